@@ -21,12 +21,15 @@ BooleanError intersection_failed(geometry::nurbs::NurbsError error) {
 }
 
 // The range widened by a hundredth on each side, unless its two ends meet
-// in space: a full turn or a side collapsed to a pole stays as it is.
+// in space: a full turn or a side collapsed to a pole stays as it is. An end
+// on a row that collapses to a point (`collapsed_lo`, `collapsed_hi`: a
+// sphere's pole) stays too: past it the window would fold back over the
+// surface, its patches there holding normals of both senses.
 std::pair<double, double> widened(double lo, double hi, const geometry::Point3& at_lo, const geometry::Point3& at_hi,
-                                  double tolerance) {
+                                  double tolerance, bool collapsed_lo, bool collapsed_hi) {
     if (geometry::distance_squared(at_lo, at_hi) <= tolerance * tolerance) return {lo, hi};
     const double margin = 0.01 * (hi - lo);
-    return {lo - margin, hi + margin};
+    return {collapsed_lo ? lo : lo - margin, collapsed_hi ? hi : hi + margin};
 }
 
 // The curve searched for an edge: a straight edge as the segment over its
@@ -65,8 +68,10 @@ std::expected<PreparedSurface, geometry::nurbs::NurbsError> prepare_face_surface
     const double v_hi = box->second.end.value;
     const double u_mid = (u_lo + u_hi) / 2.0;
     const double v_mid = (v_lo + v_hi) / 2.0;
-    const auto u = widened(u_lo, u_hi, surface.point_at(u_lo, v_mid), surface.point_at(u_hi, v_mid), tolerance);
-    const auto v = widened(v_lo, v_hi, surface.point_at(u_mid, v_lo), surface.point_at(u_mid, v_hi), tolerance);
+    const auto u = widened(u_lo, u_hi, surface.point_at(u_lo, v_mid), surface.point_at(u_hi, v_mid), tolerance,
+                           surface.is_degenerate_at(u_lo, v_mid), surface.is_degenerate_at(u_hi, v_mid));
+    const auto v = widened(v_lo, v_hi, surface.point_at(u_mid, v_lo), surface.point_at(u_mid, v_hi), tolerance,
+                           surface.is_degenerate_at(u_mid, v_lo), surface.is_degenerate_at(u_mid, v_hi));
     auto prepared = PreparedSurface::over(surface, u.first, u.second, v.first, v.second);
     if (prepared) return prepared;
     return PreparedSurface::over(surface, u_lo, u_hi, v_lo, v_hi);

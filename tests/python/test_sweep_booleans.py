@@ -3,8 +3,8 @@ spine of length 5 and along a quarter arc of radius 5, with a block over an
 end, a block across the middle, a cylinder drilled across and a ball at the
 side. Answers match volumes from cylinder and torus-section formulas
 (Pappus, and one-dimensional integrals of closed-form slice areas), mesh
-closed and read back from their STEP text; pairs not yet answered are
-refused cleanly and never answer wrongly."""
+closed and read back from their STEP text; a cut that leaves two pieces
+is refused as such."""
 import math
 import re
 
@@ -57,11 +57,14 @@ def _placed(x, y, z):
     return Frame(Point(x, y, z), Vector(1, 0, 0), Vector(0, 1, 0))
 
 
-def radial_block(phi, sizes):
+def radial_block(phi, sizes, offset=0.0):
     """A block with a face on the plane through the arc's axis at angle phi,
-    reaching toward larger angles, 4 wide along the axis."""
-    return lambda: solids.block(*sizes, Frame(Point(ARC_CENTRE[0], 2, ARC_CENTRE[2]), Vector(*e(phi)),
-                                              Vector(0, -1, 0)))
+    or on its parallel `offset` away toward larger angles, reaching toward
+    them, 4 wide along the axis."""
+    # The unit normal of that plane toward larger angles.
+    n = (math.sin(phi), 0.0, math.cos(phi))
+    return lambda: solids.block(*sizes, Frame(Point(ARC_CENTRE[0] + offset * n[0], 2, ARC_CENTRE[2] + offset * n[2]),
+                                              Vector(*e(phi)), Vector(0, -1, 0)))
 
 
 def drilled_straight():
@@ -101,31 +104,36 @@ def ball_beside_arc():
                     -0.5, 0.5, 1e-10)
 
 
-# (pipe, name, tool, its volume, the common volume, answered).
+# (pipe, name, tool, its volume, the common volume).
 CASES = [
-    ("straight", "block over an end", lambda: solids.block(4, 4, 2, _placed(-2, -2, 4)), 32, lambda: PI, True),
+    ("straight", "block over an end", lambda: solids.block(4, 4, 2, _placed(-2, -2, 4)), 32, lambda: PI),
     # Across the seam of the pipe's wall (the line through the angle 0 of
     # its sections), which the block's sections cross.
     ("straight", "block across the middle", lambda: solids.block(2, 4, 1, _placed(0.3, -2, 2)), 8,
-     lambda: segment_area(1, 0.3), True),
+     lambda: segment_area(1, 0.3)),
     ("straight", "cylinder drilled across",
      lambda: solids.cylinder(DRILL, 4, Frame(Point(-2, 0, 2.5), Vector(0, 1, 0), Vector(0, 0, 1))),
-     PI * DRILL ** 2 * 4, drilled_straight, True),
-    ("straight", "ball at the side", lambda: solids.sphere(0.5, _placed(1, 0, 2.5)), PI / 6, ball_beside_straight,
-     False),
+     PI * DRILL ** 2 * 4, drilled_straight),
+    # Its poles lie on the wall's seam, on the section.
+    ("straight", "ball at the side", lambda: solids.sphere(0.5, _placed(1, 0, 2.5)), PI / 6, ball_beside_straight),
     # Its face on the plane through the axis at 60 degrees: Pappus over the
     # last 30 degrees.
-    ("arc", "block over an end", radial_block(PI / 3, (7, 4, 7)), 196, lambda: 5 * PI * PI / 6, True),
-    ("arc", "block across the middle", radial_block(PI / 6, (7, 4, 2)), 56, slab_across_arc, False),
+    ("arc", "block over an end", radial_block(PI / 3, (7, 4, 7)), 196, lambda: 5 * PI * PI / 6),
+    # A slab across the whole tube: the cut leaves two pieces.
+    ("arc", "block across the middle", radial_block(PI / 6, (7, 4, 2)), 56, slab_across_arc),
+    # Everything past that slab: the pipe less its first 30 degrees (Pappus)
+    # and the slab's part.
+    ("arc", "block past the middle", radial_block(PI / 6, (7, 4, 7), offset=2), 196,
+     lambda: PIPES["arc"][1] - 5 * PI * PI / 6 - slab_across_arc()),
     ("arc", "cylinder drilled across",
      lambda: solids.cylinder(DRILL, 4, Frame(Point(on_arc(PI / 4, 5)[0], 2, on_arc(PI / 4, 5)[2]),
                                              Vector(1, 0, 0), Vector(0, 0, 1))),
-     PI * DRILL ** 2 * 4, drilled_arc, True),
-    ("arc", "ball at the side", lambda: solids.sphere(0.5, _placed(*on_arc(PI / 4, 6))), PI / 6, ball_beside_arc,
-     True),
+     PI * DRILL ** 2 * 4, drilled_arc),
+    ("arc", "ball at the side", lambda: solids.sphere(0.5, _placed(*on_arc(PI / 4, 6))), PI / 6, ball_beside_arc),
 ]
 
-REFUSALS = ("imprinting the target and tools[0] on each other failed", "has no interior probe with sufficient clearance")
+# Operations whose result falls into two solids, refused as such.
+IN_TWO = {("arc", "block across the middle"): {"cut"}}
 
 
 def _check_answer(result, volume, scale, exact):
@@ -138,9 +146,8 @@ def _check_answer(result, volume, scale, exact):
     assert abs(solid_properties(read[0]).amount - got) <= STEP_READ_BACK * scale
 
 
-@pytest.mark.parametrize("spine, name, tool, tool_volume, common, answered", CASES,
-                         ids=[f"{c[0]}-{c[1]}" for c in CASES])
-def test_booleans_of_swept_pipes_are_exact_closed_and_read_back(spine, name, tool, tool_volume, common, answered):
+@pytest.mark.parametrize("spine, name, tool, tool_volume, common", CASES, ids=[f"{c[0]}-{c[1]}" for c in CASES])
+def test_booleans_of_swept_pipes_are_exact_closed_and_read_back(spine, name, tool, tool_volume, common):
     make, va = PIPES[spine]
     a, b = make(), tool()
     assert solid_properties(a).amount == pytest.approx(va, rel=EXACT[spine] / 2, abs=0.0)
@@ -149,12 +156,11 @@ def test_booleans_of_swept_pipes_are_exact_closed_and_read_back(spine, name, too
     assert shared > 0.0
     exact = {"intersect": shared, "fuse": va + tool_volume - shared, "cut": va - shared}
     for op, volume in exact.items():
-        try:
-            result = getattr(booleans, op)(a, b)
-        except ValueError as error:
-            assert not answered, (op, str(error))
-            assert any(text in str(error) for text in REFUSALS), (op, str(error))
+        if op in IN_TWO.get((spine, name), ()):
+            with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
+                getattr(booleans, op)(a, b)
             continue
+        result = getattr(booleans, op)(a, b)
         _check_answer(result, volume, va + tool_volume, EXACT[spine])
 
 

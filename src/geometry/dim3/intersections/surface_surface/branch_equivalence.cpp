@@ -58,6 +58,17 @@ bool contains_equivalent_branch(std::span<const SurfaceSurfaceIntersection> item
     return false;
 }
 
+bool lies_on_branches(std::span<const SurfaceSurfaceIntersection> items, std::span<const BranchSample> samples,
+                      double tolerance) {
+    const double radius = 10.0 * tolerance;
+    return !samples.empty() && std::ranges::all_of(samples, [&](const BranchSample& sample) {
+        return std::ranges::any_of(items, [&](const SurfaceSurfaceIntersection& item) {
+            const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+            return branch != nullptr && distance_to_branch_curve(*branch, sample.point) <= radius + branch->deviation;
+        });
+    });
+}
+
 void drop_branches_along(std::vector<SurfaceSurfaceIntersection>& items, const SurfaceIntersectionBranch& branch,
                          double tolerance) {
     const double radius = 10.0 * tolerance;

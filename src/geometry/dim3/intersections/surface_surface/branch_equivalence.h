@@ -20,6 +20,13 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 [[nodiscard]] bool contains_equivalent_branch(std::span<const SurfaceSurfaceIntersection> items,
                                               std::span<const BranchSample> samples, double tolerance);
 
+// Whether every sample lies within 10 `tolerance` (mm) plus a branch's
+// deviation of the 3D curve of some branch among `items`, not necessarily
+// the same one for all: the pieces of a section already kept cover it even
+// where they were cut at other points. False without samples.
+[[nodiscard]] bool lies_on_branches(std::span<const SurfaceSurfaceIntersection> items,
+                                    std::span<const BranchSample> samples, double tolerance);
+
 // Removes from `items` the branches of three samples or more that `branch`
 // repeats: every sample within 10 `tolerance` (mm) plus its deviation of
 // its 3D curve.

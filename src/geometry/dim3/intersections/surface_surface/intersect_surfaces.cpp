@@ -343,7 +343,11 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> int
         seeds = std::move(*tori);
     }
     if (!seeds) {
-        auto paired = pair_seeds(nurbs_a, nurbs_b, options);
+        const auto centre = [](const Surface& surface) -> std::optional<Point3> {
+            const auto* sphere = surface.get_if<Sphere>();
+            return sphere != nullptr ? std::optional(sphere->frame.origin) : std::nullopt;
+        };
+        auto paired = pair_seeds(nurbs_a, nurbs_b, options, {}, {centre(a.surface()), centre(b.surface())});
         if (!paired) return std::unexpected(std::move(paired.error()));
         seeds = std::move(*paired);
     }
@@ -368,6 +372,14 @@ std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersectio
     }
 
     const double on_branch = options.simplification_tolerance;
+    // Seeds that lead nowhere (a pole of a sphere, where the parameters
+    // give no marching direction): settled once every other seed has been
+    // traced, since a branch traced from another seed may pass through them.
+    struct Stuck {
+        TraceState seed;
+        IncompleteReasons reasons;
+    };
+    std::vector<Stuck> stuck;
     for (const TraceState& seed : seeds.seeds) {
         // A seed at a kept branch's open end is traced for what lies past
         // that end; where nothing does, the branch already accounts for it,
@@ -377,20 +389,28 @@ std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersectio
         auto marched = trace_within_budget(a, b, seed, options);
         if (!marched) {
             if (on_kept) continue;
-            add_isolated_point(items, seed, tol);
-            push_reason(result.incomplete, IntersectionIncompleteReason::UnresolvedTangency);
+            IncompleteReasons reasons;
+            push_reason(reasons, IntersectionIncompleteReason::UnresolvedTangency);
+            stuck.push_back({seed, std::move(reasons)});
             continue;
         }
         if (marched->trace.points.size() < 2) {
             if (on_kept) continue;
-            result.incomplete.merge(marched->trace.incomplete);
-            add_isolated_point(items, seed, tol);
+            stuck.push_back({seed, std::move(marched->trace.incomplete)});
             continue;
         }
         auto reasons = marched->trace.incomplete;
         auto pieces = seam_branches(a, b, seed, marched->trace, marched->options, reasons);
         if (!pieces) return std::unexpected(std::move(pieces.error()));
         if (*pieces) {
+            // A seed next to where a kept section was cut halfway (an open
+            // end that is no end of the section) retraces that section and
+            // cuts it elsewhere: its pieces, each partly along two kept
+            // ones, would replace one kept piece and overlap the other.
+            const bool covered = std::ranges::all_of(**pieces, [&](const SurfaceIntersectionBranch& piece) {
+                return lies_on_branches(items, piece.samples, tol);
+            });
+            if (covered) continue;
             bool all_repeated = true;
             for (auto& piece : **pieces) {
                 if (contains_equivalent_branch(items, piece.samples, tol)) continue;
@@ -408,6 +428,11 @@ std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersectio
         if (repeated) continue;
         drop_branches_along(items, *branch, tol);
         items.emplace_back(std::move(*branch));
+    }
+    for (auto& [seed, reasons] : stuck) {
+        if (lies_on_kept_branch(items, seed.point, on_branch, false)) continue;
+        result.incomplete.merge(reasons);
+        add_isolated_point(items, seed, tol);
     }
     return result;
 }

@@ -32,7 +32,8 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // on those curves dropped) traced after them. Otherwise the seeds
 // of the planar search (when neither is planar, of `torus_seeds` for a
 // whole ring torus and a surface other than a part of a torus, or two whole
-// ring tori, and of the surface-pair search when that gives none) are
+// ring tori, and of the surface-pair search when that gives none, a
+// sphere's patches there coned about its centre) are
 // traced and fitted by `traced_intersections`; traces of tori that cross
 // too shallowly somewhere leave the answer partial
 // (`flag_shallow_crossings`). Errors: InvalidOptions; those of the seed
@@ -44,9 +45,12 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // first, then for each seed that lies on no branch kept so far (within
 // `simplification_tolerance`) the branch fitted to its trace, refitted on
 // denser traces while not accepted (FitNotAccepted when it stays so) and
-// dropped when it repeats a kept one (`linear_tolerance`). A seed without
-// a marching direction (UnresolvedTangency) or whose trace has fewer than
-// two points becomes an isolated point unless one lies within
+// dropped when it repeats a kept one (`linear_tolerance`); a section cut at
+// a seam whose pieces all lie along kept branches is dropped whole. A seed
+// without a marching direction (UnresolvedTangency) or whose trace has
+// fewer than two points is settled after every other seed: it becomes an
+// isolated point, with its trace's reasons, unless it lies on a branch kept
+// by then (within `simplification_tolerance`) or a point lies within
 // `linear_tolerance` of it already. The search's reasons come first, then
 // those of the traces. Errors: those of fitting and refitting.
 [[nodiscard]] std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersections(

@@ -170,4 +170,29 @@ std::optional<NormalCone> NormalCone::from_patch(const nurbs::BezierSurface& pat
     return NormalCone{axis, half_angle};
 }
 
+std::optional<NormalCone> NormalCone::about_centre(const nurbs::BezierSurface& patch, const Point3& centre,
+                                                   double tolerance) {
+    const auto& points = patch.control_points().points();
+    std::vector<Vector3> directions;
+    directions.reserve(points.size());
+    Vector3 sum{0.0, 0.0, 0.0};
+    for (const auto& point : points) {
+        if (!(point.w > 0.0) || !std::isfinite(point.w)) return std::nullopt;
+        const Vector3 away = point.cartesian() - centre;
+        const double length = away.length();
+        // Written so that a NaN length (a non-finite point) gives no cone.
+        if (!(length > tolerance)) return std::nullopt;
+        directions.push_back(away / length);
+        sum = sum + directions.back();
+    }
+    if (!(sum.length_squared() > tolerance * tolerance)) return std::nullopt;
+    const Vector3 axis = sum / sum.length();
+    double half_angle = 0.0;
+    for (const Vector3& v : directions) {
+        half_angle = support::max_ignoring_nan(half_angle, std::acos(std::clamp(dot(v, axis), -1.0, 1.0)));
+    }
+    if (!(half_angle < std::numbers::pi / 2.0)) return std::nullopt;
+    return NormalCone{axis, half_angle};
+}
+
 }  // namespace vorel::geometry::dim3::intersections::surface_surface

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "geometry/dim3/nurbs/bezier_surface.h"
+#include "geometry/point3.h"
 #include "geometry/vector3.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
@@ -37,6 +38,16 @@ struct NormalCone {
     // small), directions that cancel, a spread of pi/2 or more, or non-finite
     // control points.
     [[nodiscard]] static std::optional<NormalCone> from_patch(const nurbs::BezierSurface& patch, double tolerance);
+    // The cone of a patch that lies on a sphere about `centre`, outward:
+    // there the normal at a point is its direction from the centre, and the
+    // patch lies in the hull of its control points (positive weights), so
+    // the directions from the centre to the control points bound the
+    // normals, a pole's included, where the net collapses and `from_patch`
+    // has none. Absent when a control point lies within `tolerance` (mm) of
+    // the centre, when a weight is not positive and finite, or when the
+    // directions spread over pi/2 or more.
+    [[nodiscard]] static std::optional<NormalCone> about_centre(const nurbs::BezierSurface& patch, const Point3& centre,
+                                                                double tolerance);
 };
 
 }  // namespace vorel::geometry::dim3::intersections::surface_surface

@@ -24,14 +24,15 @@ double axis_angle(const NormalCone& a, const NormalCone& b) {
 
 std::expected<SurfaceSeeds, IntersectionError> pair_seeds(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b,
                                                           const IntersectionOptions& options,
-                                                          std::span<const KnownBall> known) {
+                                                          std::span<const KnownBall> known,
+                                                          std::array<std::optional<Point3>, 2> centres) {
     if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
     if (!has_usable_weights(a) || !has_usable_weights(b)) {
         SurfaceSeeds refused;
         refused.incomplete.push(IntersectionIncompleteReason::InvalidWeights);
         return refused;
     }
-    PairSeedSearch search{options, known};
+    PairSeedSearch search{options, known, centres};
     auto patches_a = a.bezier_spans();
     if (!patches_a) return std::unexpected(IntersectionError::Nurbs{std::move(patches_a.error())});
     if (patches_a->empty()) return std::move(search).finish();
@@ -74,8 +75,8 @@ std::expected<void, IntersectionError> PairSeedSearch::visit(const nurbs::Bezier
     if (!box_a.grown(2.0 * margin).intersects(box_b, margin)) return {};
     if (is_known(box_a, box_b)) return {};
 
-    const auto cone_a = NormalCone::from_patch(patch_a, options_.linear_tolerance);
-    const auto cone_b = NormalCone::from_patch(patch_b, options_.linear_tolerance);
+    const auto cone_a = cone_of(patch_a, true);
+    const auto cone_b = cone_of(patch_b, false);
     bool split_a = true;
     if (cone_a && cone_b) {
         const double spread = cone_a->half_angle + cone_b->half_angle + options_.angular_tolerance;
@@ -121,6 +122,13 @@ bool PairSeedSearch::is_known(const BBox& box_a, const BBox& box_b) const {
         const auto inside = [&](const Point3& corner) { return distance(corner, ball.centre) <= ball.radius; };
         return std::ranges::all_of(*corners_a, inside) && std::ranges::all_of(*corners_b, inside);
     });
+}
+
+std::optional<NormalCone> PairSeedSearch::cone_of(const nurbs::BezierSurface& patch, bool first) const {
+    auto cone = NormalCone::from_patch(patch, options_.linear_tolerance);
+    const auto& centre = centres_[first ? 0 : 1];
+    if (!cone && centre) cone = NormalCone::about_centre(patch, *centre, options_.linear_tolerance);
+    return cone;
 }
 
 std::expected<void, IntersectionError> PairSeedSearch::visit_quarters(const nurbs::BezierSurface& patch_a,

@@ -1,17 +1,21 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <span>
 
 #include "geometry/dim3/bbox.h"
 #include "geometry/dim3/intersections/intersection_error.h"
 #include "geometry/dim3/intersections/intersection_incomplete_reason.h"
 #include "geometry/dim3/intersections/intersection_options.h"
+#include "geometry/dim3/intersections/surface_surface/normal_cone.h"
 #include "geometry/dim3/intersections/surface_surface/surface_seeds.h"
 #include "geometry/dim3/intersections/surface_surface/touching_points.h"
 #include "geometry/dim3/nurbs/bezier_surface.h"
 #include "geometry/dim3/nurbs/surface.h"
+#include "geometry/point3.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 
@@ -22,14 +26,16 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // dropped; a pair still undecided at the depth limit raises SeedDepthLimit
 // and ends the search (the seeds found so far are kept), and so does a
 // boundary intersection that stays partial. No branches. A weight of either surface that is not finite and
-// positive leaves the answer empty with InvalidWeights. Errors: InvalidOptions (checked first), those of cutting and
-// splitting patches and of the boundary intersections.
-// Patch pairs whose boxes both lie inside one of the `known` balls are
-// dropped too: the caller has the section there.
-[[nodiscard]] std::expected<SurfaceSeeds, IntersectionError> pair_seeds(const nurbs::NurbsSurface& a,
-                                                                        const nurbs::NurbsSurface& b,
-                                                                        const IntersectionOptions& options,
-                                                                        std::span<const KnownBall> known = {});
+// positive leaves the answer empty with InvalidWeights. Patch pairs whose
+// boxes both lie inside one of the `known` balls are dropped too: the caller
+// has the section there. `centres` holds the centre of a surface that is a
+// sphere (first for a, second for b): a patch of it without a cone of its
+// own (one holding a pole) is given the cone of `NormalCone::about_centre`.
+// Errors: InvalidOptions (checked first), those of cutting and splitting
+// patches and of the boundary intersections.
+[[nodiscard]] std::expected<SurfaceSeeds, IntersectionError> pair_seeds(
+    const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const IntersectionOptions& options,
+    std::span<const KnownBall> known = {}, std::array<std::optional<Point3>, 2> centres = {});
 
 // The state of one surface-pair seed search: the results so far and the
 // visits left, shared by every patch pair.
@@ -38,8 +44,9 @@ public:
     // Patch-pair visits one search may make over all pairs together.
     static constexpr std::size_t visit_budget = piece_pair_budget;
 
-    explicit PairSeedSearch(const IntersectionOptions& options, std::span<const KnownBall> known = {})
-        : options_(options), known_(known) {}
+    explicit PairSeedSearch(const IntersectionOptions& options, std::span<const KnownBall> known = {},
+                            std::array<std::optional<Point3>, 2> centres = {})
+        : options_(options), known_(known), centres_(centres) {}
 
     // One pair, patch_a from the caller's first surface: dropped when the
     // boxes are apart, seeded on its boundaries when the cones are apart,
@@ -72,8 +79,12 @@ private:
     // Whether both boxes lie inside one known ball.
     [[nodiscard]] bool is_known(const BBox& box_a, const BBox& box_b) const;
 
+    // The cone of a patch of the first (`first`) or the second surface.
+    [[nodiscard]] std::optional<NormalCone> cone_of(const nurbs::BezierSurface& patch, bool first) const;
+
     IntersectionOptions options_;
     std::span<const KnownBall> known_;
+    std::array<std::optional<Point3>, 2> centres_;
     SurfaceSeeds results_;
     std::size_t budget_ = visit_budget;
     bool gave_up_ = false;

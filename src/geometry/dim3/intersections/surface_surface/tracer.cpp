@@ -265,6 +265,26 @@ std::optional<Params> land_on_bound(const PreparedPair& prepared, const Params& 
     return landed;
 }
 
+// Whether p lies within `tolerance` of an end of a domain whose row there
+// collapses to one point (within `length`, mm): a sphere's pole, where the
+// collapsed direction turns freely and a step may move the parameters
+// without moving the point.
+bool is_on_collapsed_bound(const PreparedPair& prepared, const Params& p, const Domains& domains, double tolerance,
+                           double length) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (domains.period[i]) continue;
+        if (!(std::abs(p[i] - domains.start[i]) <= tolerance || std::abs(p[i] - domains.end[i]) <= tolerance)) continue;
+        const Evaluator& surface = i < 2 ? prepared.a : prepared.b;
+        const std::size_t other = i % 2 == 0 ? i + 1 : i - 1;
+        const auto at = [&](double x) { return i % 2 == 0 ? surface.point_at(p[i], x) : surface.point_at(x, p[i]); };
+        const double lo = domains.start[other];
+        const double hi = domains.end[other];
+        const Point3 middle = at(0.5 * (lo + hi));
+        if (distance(at(lo), middle) <= length && distance(at(hi), middle) <= length) return true;
+    }
+    return false;
+}
+
 // Whether a step of size s may be taken: at least the minimum step, or a
 // step cut short by the boundary that still moves. False for NaN sizes.
 bool can_step(double s, double t, double h, const IntersectionOptions& options) {
@@ -331,7 +351,13 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
         const double chord = distance(state.point, last.point);
         // No progress: the march is stuck, or stands on the boundary.
         if (!(chord > options.linear_tolerance)) {
-            if (h < t) return finish(TraceEnd::Stalled);
+            // Standing on a bound of a domain whose row collapses (a
+            // sphere's pole, where the step turns along the row) ends the
+            // trace there, as any other landing on a bound does.
+            if (h < t) {
+                const bool on_pole = is_on_collapsed_bound(prepared, p, domains, tolerance, options.linear_tolerance);
+                return finish(on_pole ? TraceEnd::Boundary : TraceEnd::Stalled);
+            }
             // Short of the bound by less than a step can move where the
             // surface is slow (next to a pole): landed on the bound, the next
             // round may still wrap at a seam.

@@ -15,12 +15,14 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // How one marching direction ended.
 enum class TraceEnd : std::uint8_t {
     // Left the domain of a surface where it does not wrap, or found no way on
-    // at the boundary: a normal end.
+    // at the boundary (standing on a bound whose row collapses to a point, a
+    // sphere's pole, included): a normal end.
     Boundary = 0,
     // Came back to the seed.
     Closed = 1,
-    // The step fell below the minimum, the march made no progress away from
-    // the boundary, or the tangent was lost at a new point.
+    // The step fell below the minimum, the march made no progress off a
+    // collapsed bound and away from the boundary, or the tangent was lost at
+    // a new point.
     Stalled = 2,
     // `max_trace_points` steps were taken.
     Budget = 3,

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "geometry/dim2/axis2.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/analytic_recognition.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/approximate_open_branch.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/hermite_section_fit.h"
@@ -92,6 +93,27 @@ std::expected<void, NurbsError> project_onto_surfaces(const Surface& surface_a, 
     return {};
 }
 
+// An end of the trace on a row of `surface` that collapses to a point (a
+// sphere's pole) takes the collapsing parameter of its neighbour: the
+// projection names the pole with any value there (u = 0 on a sphere), while
+// the branch reaches it along its neighbour's meridian, so the pcurve ends
+// where it runs rather than jumping along the collapsed row.
+void settle_pole_ends(const Surface& surface, std::span<TraceState> points, std::size_t u_index, std::size_t v_index) {
+    if (points.size() < 2) return;
+    const auto settle = [&](TraceState& end, const TraceState& neighbour) {
+        if (!surface.is_degenerate_at(end.parameter(u_index), end.parameter(v_index))) return;
+        if (surface.is_degenerate_at(neighbour.parameter(u_index), neighbour.parameter(v_index))) return;
+        for (const double row : surface.degenerate_rows(dim2::Axis2::V)) {
+            if (std::abs(end.parameter(v_index) - row) <= 1e-12 * std::max(1.0, std::abs(row))) {
+                end.parameter(u_index) = neighbour.parameter(u_index);
+                return;
+            }
+        }
+    };
+    settle(points.front(), points[1]);
+    settle(points.back(), points[points.size() - 2]);
+}
+
 // Chord-length parameters from 0 to exactly 1.
 std::expected<std::vector<double>, NurbsError> chord_parameters(std::span<const Point3> points) {
     std::vector<double> parameters(points.size(), 0.0);
@@ -165,6 +187,8 @@ std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& s
     if (auto projected = project_onto_surfaces(surface_a, surface_b, points, options.linear_tolerance); !projected) {
         return std::unexpected(projected.error());
     }
+    settle_pole_ends(surface_a, points, 0, 1);
+    settle_pole_ends(surface_b, points, 2, 3);
     unwrap_surface_parameters(points, surface_a.periodicity(), 0, 1);
     unwrap_surface_parameters(points, surface_b.periodicity(), 2, 3);
     const double goal = exact_fit_goal * std::min(options.simplification_tolerance, options.linear_tolerance);

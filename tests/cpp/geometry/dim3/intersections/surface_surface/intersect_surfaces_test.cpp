@@ -152,6 +152,52 @@ TEST(IntersectSurfaces, CompletesASphereWithACylinderPassingNearItsPole) {
     EXPECT_GE(branches, 1u);
 }
 
+TEST(IntersectSurfaces, FollowsTheSectionOfABallFromPoleToPoleWhereItsPolesLieOnAWall) {
+    // A ball of radius 0.5 centred on the wall of the cylinder of radius 1
+    // about z, its poles (1, 0, 2) and (1, 0, 3) on the wall: the section
+    // runs from pole to pole on each side of the plane y = 0. The wall is
+    // given as its NURBS form, which the seed search cannot see as a
+    // cylinder, closing on a seam through both poles; the ball as the
+    // sphere itself.
+    const Sphere ball{Frame::from_xy({1, 0, 2.5}, Vector3{1, 0, 0}, Vector3{0, 1, 0}), 0.5};
+    const Cylinder tube{Frame::xyz(), 1.0};
+    const auto wall = tube.to_nurbs_over(-pi / 2, pi / 2, 0, 5).value();
+    IntersectionOptions options;
+    const auto answer = intersect_surfaces(prepared_nurbs(wall), prepared_over(ball, 0, 2 * pi, -pi / 2, pi / 2),
+                                           options);
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+    // Two branches and no isolated point at a pole.
+    ASSERT_EQ((*answer)->intersections.size(), 2u);
+    std::vector<double> meridians;
+    for (const auto& item : (*answer)->intersections) {
+        const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+        ASSERT_NE(branch, nullptr);
+        EXPECT_TRUE(branch->accepted);
+        const auto& curve = branch->curve;
+        const Point3 ends[] = {curve.curve.point_at(curve.interval.start.value),
+                               curve.curve.point_at(curve.interval.end.value)};
+        EXPECT_NEAR(std::min(distance(ends[0], {1, 0, 2}), distance(ends[1], {1, 0, 2})), 0.0, 1e-9);
+        EXPECT_NEAR(std::min(distance(ends[0], {1, 0, 3}), distance(ends[1], {1, 0, 3})), 0.0, 1e-9);
+        for (const auto& sample : branch->samples) {
+            EXPECT_NEAR(distance(sample.point, ball.frame.origin), 0.5, options.fit_tolerance);
+            EXPECT_NEAR(std::hypot(sample.point.x, sample.point.y), 1.0, options.fit_tolerance);
+        }
+        // On the ball the pcurve reaches each pole along the meridian it
+        // arrives on (a quarter or three quarters of a turn, to within the
+        // turn between the last two trace points), not along the pole's
+        // nominal u = 0.
+        const auto& pcurve = branch->pcurve_b;
+        const Point2 first = pcurve.curve.point_at(pcurve.interval.start.value);
+        const Point2 last = pcurve.curve.point_at(pcurve.interval.end.value);
+        EXPECT_NEAR(first.x, last.x, 1e-3);
+        EXPECT_NEAR(std::abs(first.x - pi), pi / 2, 1e-3);
+        meridians.push_back(first.x);
+    }
+    EXPECT_NEAR(std::abs(meridians[0] - meridians[1]), pi, 1e-3);
+}
+
 TEST(IntersectSurfaces, TracesTheWholeSectionOfALargePlaneThroughATorus) {
     // The plane z = 0.2 s through the torus (2 s, 0.5 s) cuts it in two
     // circles about its axis, of radii 2 s -+ s sqrt(0.25 - 0.04). The

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/dim3/nurbs/surface_fixtures.h"
+#include "geometry/dim3/sphere.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 namespace {
@@ -121,6 +122,54 @@ TEST(NormalCone, AbsentWhereNoNarrowConeExists) {
         SCOPED_TRACE(row.name);
         EXPECT_FALSE(NormalCone::from_patch(row.patch, row.name == std::string("tiny") ? 1e-3 : tol).has_value());
     }
+}
+
+// The patch of the sphere of radius 0.5 about `centre` over the angles
+// [u0, u1] x [v0, v1], one span each way.
+nurbs::BezierSurface sphere_patch(const Sphere& sphere, double u0, double u1, double v0, double v1) {
+    return only_patch(sphere.to_nurbs_over(u0, u1, v0, v1).value());
+}
+
+TEST(NormalCone, SpherePatchesHoldingAPoleAreConedAboutTheCentre) {
+    const Sphere sphere{Frame::from_xy({1, 2, 3}, Vector3{1, 0, 0}, Vector3{0, 1, 0}), 0.5};
+    // Around the south pole, a quarter turn wide, and a thin sliver of a
+    // turn's tenth beside the north pole.
+    const double windows[][4] = {{0.0, pi / 2.0, -pi / 2.0, -pi / 2.0 + 0.3},
+                                 {1.0, 1.0 + 0.2 * pi, pi / 2.0 - 0.01, pi / 2.0}};
+    for (const auto& w : windows) {
+        const auto patch = sphere_patch(sphere, w[0], w[1], w[2], w[3]);
+        // The net collapses at the pole: no cone from the patch alone.
+        EXPECT_FALSE(NormalCone::from_patch(patch, tol).has_value());
+        const auto cone = NormalCone::about_centre(patch, sphere.frame.origin, tol);
+        ASSERT_TRUE(cone.has_value());
+        EXPECT_LT(cone->half_angle, pi / 2.0);
+        // The sphere's outward normal over the window, the pole's included.
+        for (int i = 0; i <= 8; ++i) {
+            for (int j = 0; j <= 8; ++j) {
+                const Vector3 n = sphere.normal_at(w[0] + (w[1] - w[0]) * i / 8.0, w[2] + (w[3] - w[2]) * j / 8.0);
+                EXPECT_LE(std::acos(std::clamp(dot(n, cone->axis), -1.0, 1.0)), cone->half_angle + 1e-12);
+            }
+        }
+        // A narrow window near the pole has a narrow cone.
+        EXPECT_LT(cone->half_angle, 0.5);
+    }
+}
+
+TEST(NormalCone, NoConeAboutACentreWhereTheDirectionsSpreadOrDegenerate) {
+    // Directions from the centre that spread over a right angle from any
+    // axis: one control point lies below the centre's level, three above.
+    const auto wrapped = only_patch(surface(1, 1, {{1, 0, 0.5}, {0, 1, 0.5}, {-1, 0, 0.5}, {0, -1, -0.5}}, {1, 1, 1, 1},
+                                            2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}));
+    EXPECT_FALSE(NormalCone::about_centre(wrapped, {0, 0, 0}, tol).has_value());
+    // A patch through the centre itself.
+    const auto through = only_patch(
+        surface(1, 1, {{1, 2, 3}, {2, 2, 3}, {1, 3, 3}, {2, 3, 3}}, {1, 1, 1, 1}, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}));
+    EXPECT_FALSE(NormalCone::about_centre(through, {1, 2, 3}, tol).has_value());
+    // A control point that is not a number.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto broken = only_patch(
+        surface(1, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, nan, 0}}, {1, 1, 1, 1}, 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1}));
+    EXPECT_FALSE(NormalCone::about_centre(broken, {0, 0, 5}, tol).has_value());
 }
 
 // The piece of `patch` over [s0, s1] x [t0, t1] of its domain, cut out the

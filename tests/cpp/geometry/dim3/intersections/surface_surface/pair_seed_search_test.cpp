@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <optional>
 #include <vector>
 
+#include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/intersections/prepared_surface.h"
 #include "geometry/dim3/intersections/surface_surface/boundary_seeds.h"
 #include "geometry/dim3/nurbs/surface_fixtures.h"
 #include "geometry/dim3/rodrigues.h"
+#include "geometry/dim3/sphere.h"
 #include "geometry/dim3/surface.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
@@ -219,6 +223,29 @@ TEST(PairSeeds, StageErrorEndsTheSearchWithThatErrorAlone) {
         const auto result = pair_seeds(row.a, row.b, {});
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error(), row.error) << result.error().debug();
+    }
+}
+
+TEST(PairSeeds, ASpherePoleOnTheOtherSurfaceIsSeededWhenTheSphereIsConedAboutItsCentre) {
+    // A ball of radius 0.5 centred on the wall of the cylinder of radius 1
+    // about z, its poles on the wall: its patches holding a pole have no
+    // cone of their own and stay undecided against the wall's.
+    const Sphere ball{Frame::from_xy({1, 0, 2.5}, Vector3{1, 0, 0}, Vector3{0, 1, 0}), 0.5};
+    const auto sphere = ball.to_nurbs_over(0, 2 * std::numbers::pi, -std::numbers::pi / 2, std::numbers::pi / 2)
+                            .value();
+    const Cylinder tube{Frame::from_xy({0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0}), 1.0};
+    const auto wall = tube.to_nurbs_over(-std::numbers::pi / 2, std::numbers::pi / 2, 0, 5).value();
+    EXPECT_EQ(seeds_of(wall, sphere).incomplete.debug(), "[SeedDepthLimit]");
+
+    const auto coned = pair_seeds(wall, sphere, {}, {}, {std::nullopt, ball.frame.origin});
+    ASSERT_TRUE(coned.has_value());
+    EXPECT_TRUE(coned->incomplete.empty()) << coned->incomplete.debug();
+    ASSERT_FALSE(coned->seeds.empty());
+    for (const TraceState& seed : coned->seeds) {
+        expect_on_both(seed, wall, sphere);
+        // On the section: the sphere and the cylinder both.
+        EXPECT_NEAR(distance(seed.point, ball.frame.origin), 0.5, 1e-9);
+        EXPECT_NEAR(std::hypot(seed.point.x, seed.point.y), 1.0, 1e-9);
     }
 }
 
