@@ -242,10 +242,9 @@ CASES = [
     ("vase", "ball across the seam, low", ball((1.6, -0.3, 0.8), 0.6), True),
     # Balls whose top pole lies 3.3e-3 outside the wall, across the seam
     # and across the line at the angle 90 degrees: the patch that holds
-    # the pole has no normal cone, and the seed search runs out of visits
-    # shrinking it clear of the wall.
-    ("vase", "ball", ball((1.5, 0.2, 1.2), 0.5), False),
-    ("vase", "ball with its pole by the wall", ball((0.2, 1.5, 1.2), 0.5), False),
+    # the pole has a normal cone only about the ball's centre.
+    ("vase", "ball", ball((1.5, 0.2, 1.2), 0.5), True),
+    ("vase", "ball with its pole by the wall", ball((0.2, 1.5, 1.2), 0.5), True),
     ("vase", "ball off the seam", ball((-1.5, 0.6, 1.2), 0.5), True),
     ("tall vase", "slab all round", block((-2, -2, 1.5), (4, 4, 1)), SPLIT),
     # A slab whose top cuts the wall at its widest circle, where the wall

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "boolean/boolean_fixtures.h"
-#include "boolean/errors.h"
-#include "boolean/operations.h"
 #include "geometry/dim3/frame.h"
 #include "modeling/faces.h"
 #include "modeling/loft/loft_input.h"
@@ -85,18 +83,14 @@ TEST(SolidBooleanLoftSeam, ToolsOverTheSeamKeepTheVolumeIdentities) {
     }
 }
 
-TEST(SolidBooleanLoftSeam, ABallWhosePoleLiesBesideTheWallIsRefusedAsIncomplete) {
-    // The ball's top pole lies 3.3e-3 outside the vase's wall: the patch
-    // that holds it has no normal cone and the seed search runs out of
-    // visits. It must stay a refusal, never a wrong answer.
-    auto operands = fixtures::operands_of(lofted({1.0, 2.0, 1.0}), {ball({1.5, 0.2, 1.2}, 0.5)});
-    ASSERT_TRUE(operands.has_value());
-    const auto result = operations::boolean(operands->model, operands->target, operands->tools,
-                                            BooleanOperation::Intersect, BooleanOptions{});
-    ASSERT_FALSE(result.has_value());
-    const auto* imprint = result.error().get_if<BooleanError::ImprintFailed>();
-    ASSERT_NE(imprint, nullptr) << result.error().display();
-    EXPECT_TRUE(imprint->inner.get().is<BooleanError::IncompleteCoverage>()) << imprint->inner.get().display();
+TEST(SolidBooleanLoftSeam, BallsWhosePoleLiesBesideTheWallKeepTheVolumeIdentities) {
+    // The balls' top poles lie 3.3e-3 outside the vase's wall, one across
+    // the seam and one across the line at the angle 90 degrees: the patch
+    // that holds a pole has a normal cone only about the ball's centre.
+    for (const Point3& centre : {Point3{1.5, 0.2, 1.2}, Point3{0.2, 1.5, 1.2}}) {
+        SCOPED_TRACE(centre.x);
+        expect_volume_identities(lofted({1.0, 2.0, 1.0}), ball(centre, 0.5), vase_volume, 4.0 / 3.0 * pi * 0.125);
+    }
 }
 
 }  // namespace
