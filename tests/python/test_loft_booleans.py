@@ -163,7 +163,10 @@ def exact_common(lofted, tool):
         cut = slice_at(z)
         return 0.0 if cut is None else _common_area(shape(z), cut)
 
-    return integral(area, lo, hi, 1e-15)
+    # 1e-13 lies far under the answers' 1e-9; a tighter goal halves the
+    # steps beside the kinks of a lens's area (where a ball's slice enters
+    # the wall's) for minutes.
+    return integral(area, lo, hi, 1e-13)
 
 
 # (lofted, name, tool, answered): a pair not yet answered may be refused;
