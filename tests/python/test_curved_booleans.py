@@ -801,6 +801,18 @@ def bar_under_the_top(x, y, radius, length):
     return sum(_double_exponential_integral(across, a, b) for a, b in zip(heights, heights[1:]) if b > a)
 
 
+def _assert_exact_closed_and_read_back(result, volume, scale, what):
+    """`result` measures `volume` within 1e-9 of `scale`, meshes closed and
+    reads back strictly from its STEP text as one solid of its volume."""
+    amount = solid_properties(result).amount
+    assert amount == pytest.approx(volume, rel=0, abs=1e-9 * scale), what
+    mesh = tessellate(result)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    read = step_from_string(step_to_string(result), strict=True).solids
+    assert len(read) == 1
+    assert solid_properties(read[0]).amount == pytest.approx(amount, rel=0, abs=1e-9 * scale)
+
+
 # Bars along x lying under the top face of the rounded drum, touching it
 # along a line that runs out across the rim's round: the bar's wall touches
 # the round's torus where that line meets it, and their section there is
@@ -827,14 +839,7 @@ def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn)
     bar_volume = math.pi * radius**2 * 2.0
     for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),
                              (booleans.fuse, drum_volume + bar_volume - common)):
-        result = function(drum, bar)
-        amount = solid_properties(result).amount
-        assert amount == pytest.approx(volume, rel=0, abs=1e-9 * drum_volume), function.__name__
-        mesh = tessellate(result)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
-        read = step_from_string(step_to_string(result), strict=True).solids
-        assert len(read) == 1
-        assert solid_properties(read[0]).amount == pytest.approx(amount, rel=0, abs=1e-9 * drum_volume)
+        _assert_exact_closed_and_read_back(function(drum, bar), volume, drum_volume, function.__name__)
 
 
 def rounded_hole():
@@ -892,14 +897,7 @@ def test_a_block_touching_a_rounded_holes_wall_at_the_rounds_inner_equator(botto
         booleans.intersect(part, block)
     for function, volume in ((booleans.cut, part_volume - common),
                              (booleans.fuse, part_volume + 0.3 * (top - bottom) - common)):
-        result = function(part, block)
-        amount = solid_properties(result).amount
-        assert amount == pytest.approx(volume, rel=0, abs=1e-9 * part_volume), function.__name__
-        mesh = tessellate(result)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
-        read = step_from_string(step_to_string(result), strict=True).solids
-        assert len(read) == 1
-        assert solid_properties(read[0]).amount == pytest.approx(amount, rel=0, abs=1e-9 * part_volume)
+        _assert_exact_closed_and_read_back(function(part, block), volume, part_volume, function.__name__)
 
 
 # Blocks whose side lies along a torus's axis and touches its outer equator
