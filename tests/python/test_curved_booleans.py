@@ -410,6 +410,24 @@ def copy_turned_about_an_end_disc(axis, angle):
     return solids.cylinder(1.0, 2.0, turned_frame(axis, angle)), left_out
 
 
+def _assert_fuse_and_common_of_a_copy_turned_about_an_end_disc(axis, angle):
+    """The fuse and the common part of the cylinder and its copy turned by
+    `angle` about `axis` take the small-turn volumes, mesh closed and read
+    back from STEP with their volumes; returns the copy."""
+    volume = 2.0 * math.pi
+    copy, left_out = copy_turned_about_an_end_disc(axis, angle)
+    expected = {booleans.fuse: volume + left_out, booleans.intersect: volume - left_out}
+    for function, exact in expected.items():
+        result = function(solids.cylinder(1.0, 2.0), copy)
+        assert solid_properties(result).amount == pytest.approx(exact, abs=1e-9 * volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        read = step_from_string(step_to_string(result)).solids
+        assert len(read) == 1
+        assert solid_properties(read[0]).amount == pytest.approx(exact, abs=1e-9 * volume), function.__name__
+    return copy
+
+
 @pytest.mark.parametrize("axis, angle", [
     ((1, 0, 0), 1e-4),
     ((1, 0, 0), 3e-4),
@@ -426,16 +444,9 @@ def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, ang
     # cylinder half the integral of |t u x p . n| over its surface, w t
     # (r L^2 + 4 r^3 / 3), less pi w^2 t^2 (w the part of u across the
     # axis), within 2e-11 of the volume at these angles. The fuse and the
-    # common part mesh closed; the cut is a sliver along the wall and a
+    # common part mesh closed and read back from STEP; the cut is a sliver along the wall and a
     # wedge under the far end disc.
-    volume = 2.0 * math.pi
-    copy, left_out = copy_turned_about_an_end_disc(axis, angle)
-    expected = {booleans.fuse: volume + left_out, booleans.intersect: volume - left_out}
-    for function, exact in expected.items():
-        result = function(solids.cylinder(1.0, 2.0), copy)
-        assert solid_properties(result).amount == pytest.approx(exact, abs=1e-9 * volume), function.__name__
-        mesh = tessellate(result)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
+    copy = _assert_fuse_and_common_of_a_copy_turned_about_an_end_disc(axis, angle)
     with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
         booleans.cut(solids.cylinder(1.0, 2.0), copy)
 
@@ -461,17 +472,7 @@ def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_en
     # volume here), mesh closed (the fuse's caps keep crescents t r wide,
     # far narrower than the sag of their rims' chords) and read back from
     # STEP with their volumes.
-    volume = 2.0 * math.pi
-    copy, left_out = copy_turned_about_an_end_disc(axis, angle)
-    expected = {booleans.fuse: volume + left_out, booleans.intersect: volume - left_out}
-    for function, exact in expected.items():
-        result = function(solids.cylinder(1.0, 2.0), copy)
-        assert solid_properties(result).amount == pytest.approx(exact, abs=1e-9 * volume), function.__name__
-        mesh = tessellate(result)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
-        read = step_from_string(step_to_string(result)).solids
-        assert len(read) == 1
-        assert solid_properties(read[0]).amount == pytest.approx(exact, abs=1e-9 * volume), function.__name__
+    _assert_fuse_and_common_of_a_copy_turned_about_an_end_disc(axis, angle)
 
 
 @pytest.mark.parametrize("axis, angle, shift", [
@@ -1200,6 +1201,28 @@ def cylinder_in_block(direction, distance, radius, length):
     return sum(_adaptive_integral(area, t[k], t[k + 1]) for k in range(len(t) - 1))
 
 
+# The cylinder square to the block's edge x = y = 0 whose wall passes
+# `offset` off it (into the block when negative) at the height 1.56.
+EDGE_TOOL_RADIUS, EDGE_TOOL_LENGTH, EDGE_TOOL_HEIGHT = 0.33, 4.0, 1.56
+
+
+def _cylinder_at_the_block_edge(direction, offset):
+    """The start of the cylinder along `direction` (in the xy plane) whose
+    axis passes its radius and `offset` from the block's edge, that unit
+    direction, the cylinder's volume and each Boolean's exact volume with
+    block(2, 2, 2)."""
+    radius, length = EDGE_TOOL_RADIUS, EDGE_TOOL_LENGTH
+    norm = math.hypot(*direction)
+    dx, dy = direction[0] / norm, direction[1] / norm
+    distance = radius + offset
+    start = Point(-dy * distance - 0.5 * length * dx, dx * distance - 0.5 * length * dy, EDGE_TOOL_HEIGHT)
+    common = cylinder_in_block((dx, dy), distance, radius, length)
+    tool_volume = math.pi * radius**2 * length
+    expected = {booleans.fuse: BLOCK_VOLUME + tool_volume - common, booleans.cut: BLOCK_VOLUME - common,
+                booleans.intersect: common}
+    return start, (dx, dy), tool_volume, expected
+
+
 @pytest.mark.parametrize("direction", [(1.0, -1.0), (0.8, -0.6), (1.0, -0.6), (1.0, -0.3)],
                          ids=["equal", "0.8,-0.6", "1,-0.6", "1,-0.3"])
 @pytest.mark.parametrize("offset", [0.0, 5e-9, 7e-9, 1e-8, 3e-8, -6e-9, -1e-8, -3e-8, 1e-7, -1e-7, 1e-3, -1e-3])
@@ -1211,15 +1234,8 @@ def test_a_cylinder_whose_wall_touches_a_block_edge_at_one_point(direction, offs
     # off the edge the wall between the sections is a band whose neck, where
     # they pass each other, is a few 1e-9 wide (twice the offset along the
     # axis at the square angle).
-    radius, length, height = 0.33, 4.0, 1.56
-    norm = math.hypot(*direction)
-    dx, dy = direction[0] / norm, direction[1] / norm
-    distance = radius + offset
-    start = Point(-dy * distance - 0.5 * length * dx, dx * distance - 0.5 * length * dy, height)
-    common = cylinder_in_block((dx, dy), distance, radius, length)
-    tool_volume = math.pi * radius**2 * length
-    expected = {booleans.fuse: BLOCK_VOLUME + tool_volume - common, booleans.cut: BLOCK_VOLUME - common,
-                booleans.intersect: common}
+    radius, length = EDGE_TOOL_RADIUS, EDGE_TOOL_LENGTH
+    start, (dx, dy), tool_volume, expected = _cylinder_at_the_block_edge(direction, offset)
     for function, volume in expected.items():
         tool = solids.cylinder(radius, length, Frame(start, Vector(0, 0, 1), Vector(dy, -dx, 0)))
         result = function(solids.block(2, 2, 2), tool)
@@ -1250,15 +1266,8 @@ def test_a_cylinder_whose_wall_touches_a_block_edge_at_one_point(direction, offs
     ((1.0, -1.0), -5e-9, True), ((0.8, -0.6), -2e-9, False), ((0.8, -0.6), -3e-9, False),
     ((1.0, -0.3), -1e-9, False), ((1.0, -0.3), -3e-9, True)])
 def test_a_cylinder_within_the_tolerance_of_a_block_edge_answers_as_touching(direction, offset, may_refuse):
-    radius, length, height = 0.33, 4.0, 1.56
-    norm = math.hypot(*direction)
-    dx, dy = direction[0] / norm, direction[1] / norm
-    distance = radius + offset
-    start = Point(-dy * distance - 0.5 * length * dx, dx * distance - 0.5 * length * dy, height)
-    common = cylinder_in_block((dx, dy), distance, radius, length)
-    tool_volume = math.pi * radius**2 * length
-    expected = {booleans.fuse: BLOCK_VOLUME + tool_volume - common, booleans.cut: BLOCK_VOLUME - common,
-                booleans.intersect: common}
+    radius, length = EDGE_TOOL_RADIUS, EDGE_TOOL_LENGTH
+    start, (dx, dy), tool_volume, expected = _cylinder_at_the_block_edge(direction, offset)
     # The operands' size is at least the diagonal of the box of the block and
     # the cylinder's end discs.
     ends = [(start.x + t * dx + s * radius * dy, start.y + t * dy - s * radius * dx)
