@@ -1,7 +1,10 @@
 """A seeded campaign of solid Booleans that checks its own answers.
 
-Each case is a pair of primitive solids (block, cylinder, sphere, torus,
-and a block with every edge rounded) drawn from a family of placements; fuse, cut and intersect run on it and
+Each case is a pair of solids drawn from a family of placements: primitives
+(block, cylinder, sphere, torus, and a block with every edge rounded) and
+modeled solids (a disc swept along a line, a square frustum lofted between
+two squares, a disc revolved part of a turn); fuse, cut and intersect run
+on it and
 every answer is checked against truth that does not come from the kernel:
 exact volumes where the family knows them, the volume identities of the
 three operations, the classification of sample points against the
@@ -21,9 +24,9 @@ import time
 from collections import Counter, defaultdict
 from dataclasses import dataclass, field
 
-from vorel.core import Frame, Point, Vector, step_from_string, step_to_string
+from vorel.core import Axis, Frame, Plane, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
-from vorel.core.modeling import blend, booleans, solids
+from vorel.core.modeling import blend, booleans, edges, faces, loft, revolve, solids, sweep
 from vorel.core.tessellation import tessellate
 
 import campaign_volumes as exact
@@ -96,21 +99,32 @@ def _compose(a, b):
     return tuple(tuple(cols[k][i] for k in range(3)) for i in range(3))
 
 
+MODELED = ("pipe", "frustum", "ring")
+
+
 @dataclass
 class Primitive:
-    """A primitive solid: its kind, sizes, and placement (origin and the
-    rows of the matrix whose columns are the local x, y, z axes)."""
+    """A solid of one kind: its kind, sizes, and placement (origin and the
+    rows of the matrix whose columns are the local x, y, z axes).
+
+    Besides the primitives, three modeled kinds, each about its local z axis:
+    a "pipe" (r, length), a disc swept from the origin along z; a "frustum"
+    (bottom side, top side, height), lofted between two squares centred on
+    the axis at heights 0 and height; a "ring" (R, r, angle), the disc of
+    radius r centred at (R, 0, 0) in the xz plane revolved about z from the
+    xz plane by angle (rad) the right-handed way."""
     kind: str
     sizes: tuple
     origin: tuple = (0.0, 0.0, 0.0)
     axes: tuple = IDENTITY
 
     def moved(self, turn=IDENTITY, shift=(0.0, 0.0, 0.0), factor=1.0):
-        """The primitive scaled by `factor` about the world origin, turned,
-        then shifted."""
+        """The solid scaled by `factor` about the world origin, turned, then
+        shifted."""
         origin = _apply(turn, tuple(factor * c for c in self.origin))
-        return Primitive(self.kind, tuple(factor * s for s in self.sizes),
-                         tuple(o + s for o, s in zip(origin, shift)), _compose(turn, self.axes))
+        # A ring's angle is no length.
+        sizes = tuple(s if self.kind == "ring" and k == 2 else factor * s for k, s in enumerate(self.sizes))
+        return Primitive(self.kind, sizes, tuple(o + s for o, s in zip(origin, shift)), _compose(turn, self.axes))
 
     def local(self, p):
         d = (p[0] - self.origin[0], p[1] - self.origin[1], p[2] - self.origin[2])
@@ -124,7 +138,12 @@ class Primitive:
         y = tuple(self.axes[i][1] for i in range(3))
         return Frame(Point(*self.origin), Vector(*x), Vector(*y))
 
+    def axis(self, k):
+        return tuple(self.axes[i][k] for i in range(3))
+
     def build(self):
+        if self.kind in MODELED:
+            return self._build_modeled()
         if self.kind == "rounded_block":
             block = solids.block(*self.sizes[:3], self.frame())
             target = blend.BlendTarget()
@@ -133,8 +152,26 @@ class Primitive:
             return blend.filleted_solid(block, target, self.sizes[3])
         return getattr(solids, self.kind)(*self.sizes, self.frame())
 
+    def _build_modeled(self):
+        s = self.sizes
+        x, y, z = (Vector(*self.axis(k)) for k in range(3))
+        if self.kind == "pipe":
+            disc = faces.circle(s[0], Plane(Point(*self.origin), x, z))
+            return sweep.face_along_edge(disc, edges.line(self.origin, self.world((0.0, 0.0, s[1]))))
+        if self.kind == "frustum":
+            def square(side, height):
+                h = side / 2.0
+                return faces.polygon([self.world((u, v, height)) for u, v in ((-h, -h), (h, -h), (h, h), (-h, h))])
+            return loft.faces([square(s[0], 0.0), square(s[1], s[2])])
+        disc = faces.circle(s[1], Plane(Point(*self.world((s[0], 0.0, 0.0))), x, y))
+        return revolve.face(disc, Axis(Point(*self.origin), z), s[2])
+
     def volume(self):
         s = self.sizes
+        if self.kind == "frustum":
+            return s[2] / 3.0 * (s[0] * s[0] + s[0] * s[1] + s[1] * s[1])
+        if self.kind == "ring":
+            return s[2] * s[0] * math.pi * s[1] ** 2
         if self.kind == "block":
             return s[0] * s[1] * s[2]
         if self.kind == "rounded_block":
@@ -143,14 +180,17 @@ class Primitive:
             r = s[3]
             return s[0] * s[1] * s[2] - (4.0 - math.pi) * r * r * (s[0] + s[1] + s[2] - 6.0 * r) \
                 - (8.0 - 4.0 * math.pi / 3.0) * r ** 3
-        if self.kind == "cylinder":
+        if self.kind in ("cylinder", "pipe"):
             return math.pi * s[0] ** 2 * s[1]
         if self.kind == "sphere":
             return 4.0 / 3.0 * math.pi * s[0] ** 3
         return 2.0 * math.pi ** 2 * s[0] * s[1] ** 2
 
     def distance(self, p):
-        """The signed distance of `p` from the boundary, negative inside."""
+        """The signed distance of `p` from the boundary, negative inside; for
+        the frustum and the ring a bound under it that keeps its sign (the
+        largest or least of the distances from the sets they are the common
+        part or the union of)."""
         x, y, z = self.local(p)
         s = self.sizes
         if self.kind == "block":
@@ -161,20 +201,33 @@ class Primitive:
             r = s[3]
             d = [abs(q - h / 2.0) - (h / 2.0 - r) for q, h in zip((x, y, z), s[:3])]
             return _box_distance(d) - r
-        if self.kind == "cylinder":
+        if self.kind in ("cylinder", "pipe"):
             return _box_distance([math.hypot(x, y) - s[0], max(-z, z - s[1])])
         if self.kind == "sphere":
             return math.sqrt(x * x + y * y + z * z) - s[0]
-        return math.hypot(math.hypot(x, y) - s[0], z) - s[1]
+        if self.kind == "frustum":
+            slope = (s[1] - s[0]) / (2.0 * s[2])
+            sides = [(abs(q) - s[0] / 2.0 - slope * z) / math.sqrt(1.0 + slope * slope) for q in (x, y)]
+            return max(-z, z - s[2], *sides)
+        tube = math.hypot(math.hypot(x, y) - s[0], z) - s[1]
+        if self.kind == "torus":
+            return tube
+        # The ring's sector between the start plane y = 0 and the end plane.
+        start, end = -y, -math.sin(s[2]) * x + math.cos(s[2]) * y
+        sector = max(start, end) if s[2] <= math.pi else min(start, end)
+        return max(tube, sector)
 
     def local_box(self):
         s = self.sizes
         if self.kind in ("block", "rounded_block"):
             return (0.0, 0.0, 0.0), tuple(s[:3])
-        if self.kind == "cylinder":
+        if self.kind in ("cylinder", "pipe"):
             return (-s[0], -s[0], 0.0), (s[0], s[0], s[1])
         if self.kind == "sphere":
             return (-s[0],) * 3, (s[0],) * 3
+        if self.kind == "frustum":
+            h = max(s[0], s[1]) / 2.0
+            return (-h, -h, 0.0), (h, h, s[2])
         r = s[0] + s[1]
         return (-r, -r, -s[1]), (r, r, s[1])
 
@@ -714,7 +767,39 @@ def fam_filleted(rng, case):
     return case
 
 
-FAMILIES = {
+def _random_modeled(rng):
+    kind = rng.choice(MODELED)
+    if kind == "pipe":
+        sizes = (_size(rng, 0.2, 5.0), _size(rng, 0.5, 10.0))
+    elif kind == "frustum":
+        bottom = _size(rng, 0.5, 10.0)
+        sizes = (bottom, bottom * rng.uniform(0.1, 1.5), bottom * _size(rng, 0.2, 2.0))
+    else:
+        minor = _size(rng, 0.1, 5.0)
+        sizes = (minor * rng.uniform(1.2, 4.0), minor, rng.uniform(0.2, 1.9) * math.pi)
+    return Primitive(kind, sizes)
+
+
+def fam_modeled(rng, case):
+    """A swept pipe, a lofted frustum or a part turn of a disc, turned at
+    random, with a primitive of a tenth of its size to about its size whose
+    centre lies in its box."""
+    a = _random_modeled(rng).moved(random_rotation(rng))
+    b = _random_primitive(rng).moved(random_rotation(rng))
+    lo, hi = a.box()
+    blo, bhi = b.box()
+    extent = max(hi[k] - lo[k] for k in range(3))
+    b = b.moved(factor=extent * _size(rng, 0.1, 1.0) / max(bhi[k] - blo[k] for k in range(3)))
+    target = tuple(rng.uniform(lo[k], hi[k]) for k in range(3))
+    c = _centre(b)
+    case.a, case.b = a, b.moved(shift=tuple(target[k] - c[k] for k in range(3)))
+    case.note = f"{a.kind} and {b.kind}"
+    return case
+
+
+# The families of primitives, in the order whose draw names the cases of
+# seed 1 that the tests keep.
+PRIMITIVE_FAMILIES = {
     "random": fam_random,
     "disjoint": fam_disjoint,
     "contained": fam_contained,
@@ -735,17 +820,19 @@ FAMILIES = {
     "identical": fam_identical,
     "filleted": fam_filleted,
 }
-# The random family draws a quarter of the cases, the others share the rest.
-WEIGHTS = {name: (len(FAMILIES) - 1) / 3 if name == "random" else 1.0 for name in FAMILIES}
+FAMILIES = {**PRIMITIVE_FAMILIES, "modeled": fam_modeled}
 
 
-def make_case(seed, index):
-    """Case `index` of the campaign of `seed`: its family and pair."""
+def make_case(seed, index, families=FAMILIES):
+    """Case `index` of the campaign of `seed` drawn from `families`: its
+    family and pair. The random family draws a quarter of the cases, the
+    others share the rest."""
     rng = random.Random(seed * 1_000_003 + index)
-    names = list(FAMILIES)
-    family = rng.choices(names, [WEIGHTS[n] for n in names])[0]
+    names = list(families)
+    weights = [(len(names) - 1) / 3 if name == "random" else 1.0 for name in names]
+    family = rng.choices(names, weights)[0]
     case = Case(family, seed, index, None, None)
-    return FAMILIES[family](rng, case)
+    return families[family](rng, case)
 
 
 # ---------------------------------------------------------------- checks
@@ -1026,9 +1113,12 @@ def main(argv=None):
     parser.add_argument("--case", type=int, help="run this one case and print its findings")
     parser.add_argument("--family", help="only the cases of this family")
     parser.add_argument("--quiet", action="store_true", help="no list of failing cases")
+    parser.add_argument("--primitives", action="store_true",
+                        help="draw from the families of primitives alone, as the kept cases of seed 1 were")
     args = parser.parse_args(argv)
+    families = PRIMITIVE_FAMILIES if args.primitives else FAMILIES
     if args.case is not None:
-        report = run_case(make_case(args.seed, args.case))
+        report = run_case(make_case(args.seed, args.case, families))
         c = report.case
         print(f"{c.family} seed {c.seed} case {c.index} ({c.note})\n  {c.a}\n  {c.b}")
         print(f"  exact volumes: {c.volumes}  counts: {c.counts}")
@@ -1041,7 +1131,7 @@ def main(argv=None):
     reports = []
     start = time.perf_counter()
     for index in range(args.cases):
-        case = make_case(args.seed, index)
+        case = make_case(args.seed, index, families)
         if args.family and case.family != args.family:
             continue
         reports.append(run_case(case))

@@ -93,7 +93,7 @@ def test_the_checker_judges_a_mesh_against_the_solid_it_meshes():
     # operand alone, the same shortfall read as a mesh off its solid.
     from vorel.core.tessellation import tessellate
 
-    case = campaign.make_case(1, 1429)
+    case = campaign.make_case(1, 1429, campaign.PRIMITIVE_FAMILIES)
     scale = max(case.a.volume(), case.b.volume())
     answer = campaign.run_operation("fuse", case.a.build(), case.b.build())
     report = campaign.Report(case)
@@ -113,6 +113,15 @@ def test_the_checker_judges_a_mesh_against_the_solid_it_meshes():
     # Inside beside a rounded upright edge, outside in the cut-off corner.
     pytest.param(campaign.Primitive("rounded_block", (1.0, 2.0, 3.0, 0.4)), (0.3, 0.3, 1.5), (0.05, 0.05, 0.05),
                  id="rounded block"),
+    pytest.param(campaign.Primitive("pipe", (1.0, 5.0)), (0.6, 0.7, 4.9), (0.8, 0.8, 1.0), id="pipe"),
+    # Inside under the top's corner, outside beside the slanted side.
+    pytest.param(campaign.Primitive("frustum", (2.0, 1.0, 1.0)), (0.45, 0.45, 0.95), (0.8, 0.0, 0.5), id="frustum"),
+    # Three quarters of a turn: inside past half a turn, outside in the
+    # quarter left open and beside the tube.
+    pytest.param(campaign.Primitive("ring", (2.0, 0.5, 1.5 * math.pi)), (-2.0, -0.3, 0.0), (0.3, -2.0, 0.0),
+                 id="ring, three quarters"),
+    pytest.param(campaign.Primitive("ring", (2.0, 0.5, 0.5 * math.pi)), (1.5, 1.5, 0.1), (1.5, -0.1, 0.0),
+                 id="ring, a quarter"),
 ])
 def test_the_sample_formulas_agree_with_the_kernel(primitive, inside, outside):
     # The campaign's membership truth and the kernel's own primitives must
@@ -165,7 +174,8 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     assert volume == pytest.approx(midpoint, rel=1e-8)
 
 
-# Results of seed 1 that did not mesh closed: the mesh is one closed
+# Results of seed 1 (drawn from the families of primitives, `--primitives`)
+# that did not mesh closed: the mesh is one closed
 # surface near the result's volume (the exact one where the family knows
 # it, else the measured one), and the viewer's document is written. Faces
 # around a ball's pole with a loop (or a hole) across the seam where the
@@ -267,7 +277,7 @@ def test_results_mesh_closed(index, operation):
     from vorel.core.measurement import solid_properties
     from vorel.core.tessellation import tessellate
 
-    case = campaign.make_case(1, index)
+    case = campaign.make_case(1, index, campaign.PRIMITIVE_FAMILIES)
     answer = campaign.run_operation(operation, case.a.build(), case.b.build())
     assert answer.kind == "solid", answer.text
     volume = campaign.closed_mesh_volume(tessellate(answer.solid))
@@ -293,10 +303,10 @@ def _scaled(case, factor):
 # run once around it beside a loop of other sections (at the campaign's
 # scale of 1e6 and scaled back to unit size).
 ANSWERED = {
-    "ball through a thin block": lambda: campaign.make_case(1, 1872),
-    "ball of radius 3.7e7 about a torus": lambda: campaign.make_case(1, 255),
-    "ball around a block's edge, scaled 1e6": lambda: campaign.make_case(1, 1617),
-    "ball around a block's edge": lambda: _scaled(campaign.make_case(1, 1617), 1e-6),
+    "ball through a thin block": lambda: campaign.make_case(1, 1872, campaign.PRIMITIVE_FAMILIES),
+    "ball of radius 3.7e7 about a torus": lambda: campaign.make_case(1, 255, campaign.PRIMITIVE_FAMILIES),
+    "ball around a block's edge, scaled 1e6": lambda: campaign.make_case(1, 1617, campaign.PRIMITIVE_FAMILIES),
+    "ball around a block's edge": lambda: _scaled(campaign.make_case(1, 1617, campaign.PRIMITIVE_FAMILIES), 1e-6),
 }
 
 
