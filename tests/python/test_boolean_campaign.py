@@ -2,12 +2,14 @@
 every answer is right or a refusal with its reason, and every solid answer
 reads back from its STEP text as the same solid. `make campaign` runs the
 large one and prints its table."""
+import dataclasses
 import math
 
 import pytest
 
 import boolean_campaign as campaign
 import campaign_volumes as exact
+from vorel.core.measurement import solid_properties
 
 SEED = 2026
 CASES = 150
@@ -174,6 +176,29 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     assert volume == pytest.approx(midpoint, rel=1e-8)
 
 
+@pytest.mark.parametrize("index", [
+    # A disc 0.009 thick across the pipe's wall: the walls' section across
+    # the disc's rim, 0.011 long, was traced in two points and taken as
+    # their chord, 4e-5 off both walls, within the simplification budget.
+    pytest.param(2464, id="thin disc across the wall"),
+    # A block's edge through the wall.
+    pytest.param(1147, id="block across the wall"),
+])
+def test_a_pipe_answers_as_the_cylinder_it_sweeps(index):
+    # A straight pipe's wall is exactly the cylinder's, so its Booleans must
+    # give the cylinder's volumes, which the closed forms find.
+    case = campaign.make_case(1, index)
+    assert case.a.kind == "pipe"
+    cylinder = dataclasses.replace(case.a, kind="cylinder").build()
+    pipe, tool = case.a.build(), case.b.build()
+    scale = max(case.a.volume(), case.b.volume())
+    for operation in campaign.OPERATIONS:
+        swept = campaign.run_operation(operation, pipe, tool)
+        assert swept.kind == "solid", swept.text
+        exact = solid_properties(campaign.run_operation(operation, cylinder, tool).solid).amount
+        assert abs(solid_properties(swept.solid).amount - exact) <= 1e-10 * scale
+
+
 # Results of seed 1 (drawn from the families of primitives, `--primitives`)
 # that did not mesh closed: the mesh is one closed
 # surface near the result's volume (the exact one where the family knows
@@ -274,7 +299,6 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
 ])
 def test_results_mesh_closed(index, operation):
     from vorel.core import _to_tcv_json
-    from vorel.core.measurement import solid_properties
     from vorel.core.tessellation import tessellate
 
     case = campaign.make_case(1, index, campaign.PRIMITIVE_FAMILIES)

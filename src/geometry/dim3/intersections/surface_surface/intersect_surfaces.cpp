@@ -1,7 +1,9 @@
 #include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -141,11 +143,17 @@ std::expected<SurfaceIntersectionBranch, IntersectionError> fitted_branch(const 
                                                                           IncompleteReasons& reasons) {
     auto branch = fitting::fit_branch(a.surface(), b.surface(), std::move(trace.points), trace.closed, options);
     if (!branch) return std::unexpected(IntersectionError::Nurbs{std::move(branch.error())});
-    if (branch->accepted) return std::move(*branch);
+    if (branch->accepted && !(branch->deviation > options.linear_tolerance)) return std::move(*branch);
+    // A fit within the simplification budget but off the section by more
+    // than the linear tolerance moves the faces it bounds by that much:
+    // refitted on denser traces towards the linear tolerance, it keeps the
+    // closest fit, accepted against the budget as before.
     IntersectionOptions denser = options;
+    if (branch->accepted) denser.simplification_tolerance = options.linear_tolerance;
     auto refit = refit_with_denser_trace(a.surface(), b.surface(), a.nurbs(), b.nurbs(), seed, std::move(*branch),
                                          denser);
     if (!refit) return std::unexpected(std::move(refit.error()));
+    refit->accepted = refit->max_gap <= options.fit_tolerance && refit->deviation <= options.simplification_tolerance;
     if (!refit->accepted) push_reason(reasons, IntersectionIncompleteReason::FitNotAccepted);
     return std::move(*refit);
 }
@@ -164,17 +172,30 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
     auto pieces = split_at_seams(trace.points, trace.closed, seams, options.linear_tolerance);
     if (!pieces) return std::nullopt;
     IntersectionOptions denser = options;
-    std::vector<SurfaceIntersectionBranch> branches;
+    // The closest accepted pass, or the closest pass while none is accepted.
+    std::vector<SurfaceIntersectionBranch> best;
+    bool best_accepted = false;
+    double best_deviation = std::numeric_limits<double>::infinity();
     for (int pass = 0;; ++pass) {
-        branches.clear();
+        std::vector<SurfaceIntersectionBranch> branches;
         bool accepted = true;
+        double deviation = 0.0;
         for (auto& piece : *pieces) {
             auto branch = fitting::fit_branch(a.surface(), b.surface(), std::move(piece), false, denser);
             if (!branch) return std::unexpected(IntersectionError::Nurbs{std::move(branch.error())});
             accepted = accepted && branch->accepted;
+            deviation = std::isnan(branch->deviation) ? branch->deviation : std::max(deviation, branch->deviation);
             branches.push_back(std::move(*branch));
         }
-        if (accepted) return branches;
+        // Pieces within the simplification budget but off the section by
+        // more than the linear tolerance are traced again, as `fitted_branch`
+        // does for a whole section.
+        if (accepted && deviation <= options.linear_tolerance) return branches;
+        if ((accepted && !best_accepted) || (accepted == best_accepted && deviation < best_deviation) || pass == 0) {
+            best = std::move(branches);
+            best_accepted = accepted;
+            best_deviation = deviation;
+        }
         if (pass == seam_refit_passes) break;
         denser.min_step *= 0.5;
         denser.max_step *= 0.5;
@@ -184,8 +205,8 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
         if (!cut) break;
         pieces = std::move(cut);
     }
-    push_reason(reasons, IntersectionIncompleteReason::FitNotAccepted);
-    return branches;
+    if (!best_accepted) push_reason(reasons, IntersectionIncompleteReason::FitNotAccepted);
+    return best;
 }
 
 // A trace that ran out of points is marched again with a longest step this

@@ -44,7 +44,9 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // The answer that the seed search `seeds` leads to: its finished branches
 // first, then for each seed that lies on no branch kept so far (within
 // `simplification_tolerance`) the branch fitted to its trace, refitted on
-// denser traces while not accepted (FitNotAccepted when it stays so) and
+// denser traces while not accepted or farther off the section than
+// `linear_tolerance`, keeping the closest fit (FitNotAccepted when it stays
+// unaccepted), and
 // dropped when it repeats a kept one (`linear_tolerance`); a section cut at
 // a seam whose pieces all lie along kept branches is dropped whole. A seed
 // without a marching direction (UnresolvedTangency) or whose trace has
