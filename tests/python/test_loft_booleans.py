@@ -189,8 +189,14 @@ CASES = [
     # A ball across the seam and through the top disc.
     ("cone", "ball", ball((0.5, 0.2, 0.8), 0.5), True),
     ("cone", "ball over the rim", ball((-0.4, 0.3, 0.9), 0.3), True),
-    # A block whose top face holds the top rim.
-    ("cone", "block flush with the top", block((-0.2, 0.1, 0.4), (1, 1, 0.6)), False),
+    # Blocks whose top or bottom face lies in the plane of an end disc, the
+    # wall ending on it along an arc of the disc's circle (across the seam
+    # for the block at (0.3, -0.6)), and a slab that holds the whole top.
+    ("cone", "block flush with the top", block((-0.2, 0.1, 0.4), (1, 1, 0.6)), True),
+    ("cone", "block over a corner flush with the top", block((-0.9, -0.9, 0.4), (1, 1, 0.6)), True),
+    ("cone", "block across the seam flush with the top", block((0.3, -0.6, 0.4), (1, 1, 0.6)), True),
+    ("cone", "block across the seam flush with the bottom", block((0.3, -0.6, 0.0), (1, 1, 0.6)), True),
+    ("cone", "slab flush with the top", block((-2, -2, 0.4), (4, 4, 0.6)), True),
     # A block through two slanted walls and the edge between them.
     ("frustum", "block over an edge", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
     ("frustum", "low block over an edge", block((0.6, 0.55, 0.1), (1, 1, 0.2)), True),
@@ -238,6 +244,10 @@ CASES = [
     # A bar through the wall on both sides, across the seam on one.
     ("vase", "bar through the seam and the far wall", block((-2.5, -0.2, 0.6), (5, 0.4, 0.5)), True),
     ("vase", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 4), True),
+    ("vase", "block flush with the top", block((-0.2, 0.1, 1.4), (1, 1, 0.6)), True),
+    ("vase", "block across the seam flush with the top", block((0.3, -0.6, 1.4), (1, 1, 0.6)), True),
+    ("vase", "block flush with the bottom", block((-0.2, 0.1, 0.0), (1, 1, 0.6)), True),
+    ("vase", "block across the seam flush with the bottom", block((0.3, -0.6, 0.0), (1, 1, 0.6)), True),
     # Balls over the seam, beside it and centred on it.
     ("vase", "ball beside the seam", ball((1.5, 0.6, 1.2), 0.5), True),
     ("vase", "ball centred on the seam", ball((1.5, 0.0, 1.2), 0.5), True),
@@ -255,6 +265,9 @@ CASES = [
     ("tall vase", "slab up to the widest circle", block((-2, -2, 1), (4, 4, 1)), SPLIT),
     ("tall vase", "slab over the top", block((-2, -2, 3.5), (4, 4, 1)), True),
     ("tall vase", "slab under the bottom", block((-2, -2, -1), (4, 4, 2.7)), True),
+    ("tall vase", "slab flush with the top", block((-2, -2, 3.4), (4, 4, 0.6)), True),
+    ("tall vase", "slab flush with the bottom", block((-2, -2, 0.0), (4, 4, 0.6)), True),
+    ("tall vase", "block flush with the top", block((-0.2, 0.1, 3.4), (1, 1, 0.6)), True),
     ("tall vase", "block over the seam", block((1.2, -0.25, 1.5), (1, 0.5, 1)), True),
     ("tall vase", "ball over the seam", ball((1.5, 0.0, 2.0), 0.5), True),
     # Centred on the seam at the widest circle, where the wall stands upright.
