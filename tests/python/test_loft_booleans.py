@@ -234,7 +234,7 @@ CASES = [
     ("cornered frustum", "ball under a wall", ball((0.99, 2.13, -0.81), 0.9), True),
     ("cornered frustum", "ball over a wall by a slanted edge", ball((-0.07, 2.37, 0.46), 0.67), True),
     # A ball whose pole lies on a wall: the section runs through the pole.
-    ("steep frustum", "ball with its pole on a wall", ball((-0.67, 0.38, 1.44), 0.45), False),
+    ("steep frustum", "ball with its pole on a wall", ball((-0.67, 0.38, 1.44), 0.45), True),
     # Cylinders lying on the bottom face or under the top face, touching it
     # along a line: each side wall's section touches the face's edge there.
     ("steep frustum", "cylinder lying on the bottom", lying_cylinder((-1.82, -0.71, 0.57), 0.57, "x"), True),

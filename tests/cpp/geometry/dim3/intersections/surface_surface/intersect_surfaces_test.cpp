@@ -198,6 +198,60 @@ TEST(IntersectSurfaces, FollowsTheSectionOfABallFromPoleToPoleWhereItsPolesLieOn
     EXPECT_NEAR(std::abs(meridians[0] - meridians[1]), pi, 1e-3);
 }
 
+TEST(IntersectSurfaces, FollowsTheSectionOfABallThroughItsPoleOnAPlanarNet) {
+    // The slanted wall x = -1 + z / 3 of a square frustum as a bilinear net
+    // over the trapezoid between the squares of sides 2 at z = 0 and 1 at
+    // z = 1.5, and a ball of radius 0.45 whose pole (-0.67, 0.38, 0.99)
+    // lies on it: the section, a circle through the pole, leaves it along
+    // the meridians a quarter and three quarters of a turn round. The
+    // patches that hold the pole on either side of the circle touch the
+    // plane there only; those across it meet the plane within the
+    // tolerance along the circle, which parts from their meridian as the
+    // square of the distance from the pole.
+    const NurbsSurface wall = bilinear_grid({{-1, -1, 0}, {-1, 1, 0}, {-0.5, -0.5, 1.5}, {-0.5, 0.5, 1.5}}, 2, 2);
+    const Point3 centre{-0.67, 0.38, 1.44};
+    const double radius = 0.45;
+    const Sphere ball{Frame::from_xy(centre, Vector3{1, 0, 0}, Vector3{0, 1, 0}), radius};
+    const Point3 pole{-0.67, 0.38, 0.99};
+    // The wall's unit normal, and the circle's centre and radius.
+    const Vector3 normal = Vector3{3, 0, -1} / std::sqrt(10.0);
+    const double offset = dot(normal, centre - pole);
+    const Point3 circle_centre = centre - offset * normal;
+    const double circle_radius = std::sqrt(radius * radius - offset * offset);
+    IntersectionOptions options;
+    const auto answer = intersect_surfaces(prepared_nurbs(wall), prepared_over(ball, 0, 2 * pi, -pi / 2, pi / 2),
+                                           options);
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+    std::size_t at_pole = 0;
+    for (const auto& item : (*answer)->intersections) {
+        const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+        ASSERT_NE(branch, nullptr);
+        EXPECT_TRUE(branch->accepted);
+        for (const auto& sample : branch->samples) {
+            EXPECT_NEAR(distance(sample.point, circle_centre), circle_radius, options.fit_tolerance);
+            EXPECT_NEAR(dot(normal, sample.point - pole), 0.0, options.fit_tolerance);
+        }
+        const auto& curve = branch->curve;
+        for (const double end : {curve.interval.start.value, curve.interval.end.value}) {
+            if (distance(curve.curve.point_at(end), pole) > 1e-9) continue;
+            ++at_pole;
+            // On the ball the pcurve reaches the pole along the meridian it
+            // arrives on, a quarter or three quarters of a turn round, not
+            // along the pole's nominal u = 0.
+            const auto& pcurve = branch->pcurve_b;
+            const bool at_start = end == curve.interval.start.value;
+            const double u = pcurve.point_at(at_start ? 0.0 : 1.0).x;
+            const double beside = pcurve.point_at(at_start ? 0.01 : 0.99).x;
+            EXPECT_NEAR(std::abs(std::remainder(u, pi)), pi / 2, 1e-3);
+            EXPECT_NEAR(u, beside, 0.05);
+        }
+    }
+    // The circle runs through the pole once: two branches end there.
+    EXPECT_EQ(at_pole, 2u);
+}
+
 TEST(IntersectSurfaces, TracesTheWholeSectionOfALargePlaneThroughATorus) {
     // The plane z = 0.2 s through the torus (2 s, 0.5 s) cuts it in two
     // circles about its axis, of radii 2 s -+ s sqrt(0.25 - 0.04). The
