@@ -233,8 +233,15 @@ CASES = [
     # points leave spans without points, a count that has no fit.
     ("cornered frustum", "ball under a wall", ball((0.99, 2.13, -0.81), 0.9), True),
     ("cornered frustum", "ball over a wall by a slanted edge", ball((-0.07, 2.37, 0.46), 0.67), True),
-    # A ball whose pole lies on a wall: the section runs through the pole.
+    # Balls whose bottom or top pole lies on a wall: the section runs
+    # through the pole, out over the wall's edges or round the wall and
+    # back to the pole.
     ("steep frustum", "ball with its pole on a wall", ball((-0.67, 0.38, 1.44), 0.45), True),
+    ("steep frustum", "ball with its bottom pole on the wall +y", ball((0.2, 0.8, 1.1), 0.5), True),
+    ("steep frustum", "ball with its bottom pole on the wall -y", ball((-0.4, -0.9, 0.65), 0.35), True),
+    ("steep frustum", "ball with its top pole on the wall +x", ball((0.7, -0.3, 0.5), 0.4), True),
+    ("steep frustum", "ball with its top pole on the wall -x", ball((-0.6, 0.1, 0.9), 0.3), True),
+    ("steep frustum", "ball with its top pole on the wall -y", ball((0.2, -2 / 3, 0.75), 0.25), True),
     # Cylinders lying on the bottom face or under the top face, touching it
     # along a line: each side wall's section touches the face's edge there.
     ("steep frustum", "cylinder lying on the bottom", lying_cylinder((-1.82, -0.71, 0.57), 0.57, "x"), True),

@@ -228,17 +228,19 @@ std::optional<PatchSeeds> PlanarSeedSearch::monotone_seeds(const nurbs::BezierSu
 std::optional<PatchSeeds> PlanarSeedSearch::pole_exit_seeds(const nurbs::BezierSurface& patch,
                                                             const CoefficientNet& c) const {
     const double tol = options_.linear_tolerance;
-    const auto end_points = [&](PatchEdge edge) {
+    std::optional<Point3> pole;
+    Point2 pole_uv;
+    std::optional<PatchEdge> collapsed;
+    for (const PatchEdge edge : PatchEdge::all()) {
+        if (!all_within(edge.coefficients(c), tol)) continue;
         const auto [t_start, t_end] = edge.varying(patch);
         const Point2 a = edge.parameters(patch, t_start);
         const Point2 b = edge.parameters(patch, t_end);
-        return std::array<Point3, 2>{patch.point_at(a.x, a.y), patch.point_at(b.x, b.y)};
-    };
-    std::optional<Point3> pole;
-    for (const PatchEdge edge : PatchEdge::all()) {
-        if (!all_within(edge.coefficients(c), tol)) continue;
-        const auto ends = end_points(edge);
-        if (distance(ends[0], ends[1]) <= tol) pole = ends[0];
+        const Point3 p = patch.point_at(a.x, a.y);
+        if (distance(p, patch.point_at(b.x, b.y)) > tol) continue;
+        pole = p;
+        pole_uv = a;
+        collapsed = edge;
     }
     if (!pole) return std::nullopt;
     std::vector<Point2> points;
@@ -256,8 +258,21 @@ std::optional<PatchSeeds> PlanarSeedSearch::pole_exit_seeds(const nurbs::BezierS
             if (const auto root = edge_root(patch, edge, a, b)) points.push_back(edge.parameters(patch, *root));
         }
     }
-    if (points.empty()) return std::nullopt;
-    return boundary_point_seeds(patch, points, 0);
+    if (!points.empty()) return boundary_point_seeds(patch, points, 0);
+    // No edge crosses the plane off the pole, and the rest of the net lies
+    // on one side of it but for values within the tolerance: the patch
+    // touches the plane at the pole, and where the section leaves the pole
+    // along the patch's meridian edge (curving into the patch beside it) it
+    // grazes that edge within the tolerance near the pole. The patch beside
+    // seeds the section; the pole is seeded as where a touch would be.
+    bool above = true;
+    bool below = true;
+    for (const double v : collapsed->complement(c)) {
+        above = above && v >= -tol;
+        below = below && v <= tol;
+    }
+    if (!above && !below) return std::nullopt;
+    return boundary_point_seeds(patch, std::span(&pole_uv, 1), 1);
 }
 
 std::optional<double> PlanarSeedSearch::edge_root(const nurbs::BezierSurface& patch, PatchEdge edge) const {

@@ -93,6 +93,17 @@ std::expected<void, NurbsError> project_onto_surfaces(const Surface& surface_a, 
     return {};
 }
 
+// The row v of `surface` that collapses to a point (a sphere's pole) within
+// `tolerance` (mm) of the trace point, its u at `u_index`; none off every
+// such row.
+std::optional<double> pole_row(const Surface& surface, const TraceState& state, std::size_t u_index,
+                               double tolerance) {
+    for (const double row : surface.degenerate_rows(dim2::Axis2::V)) {
+        if (distance(surface.point_at(state.parameter(u_index), row), state.point) <= tolerance) return row;
+    }
+    return std::nullopt;
+}
+
 // An end of the trace on a row of `surface` that collapses to a point (a
 // sphere's pole) takes the collapsing parameter of its neighbour: the
 // projection names the pole with any value there (u = 0 on a sphere), while
@@ -104,15 +115,9 @@ std::expected<void, NurbsError> project_onto_surfaces(const Surface& surface_a, 
 void settle_pole_ends(const Surface& surface, std::span<TraceState> points, std::size_t u_index, std::size_t v_index,
                       double tolerance) {
     if (points.size() < 2) return;
-    const auto pole_row = [&](const TraceState& state) -> std::optional<double> {
-        for (const double row : surface.degenerate_rows(dim2::Axis2::V)) {
-            if (distance(surface.point_at(state.parameter(u_index), row), state.point) <= tolerance) return row;
-        }
-        return std::nullopt;
-    };
     const auto settle = [&](TraceState& end, const TraceState& neighbour) {
-        const auto row = pole_row(end);
-        if (!row || pole_row(neighbour)) return;
+        const auto row = pole_row(surface, end, u_index, tolerance);
+        if (!row || pole_row(surface, neighbour, u_index, tolerance)) return;
         end.parameter(u_index) = neighbour.parameter(u_index);
         end.parameter(v_index) = *row;
     };
@@ -192,6 +197,14 @@ std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& s
     if (orientation_key(points.front()) > orientation_key(points.back())) std::ranges::reverse(points);
     if (auto projected = project_onto_surfaces(surface_a, surface_b, points, options.linear_tolerance); !projected) {
         return std::unexpected(projected.error());
+    }
+    // A loop through a pole leaves it and comes back to it along two
+    // meridians half a turn apart (the march ends on a pole, so a loop
+    // through one starts there): no closed pcurve runs through the pole,
+    // and the loop is fitted from the pole back to it.
+    if (closed && (pole_row(surface_a, points.front(), 0, options.linear_tolerance) ||
+                   pole_row(surface_b, points.front(), 2, options.linear_tolerance))) {
+        closed = false;
     }
     settle_pole_ends(surface_a, points, 0, 1, options.linear_tolerance);
     settle_pole_ends(surface_b, points, 2, 3, options.linear_tolerance);
