@@ -73,7 +73,7 @@ std::vector<double> breakpoint_union(std::span<const ProfileCurve> curves) {
     std::ranges::sort(all, [](const auto& a, const auto& b) { return std::strong_order(a.first, b.first) < 0; });
     // A corner joins the cluster that starts within the merge length before
     // it, or within the snap length when no corner of its own curve is
-    // there yet: corners of different sections that close are one
+    // there yet: corners of different sections this close are one
     // breakpoint, which each section then takes at its own corner, while a
     // short edge of one section keeps both its ends.
     std::vector<double> merged;
@@ -109,7 +109,8 @@ std::vector<double> own_breakpoints(const ProfileCurve& curve, std::span<const d
     std::vector<double> own(breakpoints.begin(), breakpoints.end());
     if (own.size() < 3) return own;
     for (const auto& part : curve.parts()) {
-        if (!part.starts_at_vertex) continue;
+        // The curve's start is the first breakpoint already.
+        if (!part.starts_at_vertex || part.start == 0.0) continue;
         // The inner breakpoint nearest the corner.
         std::size_t nearest = 1;
         for (std::size_t k = 2; k + 1 < own.size(); ++k) {
