@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "boolean/broad_phase.h"
+#include "boolean/edge_branches.h"
 #include "boolean/straight_pcurve.h"
 #include "geometry/dim3/intersections/analytic/cylinder_cylinder.h"
 #include "geometry/dim3/intersections/analytic/intersect_analytic_surfaces.h"
@@ -186,7 +187,8 @@ std::expected<std::optional<ssi::SurfaceSurfaceIntersections>, BooleanError> mar
     if (!surface_b) return std::unexpected(surface_b.error());
     auto answer = ssi::surface_surface::intersect_surfaces(**surface_a, **surface_b, options);
     if (!answer) return std::unexpected(intersection_failed(std::move(answer.error())));
-    return std::move(*answer);
+    if (!*answer) return std::nullopt;
+    return without_edge_branches(std::move(**answer), model, first, second, options.linear_tolerance);
 }
 
 bool is_inside(const model::views::FaceTrimDomain& domain, const Point2& uv) {

@@ -224,3 +224,55 @@ def test_lofted_solids_of_flat_sections_tessellate_into_closed_oriented_meshes(n
             uses[edge] = uses.get(edge, 0) + 1
     # Every directed edge once, and its reverse once: closed and oriented.
     assert all(count == 1 and uses.get((v, u)) == 1 for (u, v), count in uses.items())
+
+
+def _polygon_area(points):
+    return sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1])) / 2
+
+
+def _prismatoid_volume(bottom, top, height):
+    """h / 6 (A0 + 4 Am + A1): exact for a wall ruled between matched
+    corners, whose sections' areas are quadratic in the height."""
+    middle = [((x0 + x1) / 2, (y0 + y1) / 2) for (x0, y0), (x1, y1) in zip(bottom, top)]
+    return height / 6 * (_polygon_area(bottom) + 4 * _polygon_area(middle) + _polygon_area(top))
+
+
+def _moved(points, index, dx, dy):
+    moved = list(points)
+    x, y = moved[index]
+    moved[index] = (x + dx, y + dy)
+    return moved
+
+
+BOTTOM = [(-1.0, -1.0), (1.0, -1.0), (1.0, 1.0), (-1.0, 1.0)]
+TOP = [(-0.5, -0.5), (0.5, -0.5), (0.5, 0.5), (-0.5, 0.5)]
+# A corner of one section moved a little off the corner of the other that
+# the loft matches it with: the first corner (where the sections' chains
+# start) or the third, of the bottom cap or of the top, along x or y.
+NEAR_CORNERS = [
+    (f"{which} corner {index} of the {end} moved {e:g} along {axis}", end, index, axis, e)
+    for end in ("bottom", "top")
+    for index, which in ((0, "first"), (2, "third"))
+    for axis in ("x", "y")
+    for e in (3e-9, 1e-8, 3e-8, 1e-7, 1e-6)
+]
+
+
+@pytest.mark.parametrize("name, end, index, axis, e", NEAR_CORNERS, ids=[row[0] for row in NEAR_CORNERS])
+def test_sections_whose_corners_nearly_meet_loft_an_exact_closed_solid(name, end, index, axis, e):
+    from modeling_support import assert_closed_and_oriented
+    from vorel.core import step_from_string, step_to_string
+    from vorel.core.tessellation import tessellate
+
+    dx, dy = (e, 0.0) if axis == "x" else (0.0, e)
+    bottom = _moved(BOTTOM, index, dx, dy) if end == "bottom" else BOTTOM
+    top = _moved(TOP, index, dx, dy) if end == "top" else TOP
+    solid = loft.faces([faces.polygon([(x, y, 0.0) for x, y in bottom]),
+                        faces.polygon([(x, y, 1.0) for x, y in top])])
+    volume = solid_properties(solid).amount
+    assert volume == pytest.approx(_prismatoid_volume(bottom, top, 1.0), rel=1e-12, abs=0.0)
+    mesh = tessellate(solid)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    read = step_from_string(step_to_string(solid)).solids
+    assert len(read) == 1
+    assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9, abs=0.0)

@@ -189,8 +189,14 @@ CASES = [
     # A ball across the seam and through the top disc.
     ("cone", "ball", ball((0.5, 0.2, 0.8), 0.5), True),
     ("cone", "ball over the rim", ball((-0.4, 0.3, 0.9), 0.3), True),
-    # A block whose top face holds the top rim.
-    ("cone", "block flush with the top", block((-0.2, 0.1, 0.4), (1, 1, 0.6)), False),
+    # Blocks whose top or bottom face lies in the plane of an end disc, the
+    # wall ending on it along an arc of the disc's circle (across the seam
+    # for the block at (0.3, -0.6)), and a slab that holds the whole top.
+    ("cone", "block flush with the top", block((-0.2, 0.1, 0.4), (1, 1, 0.6)), True),
+    ("cone", "block over a corner flush with the top", block((-0.9, -0.9, 0.4), (1, 1, 0.6)), True),
+    ("cone", "block across the seam flush with the top", block((0.3, -0.6, 0.4), (1, 1, 0.6)), True),
+    ("cone", "block across the seam flush with the bottom", block((0.3, -0.6, 0.0), (1, 1, 0.6)), True),
+    ("cone", "slab flush with the top", block((-2, -2, 0.4), (4, 4, 0.6)), True),
     # A block through two slanted walls and the edge between them.
     ("frustum", "block over an edge", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
     ("frustum", "low block over an edge", block((0.6, 0.55, 0.1), (1, 1, 0.2)), True),
@@ -227,8 +233,15 @@ CASES = [
     # points leave spans without points, a count that has no fit.
     ("cornered frustum", "ball under a wall", ball((0.99, 2.13, -0.81), 0.9), True),
     ("cornered frustum", "ball over a wall by a slanted edge", ball((-0.07, 2.37, 0.46), 0.67), True),
-    # A ball whose pole lies on a wall: the section runs through the pole.
-    ("steep frustum", "ball with its pole on a wall", ball((-0.67, 0.38, 1.44), 0.45), False),
+    # Balls whose bottom or top pole lies on a wall: the section runs
+    # through the pole, out over the wall's edges or round the wall and
+    # back to the pole.
+    ("steep frustum", "ball with its pole on a wall", ball((-0.67, 0.38, 1.44), 0.45), True),
+    ("steep frustum", "ball with its bottom pole on the wall +y", ball((0.2, 0.8, 1.1), 0.5), True),
+    ("steep frustum", "ball with its bottom pole on the wall -y", ball((-0.4, -0.9, 0.65), 0.35), True),
+    ("steep frustum", "ball with its top pole on the wall +x", ball((0.7, -0.3, 0.5), 0.4), True),
+    ("steep frustum", "ball with its top pole on the wall -x", ball((-0.6, 0.1, 0.9), 0.3), True),
+    ("steep frustum", "ball with its top pole on the wall -y", ball((0.2, -2 / 3, 0.75), 0.25), True),
     # Cylinders lying on the bottom face or under the top face, touching it
     # along a line: each side wall's section touches the face's edge there.
     ("steep frustum", "cylinder lying on the bottom", lying_cylinder((-1.82, -0.71, 0.57), 0.57, "x"), True),
@@ -238,6 +251,10 @@ CASES = [
     # A bar through the wall on both sides, across the seam on one.
     ("vase", "bar through the seam and the far wall", block((-2.5, -0.2, 0.6), (5, 0.4, 0.5)), True),
     ("vase", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 4), True),
+    ("vase", "block flush with the top", block((-0.2, 0.1, 1.4), (1, 1, 0.6)), True),
+    ("vase", "block across the seam flush with the top", block((0.3, -0.6, 1.4), (1, 1, 0.6)), True),
+    ("vase", "block flush with the bottom", block((-0.2, 0.1, 0.0), (1, 1, 0.6)), True),
+    ("vase", "block across the seam flush with the bottom", block((0.3, -0.6, 0.0), (1, 1, 0.6)), True),
     # Balls over the seam, beside it and centred on it.
     ("vase", "ball beside the seam", ball((1.5, 0.6, 1.2), 0.5), True),
     ("vase", "ball centred on the seam", ball((1.5, 0.0, 1.2), 0.5), True),
@@ -255,6 +272,9 @@ CASES = [
     ("tall vase", "slab up to the widest circle", block((-2, -2, 1), (4, 4, 1)), SPLIT),
     ("tall vase", "slab over the top", block((-2, -2, 3.5), (4, 4, 1)), True),
     ("tall vase", "slab under the bottom", block((-2, -2, -1), (4, 4, 2.7)), True),
+    ("tall vase", "slab flush with the top", block((-2, -2, 3.4), (4, 4, 0.6)), True),
+    ("tall vase", "slab flush with the bottom", block((-2, -2, 0.0), (4, 4, 0.6)), True),
+    ("tall vase", "block flush with the top", block((-0.2, 0.1, 3.4), (1, 1, 0.6)), True),
     ("tall vase", "block over the seam", block((1.2, -0.25, 1.5), (1, 0.5, 1)), True),
     ("tall vase", "ball over the seam", ball((1.5, 0.0, 2.0), 0.5), True),
     # Centred on the seam at the widest circle, where the wall stands upright.

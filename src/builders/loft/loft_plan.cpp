@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <utility>
 
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/nurbs/make_compatible.h"
@@ -21,6 +24,25 @@ constexpr std::size_t default_v_degree = 3;
 Point3 start_point(const TrimmedCurve& piece) { return piece.curve.point_at(piece.interval.start.value); }
 Point3 end_point(const TrimmedCurve& piece) { return piece.curve.point_at(piece.interval.end.value); }
 
+// Corners of the sections closer than this (mm) along the curves are one
+// breakpoint, at their mean.
+constexpr double merge_length = 1e-9;
+// Corners of different sections closer than this (mm) along the curves are
+// one breakpoint too, which each section takes at its own corner: cut at
+// the other's, a cap would need an edge shorter than its vertices' tolerance
+// can hold apart.
+constexpr double corner_snap_length = 1e-7;
+
+// `length` (mm) as a share of the shortest curve's length.
+double share_of_shortest(std::span<const ProfileCurve> curves, double length) {
+    double share = 0.0;
+    for (const auto& curve : curves) {
+        const double s = length / curve.length();
+        if (!std::isnan(s)) share = std::max(share, s);
+    }
+    return share;
+}
+
 std::optional<Point3> seam_point(const ProfileCurve& curve) {
     if (curve.parts().empty() || !curve.parts().front().starts_at_vertex) return std::nullopt;
     return curve.point_at(0.0);
@@ -36,36 +58,68 @@ std::expected<NurbsCurve, NurbsError> piece_as_nurbs(const TrimmedCurve& piece) 
 }  // namespace
 
 std::vector<double> breakpoint_union(std::span<const ProfileCurve> curves) {
-    double tol = 0.0;
-    for (const auto& curve : curves) {
-        const double share = 1e-9 / curve.length();
-        if (!std::isnan(share)) tol = std::max(tol, share);
-    }
-    std::vector<double> all{0.0, 1.0};
-    for (const auto& curve : curves) {
-        for (const auto& part : curve.parts()) {
-            if (part.starts_at_vertex) all.push_back(part.start);
+    const double tol = share_of_shortest(curves, merge_length);
+    const double snap = share_of_shortest(curves, corner_snap_length);
+    // Every corner with the curve it belongs to; the ends of the range
+    // belong to every curve.
+    constexpr std::size_t every_curve = std::numeric_limits<std::size_t>::max();
+    std::vector<std::pair<double, std::size_t>> all{{0.0, every_curve}, {1.0, every_curve}};
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        for (const auto& part : curves[i].parts()) {
+            if (part.starts_at_vertex) all.emplace_back(part.start, i);
         }
-        if (!curve.is_closed()) all.push_back(1.0);
+        if (!curves[i].is_closed()) all.emplace_back(1.0, i);
     }
-    std::ranges::sort(all, [](double a, double b) { return std::strong_order(a, b) < 0; });
+    std::ranges::sort(all, [](const auto& a, const auto& b) { return std::strong_order(a.first, b.first) < 0; });
+    // A corner joins the cluster that starts within the merge length before
+    // it, or within the snap length when no corner of its own curve is
+    // there yet: corners of different sections this close are one
+    // breakpoint, which each section then takes at its own corner, while a
+    // short edge of one section keeps both its ends.
     std::vector<double> merged;
     std::size_t first = 0;
     const auto close_cluster = [&](std::size_t end) {
         double sum = 0.0;
-        for (std::size_t k = first; k < end; ++k) sum += all[k];
+        for (std::size_t k = first; k < end; ++k) sum += all[k].first;
         merged.push_back(sum / static_cast<double>(end - first));
     };
-    for (std::size_t k = 1; k < all.size(); ++k) {
-        if (!(all[k] - all[first] <= tol)) {
-            close_cluster(k);
-            first = k;
+    const auto holds_curve_of = [&](std::size_t k) {
+        for (std::size_t j = first; j < k; ++j) {
+            if (all[j].second == all[k].second || all[j].second == every_curve || all[k].second == every_curve) {
+                return true;
+            }
         }
+        return false;
+    };
+    for (std::size_t k = 1; k < all.size(); ++k) {
+        const double apart = all[k].first - all[first].first;
+        if (apart <= tol || (apart <= snap && !holds_curve_of(k))) continue;
+        close_cluster(k);
+        first = k;
     }
     close_cluster(all.size());
     merged.front() = 0.0;
     merged.back() = 1.0;
     return merged;
+}
+
+std::vector<double> own_breakpoints(const ProfileCurve& curve, std::span<const double> breakpoints,
+                                    std::span<const ProfileCurve> curves) {
+    const double snap = share_of_shortest(curves, corner_snap_length);
+    std::vector<double> own(breakpoints.begin(), breakpoints.end());
+    if (own.size() < 3) return own;
+    for (const auto& part : curve.parts()) {
+        // The curve's start is the first breakpoint already.
+        if (!part.starts_at_vertex || part.start == 0.0) continue;
+        // The inner breakpoint nearest the corner.
+        std::size_t nearest = 1;
+        for (std::size_t k = 2; k + 1 < own.size(); ++k) {
+            if (std::fabs(breakpoints[k] - part.start) < std::fabs(breakpoints[nearest] - part.start)) nearest = k;
+        }
+        if (std::fabs(breakpoints[nearest] - part.start) <= snap) own[nearest] = part.start;
+    }
+    const bool increasing = std::ranges::adjacent_find(own, std::ranges::greater_equal{}) == own.end();
+    return increasing ? own : std::vector<double>(breakpoints.begin(), breakpoints.end());
 }
 
 std::expected<std::vector<NurbsCurve>, LoftError> compatible_column(std::span<const std::vector<TrimmedCurve>> pieces,
@@ -130,7 +184,7 @@ std::expected<LoftPlan<Section>, LoftError> LoftPlan<Section>::read(const model:
                 LoftError::SectionNotOneTraversal{model::views::ProfileCurveError::TooFewBoundaries{breakpoints.size()},
                                                   i});
         }
-        auto cut = curves[i].subdivided(breakpoints);
+        auto cut = curves[i].subdivided(own_breakpoints(curves[i], breakpoints, curves));
         if (!cut) return std::unexpected(LoftError::SectionNotOneTraversal{cut.error(), i});
         pieces.push_back(std::move(*cut));
     }

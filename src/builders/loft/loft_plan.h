@@ -71,8 +71,17 @@ extern template struct LoftPlan<CappedSection>;
 
 // The sorted normalised breakpoints of all curves, the first exactly 0 and
 // the last exactly 1: every corner, and the end of every open curve, with
-// values closer than 1e-9 mm along the shortest curve merged into their mean.
+// values closer than 1e-9 mm along the shortest curve merged into their
+// mean, and so are corners of different curves closer than 1e-7 mm.
 [[nodiscard]] std::vector<double> breakpoint_union(std::span<const model::views::ProfileCurve> curves);
+
+// `breakpoints` (of `breakpoint_union(curves)`) as `curve` is cut at them:
+// the inner breakpoint nearest each of its corners moved onto the corner
+// where it lies within 1e-7 mm along the shortest curve, so that its pieces
+// end at its own corners; unchanged if the moves would break the order.
+[[nodiscard]] std::vector<double> own_breakpoints(const model::views::ProfileCurve& curve,
+                                                  std::span<const double> breakpoints,
+                                                  std::span<const model::views::ProfileCurve> curves);
 
 // Piece `column` of every section as NURBS curves of one degree and one knot
 // vector, in run order. Errors: SkinningFailed (the NURBS error, the column,

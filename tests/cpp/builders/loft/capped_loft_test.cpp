@@ -109,18 +109,41 @@ TEST(LoftSolid, ACapThatCannotBeSplitIsRefusedWithThePoint) {
     EXPECT_EQ(text_of(run.model), before);
 }
 
-TEST(LoftSolid, ACornerNextToACapCornerIsARefusalNotAWrongSolid) {
-    // The rectangle's first corner lies about 1.1e-9 mm along the square's
-    // second edge from the square's corner: the cap cannot take it.
+TEST(LoftSolid, ACornerNextToACapCornerIsMatchedWithIt) {
+    // The rectangle's corners lie about 1.1e-9 mm along the square's edges
+    // from the square's corners, and the square's first corner 1e-8 off
+    // the rectangle's: too close for a cap to be cut there, so each corner
+    // is matched with the other's. The wall is ruled between the matched
+    // corners, and the solid's volume is the prismatoid's, h / 6 times
+    // A0 + 4 Am + A1.
+    struct Row {
+        const char* name;
+        std::vector<Point3> bottom;
+        std::vector<Point3> top;
+        double volume;
+    };
     const double wide = 1.0 + 2.2e-9;
-    auto run = one_model({}, {polygon_face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
-                              polygon_face({{0, 0, 1}, {wide, 0, 1}, {wide, 1, 1}, {0, 1, 1}})});
-    const std::string before = text_of(run.model);
-    const auto solid = add_loft(run.model, sections_of(run), std::nullopt);
-    ASSERT_FALSE(solid.has_value());
-    EXPECT_TRUE(solid.error().is<LoftError::CapEdgeMissing>() || solid.error().is<LoftError::CapCutFailed>())
-        << solid.error().display();
-    EXPECT_EQ(text_of(run.model), before);
+    const double e = 1e-8;
+    const std::vector<Row> rows = {
+        {"a wider top", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0, 1}, {wide, 0, 1}, {wide, 1, 1}, {0, 1, 1}},
+         (1.0 + 4.0 * (1.0 + wide) / 2.0 + wide) / 6.0},
+        // The middle section's first corner lies e / 2 above the axis, so
+        // its area falls short of 1 by e / 4 as the bottom's does by e / 2.
+        {"the bottom's first corner raised", {{0, e, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+         {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, (1.0 - e / 2.0 + 4.0 * (1.0 - e / 4.0) + 1.0) / 6.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto run = one_model({}, {polygon_face(row.bottom), polygon_face(row.top)});
+        const auto solid = add_loft(run.model, sections_of(run), std::nullopt);
+        ASSERT_TRUE(solid.has_value()) << solid.error().display();
+        EXPECT_TRUE(measure::validate_solid_orientation(run.model, *solid).has_value());
+        topology::fixtures::expect_valid_with_cells(run.model.topology(), {8, 12, 6, 1});
+        const auto volume = measure::solid_volume_properties(
+            run.model, model::views::Solid(run.model, *solid, run.model.solids().get(*solid)->outer_shell));
+        ASSERT_TRUE(volume.has_value());
+        EXPECT_NEAR(volume->amount, row.volume, 1e-14);
+    }
 }
 
 TEST(LoftSolid, TheMiddleSectionsStayOutsideTheSolid) {

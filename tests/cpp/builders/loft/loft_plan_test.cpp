@@ -105,6 +105,53 @@ TEST(LoftPlan, BreakpointsCloserThanTheToleranceMergeIntoTheirMean) {
     EXPECT_EQ(breakpoints.back(), 1.0);
 }
 
+TEST(LoftPlan, CornersOfTwoSectionsWithinTheSnapLengthAreCutEachAtItsOwn) {
+    // The square's first corner lies 1e-8 above the rectangle's, which
+    // moves its other corners along its chain by about as much: kept apart,
+    // each section would be cut 1e-8 from its own corners, shorter than its
+    // vertices' tolerance keeps apart. One breakpoint per corner pair, which
+    // each section takes at its own corner.
+    const double e = 1e-8;
+    const auto run = one_model({closed_polygon({{0, e, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
+                                closed_polygon({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}})});
+    const std::vector<ProfileCurve> curves{curve_of(run, 0), curve_of(run, 1)};
+    const auto breakpoints = breakpoint_union(curves);
+    ASSERT_EQ(breakpoints.size(), 5u);
+    for (const auto& curve : curves) {
+        const auto own = own_breakpoints(curve, breakpoints, curves);
+        ASSERT_EQ(own.size(), 5u);
+        EXPECT_EQ(own.front(), 0.0);
+        EXPECT_EQ(own.back(), 1.0);
+        for (std::size_t k = 1; k < 4; ++k) EXPECT_EQ(own[k], curve.parts()[k].start) << k;
+    }
+    const auto plan = Plan::read(run.model, sections_of(run), std::nullopt);
+    ASSERT_TRUE(plan.has_value()) << plan.error().display();
+    ASSERT_EQ(plan->columns.size(), 4u);
+    const std::vector<Point3> bottom{{0, e, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        // At the corners to the rounding of the pieces' ends, far under e.
+        EXPECT_LE(distance(plan->seams.first[k].first, bottom[k]), 1e-15);
+        EXPECT_LE(distance(plan->seams.first[k].second, bottom[(k + 1) % 4]), 1e-15);
+    }
+}
+
+TEST(LoftPlan, AShortEdgeOfOneSectionKeepsBothItsCorners) {
+    // The pentagon's extra corner lies 5e-8 along its edge from the first,
+    // within the snap length: two corners of one section stay two
+    // breakpoints, and the square is cut between them.
+    const double e = 5e-8;
+    const auto run = one_model({closed_polygon({{0, 0, 0}, {e, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
+                                closed_polygon({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}})});
+    const std::vector<ProfileCurve> curves{curve_of(run, 0), curve_of(run, 1)};
+    const auto breakpoints = breakpoint_union(curves);
+    ASSERT_EQ(breakpoints.size(), 6u);
+    EXPECT_NEAR(breakpoints[1], e / 4.0, 1e-15);
+    const auto plan = Plan::read(run.model, sections_of(run), std::nullopt);
+    ASSERT_TRUE(plan.has_value()) << plan.error().display();
+    EXPECT_EQ(plan->columns.size(), 5u);
+}
+
 TEST(LoftPlan, SectionsWithoutCornersGiveOneColumn) {
     const auto circles = one_model({circle_profile(1.0, 0.0), circle_profile(2.0, 1.0)});
     const auto round = Plan::read(circles.model, sections_of(circles), std::nullopt);

@@ -53,6 +53,10 @@ bool steps_are_monotone(Values&& values, double tolerance) {
 
 bool same_sign(double a, double b) { return std::copysign(1.0, a) == std::copysign(1.0, b); }
 
+// The stretches of each edge searched for a root apart from a pole: an edge
+// that starts on the pole has the plane's distance 0 there.
+constexpr std::size_t pole_exit_steps = 8;
+
 }  // namespace
 
 std::expected<std::optional<SurfaceSeeds>, IntersectionError> planar_seeds(const nurbs::NurbsSurface& a,
@@ -139,6 +143,7 @@ std::expected<void, IntersectionError> PlanarSeedSearch::visit(const nurbs::Bezi
     const CoefficientNet c{weighted, net.nu(), net.nv()};
 
     std::optional<PatchSeeds> found = edge_touch_seeds(patch, c);
+    if (!found) found = pole_exit_seeds(patch, c);
     if (!found) found = monotone_seeds(patch, c);
     if (found) {
         if (!found->seeds.empty() || found->misses == 0) {
@@ -188,6 +193,16 @@ std::optional<PatchSeeds> PlanarSeedSearch::edge_touch_seeds(const nurbs::Bezier
         if (!strictly_one_side(edge.complement(c), tol)) continue;
         const auto [t_start, t_end] = edge.varying(patch);
         const std::array<Point2, 2> ends{edge.parameters(patch, t_start), edge.parameters(patch, t_end)};
+        // An edge collapsed onto one point (a sphere's pole) with the rest
+        // of the patch off the plane: the patch meets the plane at that
+        // point only. A section through it runs on through the patches
+        // beside it, which seed it; the point is seeded too, for a plane
+        // that only touches the surface there. Splitting such a patch
+        // would only shrink it onto the point, into a net that lies within
+        // the tolerance of the plane.
+        if (distance(patch.point_at(ends[0].x, ends[0].y), patch.point_at(ends[1].x, ends[1].y)) <= tol) {
+            return boundary_point_seeds(patch, std::span(ends).first(1), 1);
+        }
         if (auto seeds = boundary_point_seeds(patch, ends)) return seeds;
     }
     return std::nullopt;
@@ -210,13 +225,68 @@ std::optional<PatchSeeds> PlanarSeedSearch::monotone_seeds(const nurbs::BezierSu
     return boundary_point_seeds(patch, points);
 }
 
+std::optional<PatchSeeds> PlanarSeedSearch::pole_exit_seeds(const nurbs::BezierSurface& patch,
+                                                            const CoefficientNet& c) const {
+    const double tol = options_.linear_tolerance;
+    std::optional<Point3> pole;
+    Point2 pole_uv;
+    std::optional<PatchEdge> collapsed;
+    for (const PatchEdge edge : PatchEdge::all()) {
+        if (!all_within(edge.coefficients(c), tol)) continue;
+        const auto [t_start, t_end] = edge.varying(patch);
+        const Point2 a = edge.parameters(patch, t_start);
+        const Point2 b = edge.parameters(patch, t_end);
+        const Point3 p = patch.point_at(a.x, a.y);
+        if (distance(p, patch.point_at(b.x, b.y)) > tol) continue;
+        pole = p;
+        pole_uv = a;
+        collapsed = edge;
+    }
+    if (!pole) return std::nullopt;
+    std::vector<Point2> points;
+    for (const PatchEdge edge : PatchEdge::all()) {
+        const auto [t_start, t_end] = edge.varying(patch);
+        for (std::size_t k = 0; k < pole_exit_steps; ++k) {
+            const double a = t_start + (t_end - t_start) * static_cast<double>(k) / static_cast<double>(pole_exit_steps);
+            const double b = t_start + (t_end - t_start) * static_cast<double>(k + 1) / static_cast<double>(pole_exit_steps);
+            const Point2 uv_a = edge.parameters(patch, a);
+            const Point2 uv_b = edge.parameters(patch, b);
+            if (distance(patch.point_at(uv_a.x, uv_a.y), *pole) <= tol ||
+                distance(patch.point_at(uv_b.x, uv_b.y), *pole) <= tol) {
+                continue;
+            }
+            if (const auto root = edge_root(patch, edge, a, b)) points.push_back(edge.parameters(patch, *root));
+        }
+    }
+    if (!points.empty()) return boundary_point_seeds(patch, points, 0);
+    // No edge crosses the plane off the pole, and the rest of the net lies
+    // on one side of it but for values within the tolerance: the patch
+    // touches the plane at the pole, and where the section leaves the pole
+    // along the patch's meridian edge (curving into the patch beside it) it
+    // grazes that edge within the tolerance near the pole. The patch beside
+    // seeds the section; the pole is seeded as where a touch would be.
+    bool above = true;
+    bool below = true;
+    for (const double v : collapsed->complement(c)) {
+        above = above && v >= -tol;
+        below = below && v <= tol;
+    }
+    if (!above && !below) return std::nullopt;
+    return boundary_point_seeds(patch, std::span(&pole_uv, 1), 1);
+}
+
 std::optional<double> PlanarSeedSearch::edge_root(const nurbs::BezierSurface& patch, PatchEdge edge) const {
+    const auto [t0, t1] = edge.varying(patch);
+    return edge_root(patch, edge, t0, t1);
+}
+
+std::optional<double> PlanarSeedSearch::edge_root(const nurbs::BezierSurface& patch, PatchEdge edge, double t0,
+                                                  double t1) const {
     const auto distance_at = [&](double t) {
         const Point2 uv = edge.parameters(patch, t);
         return plane_.distance_to(patch.point_at(uv.x, uv.y));
     };
     const double fit = options_.fit_tolerance;
-    auto [t0, t1] = edge.varying(patch);
     double d0 = distance_at(t0);
     const double d1 = distance_at(t1);
     if (std::fabs(d0) <= fit) return t0;
@@ -245,7 +315,8 @@ std::optional<double> PlanarSeedSearch::edge_root(const nurbs::BezierSurface& pa
 }
 
 std::optional<PatchSeeds> PlanarSeedSearch::boundary_point_seeds(const nurbs::BezierSurface& patch,
-                                                                 std::span<const Point2> points) const {
+                                                                 std::span<const Point2> points,
+                                                                 std::size_t expected) const {
     const auto [pu0, pu1] = planar_.domain_u();
     const auto [pv0, pv1] = planar_.domain_v();
     const double slack = options_.step_tolerance;
@@ -271,7 +342,7 @@ std::optional<PatchSeeds> PlanarSeedSearch::boundary_point_seeds(const nurbs::Be
         });
         if (!repeated) found.seeds.push_back(seed);
     }
-    if (found.seeds.size() + found.misses != 2) return std::nullopt;
+    if (expected != 0 && found.seeds.size() + found.misses != expected) return std::nullopt;
     return found;
 }
 

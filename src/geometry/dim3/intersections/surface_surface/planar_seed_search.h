@@ -95,13 +95,26 @@ private:
     // monotone along u or v.
     [[nodiscard]] std::optional<PatchSeeds> monotone_seeds(const nurbs::BezierSurface& patch,
                                                            const CoefficientNet& c) const;
+    // Seeds where the plane leaves a patch one of whose edges collapses onto
+    // a point in the plane (a sphere's pole), off that point: a section
+    // through the pole runs on out of the patch there. Nothing when no edge
+    // collapses onto the plane or no root lies off the pole; splitting such
+    // a patch would only shrink it along the section, where the surfaces
+    // part as the square of the distance from the pole, into nets that lie
+    // within the tolerance of the plane.
+    [[nodiscard]] std::optional<PatchSeeds> pole_exit_seeds(const nurbs::BezierSurface& patch,
+                                                            const CoefficientNet& c) const;
     // The root of the plane distance along an edge by bisection, if the edge
-    // has a sign change (or an end on the plane).
+    // has a sign change (or an end on the plane); over its varying
+    // parameters [t0, t1] only in the second form.
     [[nodiscard]] std::optional<double> edge_root(const nurbs::BezierSurface& patch, PatchEdge edge) const;
+    [[nodiscard]] std::optional<double> edge_root(const nurbs::BezierSurface& patch, PatchEdge edge, double t0,
+                                                  double t1) const;
     // Seeds at the patch parameters given, with their misses; nothing unless
-    // seeds and misses make exactly two.
+    // seeds and misses make exactly `expected` (any number for 0).
     [[nodiscard]] std::optional<PatchSeeds> boundary_point_seeds(const nurbs::BezierSurface& patch,
-                                                                 std::span<const Point2> points) const;
+                                                                 std::span<const Point2> points,
+                                                                 std::size_t expected = 2) const;
     // Whether the control point (i_u, i_v) has a patch normal parallel to the plane's.
     [[nodiscard]] bool is_tangent_control_point(const nurbs::BezierSurface& patch, std::size_t i_u,
                                                 std::size_t i_v) const;

@@ -93,22 +93,33 @@ std::expected<void, NurbsError> project_onto_surfaces(const Surface& surface_a, 
     return {};
 }
 
+// The row v of `surface` that collapses to a point (a sphere's pole) within
+// `tolerance` (mm) of the trace point, its u at `u_index`; none off every
+// such row.
+std::optional<double> pole_row(const Surface& surface, const TraceState& state, std::size_t u_index,
+                               double tolerance) {
+    for (const double row : surface.degenerate_rows(dim2::Axis2::V)) {
+        if (distance(surface.point_at(state.parameter(u_index), row), state.point) <= tolerance) return row;
+    }
+    return std::nullopt;
+}
+
 // An end of the trace on a row of `surface` that collapses to a point (a
 // sphere's pole) takes the collapsing parameter of its neighbour: the
 // projection names the pole with any value there (u = 0 on a sphere), while
 // the branch reaches it along its neighbour's meridian, so the pcurve ends
-// where it runs rather than jumping along the collapsed row.
-void settle_pole_ends(const Surface& surface, std::span<TraceState> points, std::size_t u_index, std::size_t v_index) {
+// where it runs rather than jumping along the collapsed row. An end counts
+// as on the row where it lies within `tolerance` (mm) of the row's point:
+// its projection may put it a few 1e-12 rad off the row, which names it
+// with any value all the same.
+void settle_pole_ends(const Surface& surface, std::span<TraceState> points, std::size_t u_index, std::size_t v_index,
+                      double tolerance) {
     if (points.size() < 2) return;
     const auto settle = [&](TraceState& end, const TraceState& neighbour) {
-        if (!surface.is_degenerate_at(end.parameter(u_index), end.parameter(v_index))) return;
-        if (surface.is_degenerate_at(neighbour.parameter(u_index), neighbour.parameter(v_index))) return;
-        for (const double row : surface.degenerate_rows(dim2::Axis2::V)) {
-            if (std::abs(end.parameter(v_index) - row) <= 1e-12 * std::max(1.0, std::abs(row))) {
-                end.parameter(u_index) = neighbour.parameter(u_index);
-                return;
-            }
-        }
+        const auto row = pole_row(surface, end, u_index, tolerance);
+        if (!row || pole_row(surface, neighbour, u_index, tolerance)) return;
+        end.parameter(u_index) = neighbour.parameter(u_index);
+        end.parameter(v_index) = *row;
     };
     settle(points.front(), points[1]);
     settle(points.back(), points[points.size() - 2]);
@@ -187,8 +198,16 @@ std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& s
     if (auto projected = project_onto_surfaces(surface_a, surface_b, points, options.linear_tolerance); !projected) {
         return std::unexpected(projected.error());
     }
-    settle_pole_ends(surface_a, points, 0, 1);
-    settle_pole_ends(surface_b, points, 2, 3);
+    // A loop through a pole leaves it and comes back to it along two
+    // meridians half a turn apart (the march ends on a pole, so a loop
+    // through one starts there): no closed pcurve runs through the pole,
+    // and the loop is fitted from the pole back to it.
+    if (closed && (pole_row(surface_a, points.front(), 0, options.linear_tolerance) ||
+                   pole_row(surface_b, points.front(), 2, options.linear_tolerance))) {
+        closed = false;
+    }
+    settle_pole_ends(surface_a, points, 0, 1, options.linear_tolerance);
+    settle_pole_ends(surface_b, points, 2, 3, options.linear_tolerance);
     unwrap_surface_parameters(points, surface_a.periodicity(), 0, 1);
     unwrap_surface_parameters(points, surface_b.periodicity(), 2, 3);
     const double goal = exact_fit_goal * std::min(options.simplification_tolerance, options.linear_tolerance);

@@ -198,6 +198,83 @@ TEST(IntersectSurfaces, FollowsTheSectionOfABallFromPoleToPoleWhereItsPolesLieOn
     EXPECT_NEAR(std::abs(meridians[0] - meridians[1]), pi, 1e-3);
 }
 
+TEST(IntersectSurfaces, FollowsTheSectionOfABallThroughItsPoleOnAPlanarNet) {
+    // Slanted walls of a square frustum as bilinear nets over the
+    // trapezoids between the squares of sides 2 at z = 0 and 1 at z = 1.5,
+    // and balls whose bottom or top pole lies on the wall: the section, a
+    // circle through the pole, leaves it tangent to a meridian a quarter
+    // turn from the next. The patches that hold the pole beside the circle
+    // touch the plane there only, or graze it along that meridian within
+    // the tolerance; those across the circle meet the plane within the
+    // tolerance along it, which parts from their meridian as the square of
+    // the distance from the pole.
+    struct Row {
+        const char* name;
+        std::vector<Point3> corners;
+        Point3 centre;
+        double radius;
+        Point3 pole;
+    };
+    const std::vector<Row> rows = {
+        // The circle runs out over the top edge and a slanted edge.
+        {"bottom pole on the wall x = -1 + z / 3", {{-1, -1, 0}, {-1, 1, 0}, {-0.5, -0.5, 1.5}, {-0.5, 0.5, 1.5}},
+         {-0.67, 0.38, 1.44}, 0.45, {-0.67, 0.38, 0.99}},
+        // The circle curves off the meridian at u = 0 into the patch below
+        // it, grazing the one above it.
+        {"bottom pole on the wall y = 1 - z / 3", {{-1, 1, 0}, {1, 1, 0}, {-0.5, 0.5, 1.5}, {0.5, 0.5, 1.5}},
+         {0.2, 0.8, 1.1}, 0.5, {0.2, 0.8, 0.6}},
+        // The whole circle lies on the wall: one loop from the pole back to
+        // it, which no closed pcurve on the ball can follow.
+        {"top pole on the wall x = 1 - z / 3", {{1, -1, 0}, {1, 1, 0}, {0.5, -0.5, 1.5}, {0.5, 0.5, 1.5}},
+         {0.7, -0.3, 0.5}, 0.4, {0.7, -0.3, 0.9}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const NurbsSurface wall = bilinear_grid(row.corners, 2, 2);
+        const Sphere ball{Frame::from_xy(row.centre, Vector3{1, 0, 0}, Vector3{0, 1, 0}), row.radius};
+        // The wall's unit normal, and the circle's centre and radius.
+        const Vector3 across = cross(row.corners[1] - row.corners[0], row.corners[2] - row.corners[0]);
+        const Vector3 normal = across / across.length();
+        const double offset = dot(normal, row.centre - row.pole);
+        const Point3 circle_centre = row.centre - offset * normal;
+        const double circle_radius = std::sqrt(row.radius * row.radius - offset * offset);
+        IntersectionOptions options;
+        const auto answer = intersect_surfaces(prepared_nurbs(wall),
+                                               prepared_over(ball, 0, 2 * pi, -pi / 2, pi / 2), options);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+        std::size_t at_pole = 0;
+        for (const auto& item : (*answer)->intersections) {
+            const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+            ASSERT_NE(branch, nullptr);
+            EXPECT_TRUE(branch->accepted);
+            EXPECT_FALSE(branch->closed);
+            for (const auto& sample : branch->samples) {
+                EXPECT_NEAR(distance(sample.point, circle_centre), circle_radius, options.fit_tolerance);
+                EXPECT_NEAR(dot(normal, sample.point - row.pole), 0.0, options.fit_tolerance);
+            }
+            const auto& curve = branch->curve;
+            for (const double end : {curve.interval.start.value, curve.interval.end.value}) {
+                if (distance(curve.curve.point_at(end), row.pole) > 1e-9) continue;
+                ++at_pole;
+                // On the ball the pcurve reaches the pole along the meridian
+                // it arrives on, a quarter turn from the next to within the
+                // turn between the last two trace points, not along the
+                // pole's nominal u = 0 nor swinging along the pole's row.
+                const auto& pcurve = branch->pcurve_b;
+                const bool at_start = end == curve.interval.start.value;
+                const double u = pcurve.point_at(at_start ? 0.0 : 1.0).x;
+                const double beside = pcurve.point_at(at_start ? 0.01 : 0.99).x;
+                EXPECT_NEAR(std::remainder(u, pi / 2), 0.0, 5e-3);
+                EXPECT_NEAR(u, beside, 0.05);
+            }
+        }
+        // The circle runs through the pole once: two branch ends lie there.
+        EXPECT_EQ(at_pole, 2u);
+    }
+}
+
 TEST(IntersectSurfaces, TracesTheWholeSectionOfALargePlaneThroughATorus) {
     // The plane z = 0.2 s through the torus (2 s, 0.5 s) cuts it in two
     // circles about its axis, of radii 2 s -+ s sqrt(0.25 - 0.04). The
