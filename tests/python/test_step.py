@@ -261,6 +261,21 @@ def _square_frustum():
     return loft.faces([square(0.25, 0.0), square(0.125, 0.25)]), 0.25 / 3 * (0.25**2 + 0.25 * 0.125 + 0.125**2)
 
 
+def _half_turn_of_a_holed_square():
+    """The square 1 <= x <= 4, 0 <= z <= 3 less the disc of radius 0.5 about
+    (2.5, 0, 1.5) turned half a turn about z: half a ring of square section
+    with a round tunnel, its volume by Pappus."""
+    disc = faces.circle(0.5, Plane(Point(2.5, 0, 1.5), Vector(1, 0, 0), Vector(0, -1, 0)))
+    [section] = booleans.cut_faces(faces.polygon([(1, 0, 0), (4, 0, 0), (4, 0, 3), (1, 0, 3)]), disc).faces()
+    moment = 3 * 15 / 2 - 0.25 * math.pi * 2.5
+    return revolve.face(section, Axis(Point(0, 0, 0), Vector(0, 0, 1)), math.pi), math.pi * moment
+
+
+def _ball_across_the_tunnel():
+    """A ball of radius 0.78 across the tunnel's top, poles along x."""
+    return solids.sphere(0.78, Frame(Point(3.16, 0, 2.02), Vector(0, 1, 0), Vector(0, 0, 1)))
+
+
 def _unit(v):
     n = math.sqrt(sum(a * a for a in v))
     return tuple(a / n for a in v)
@@ -286,10 +301,14 @@ def _block_into_the_frustums_side():
 # A drill across a turned ring's wall (a surface of revolution) and a block
 # into a lofted frustum's sides (NURBS surfaces): walls whose points invert
 # by iteration. Read back on pcurves fitted only to the file's uncertainty,
-# the cuts came back 6e-9 and 1.5e-8 of the solid's volume off.
+# the cuts came back 6e-9 and 1.5e-8 of the solid's volume off; with the
+# sections of turned circles fitted only to the simplification budget, the
+# ball's common part with the turned tunnel read back 1e-8 of its own
+# volume off.
 _CUT_WALLS = {
     "drill across a ring": (_ring_three_quarters, _drill_along_the_ring),
     "block into a frustum": (_square_frustum, _block_into_the_frustums_side),
+    "ball across a turned tunnel": (_half_turn_of_a_holed_square, _ball_across_the_tunnel),
 }
 
 
@@ -302,7 +321,8 @@ def test_booleans_of_turned_and_lofted_solids_read_back_with_their_volume(name):
     assert amounts["cut"] + amounts["intersect"] == pytest.approx(volume, rel=1e-9)
     for op, answer in answers.items():
         [back] = step_from_string(step_to_string(answer), strict=True).solids
-        assert solid_properties(back).amount == pytest.approx(amounts[op], abs=2e-10 * volume), op
+        assert solid_properties(back).amount == pytest.approx(amounts[op], rel=2e-10), op
+
 
 NAMES = [
     # name argument, expected product name
