@@ -1,11 +1,14 @@
+import math
 import os
 import pathlib
 
 import pytest
 
 from vorel import core
-from vorel.core import StepImport, read_step, step_from_string, step_to_string, write_step
-from vorel.core.modeling import solids
+from vorel.core import (Axis, Frame, Plane, Point, StepImport, Vector, read_step, step_from_string, step_to_string,
+                        write_step)
+from vorel.core.measurement import solid_properties
+from vorel.core.modeling import booleans, faces, loft, revolve, solids
 
 from modeling_support import close, vertex_points
 
@@ -227,6 +230,98 @@ def test_a_block_survives_a_round_trip_through_text():
     assert "SI_UNIT(.MILLI.,.METRE.)" in text
     metres = step_from_string(text.replace("SI_UNIT(.MILLI.,.METRE.)", "SI_UNIT($,.METRE.)"))
     assert sorted_points(metres.solids[0]) == sorted(block_corners(1000.0, 2000.0, 3000.0))
+
+
+def _frame_along(origin, direction):
+    """A frame at `origin` whose z axis runs along the unit `direction`."""
+    dx, dy, dz = direction
+    x = (-dy, dx, 0.0) if abs(dz) < 0.9 else (1.0, 0.0, 0.0)
+    k = x[0] * dx + x[1] * dy + x[2] * dz
+    x = tuple(a - k * b for a, b in zip(x, direction))
+    n = math.sqrt(sum(a * a for a in x))
+    x = tuple(a / n for a in x)
+    y = (dy * x[2] - dz * x[1], dz * x[0] - dx * x[2], dx * x[1] - dy * x[0])
+    return Frame(Point(*origin), Vector(*x), Vector(*y))
+
+
+def _ring_three_quarters():
+    """The disc of radius 0.125 about (0.5, 0, 0) in the xz plane turned
+    three quarters about z, and its volume by Pappus."""
+    disc = faces.circle(0.125, Plane(Point(0.5, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)))
+    volume = 1.5 * math.pi * 0.5 * math.pi * 0.125**2
+    return revolve.face(disc, Axis(Point(0, 0, 0), Vector(0, 0, 1)), 1.5 * math.pi), volume
+
+
+def _square_frustum():
+    """A square frustum lofted from side 0.25 at z = 0 to side 0.125 at
+    z = 0.25, and its volume."""
+    def square(side, z):
+        h = side / 2
+        return faces.polygon([(-h, -h, z), (h, -h, z), (h, h, z), (-h, h, z)])
+    return loft.faces([square(0.25, 0.0), square(0.125, 0.25)]), 0.25 / 3 * (0.25**2 + 0.25 * 0.125 + 0.125**2)
+
+
+def _half_turn_of_a_holed_square():
+    """The square 1 <= x <= 4, 0 <= z <= 3 less the disc of radius 0.5 about
+    (2.5, 0, 1.5) turned half a turn about z: half a ring of square section
+    with a round tunnel, its volume by Pappus."""
+    disc = faces.circle(0.5, Plane(Point(2.5, 0, 1.5), Vector(1, 0, 0), Vector(0, -1, 0)))
+    [section] = booleans.cut_faces(faces.polygon([(1, 0, 0), (4, 0, 0), (4, 0, 3), (1, 0, 3)]), disc).faces()
+    moment = 3 * 15 / 2 - 0.25 * math.pi * 2.5
+    return revolve.face(section, Axis(Point(0, 0, 0), Vector(0, 0, 1)), math.pi), math.pi * moment
+
+
+def _ball_across_the_tunnel():
+    """A ball of radius 0.78 across the tunnel's top, poles along x."""
+    return solids.sphere(0.78, Frame(Point(3.16, 0, 2.02), Vector(0, 1, 0), Vector(0, 0, 1)))
+
+
+def _unit(v):
+    n = math.sqrt(sum(a * a for a in v))
+    return tuple(a / n for a in v)
+
+
+def _drill_along_the_ring():
+    """A drill across the ring's tube a quarter turn on, tilted 1.2 rad from
+    z towards the tube's run, so that its section runs far along the tube."""
+    c = math.sqrt(0.5)
+    direction = _unit((-math.sin(1.2) * c, math.sin(1.2) * c, math.cos(1.2)))
+    start = tuple(p - 0.25 * d for p, d in zip((0.5 * c, 0.5 * c, 0.025), direction))
+    return solids.cylinder(0.075, 0.5, _frame_along(start, direction))
+
+
+def _block_into_the_frustums_side():
+    """A block whose corner stands in the frustum by its side facing +x,
+    turned so that its faces cross that side and the one facing +y along
+    slanted lines."""
+    direction = _unit((math.cos(0.3) * math.cos(0.2), math.sin(0.3) * math.cos(0.2), math.sin(0.2)))
+    return solids.block(0.1, 0.1, 0.1, _frame_along((0.09, 0.0, 0.06), direction))
+
+
+# A drill across a turned ring's wall (a surface of revolution) and a block
+# into a lofted frustum's sides (NURBS surfaces): walls whose points invert
+# by iteration. Read back on pcurves fitted only to the file's uncertainty,
+# the cuts came back 6e-9 and 1.5e-8 of the solid's volume off; with the
+# sections of turned circles fitted only to the simplification budget, the
+# ball's common part with the turned tunnel read back 1e-8 of its own
+# volume off.
+_CUT_WALLS = {
+    "drill across a ring": (_ring_three_quarters, _drill_along_the_ring),
+    "block into a frustum": (_square_frustum, _block_into_the_frustums_side),
+    "ball across a turned tunnel": (_half_turn_of_a_holed_square, _ball_across_the_tunnel),
+}
+
+
+@pytest.mark.parametrize("name", list(_CUT_WALLS))
+def test_booleans_of_turned_and_lofted_solids_read_back_with_their_volume(name):
+    make, tool = _CUT_WALLS[name]
+    solid, volume = make()
+    answers = {op: getattr(booleans, op)(solid, tool()) for op in ("cut", "intersect")}
+    amounts = {op: solid_properties(answer).amount for op, answer in answers.items()}
+    assert amounts["cut"] + amounts["intersect"] == pytest.approx(volume, rel=1e-9)
+    for op, answer in answers.items():
+        [back] = step_from_string(step_to_string(answer), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(amounts[op], rel=2e-10), op
 
 
 NAMES = [

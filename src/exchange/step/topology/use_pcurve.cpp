@@ -213,13 +213,13 @@ bool is_analytic(const Surface& support) {
     return support.is<Cylinder>() || support.is<Cone>() || support.is<Sphere>() || support.is<Torus>();
 }
 
-// The distance a fit of `piece` on `support` aims at: on the quadrics and
-// the torus, whose points invert in closed form, the fine goal of its
-// extent, at least the rounding of its coordinates and at most `tolerance`;
-// on other supports, whose inversions iterate and whose geometry a file
-// holds only to its uncertainty, `tolerance`.
-double fit_goal(const Surface& support, const TrimmedCurve& piece, double tolerance) {
-    if (!is_analytic(support)) return tolerance;
+// The distance a fit of `piece` aims at: the fine goal of its extent, at
+// least the rounding of its coordinates and at most `tolerance`. Supports
+// that invert by iteration (a swept or lofted NURBS wall, a turned
+// profile) are held to it as the quadrics are: their faces' areas and
+// shares of the volume are read back from these pcurves as well, and a fit
+// to the file's uncertainty moves a Boolean's volume by 1e-8 of it.
+double fit_goal(const TrimmedCurve& piece, double tolerance) {
     const auto at = [&piece](double s) { return piece.curve.point_at(piece.interval.at(NormalizedParam{s}).value); };
     Point3 lo = at(0.0);
     Point3 hi = lo;
@@ -263,7 +263,7 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
         return std::move(*exact);
     }
     const double tolerance = context.tolerance;
-    const double goal = fit_goal(support, piece, tolerance);
+    const double goal = fit_goal(piece, tolerance);
     const bool chart_line = runs_along_a_chart_line(support, piece);
     std::vector<double> parameters = fractions(chart_line ? chart_line_intervals : first_intervals);
     auto points = convert::invert(support, piece, parameters);
@@ -299,6 +299,14 @@ std::expected<TrimmedCurve2, StepError> use_pcurve(const convert::ReadContext& c
     auto hermite = convert::hermite_pcurve(support, piece, kink_ends(piece), goal / 2.0, static_cast<std::size_t>(most),
                                            points->front());
     if (!hermite) return std::unexpected(projection_error(edge, hermite.error().message()));
+    // On a support that inverts by iteration the budget of pieces is that
+    // of a large file's read: where the fine goal asks for more, the
+    // pieces aim at the file's uncertainty instead.
+    if (!*hermite && !is_analytic(support) && goal < tolerance) {
+        hermite = convert::hermite_pcurve(support, piece, kink_ends(piece), tolerance / 2.0,
+                                          static_cast<std::size_t>(most), points->front());
+        if (!hermite) return std::unexpected(projection_error(edge, hermite.error().message()));
+    }
     if (*hermite) {
         const double fitted_deviation = (*hermite)->deviation;
         if (fitted_deviation <= goal) return std::move((*hermite)->pcurve);

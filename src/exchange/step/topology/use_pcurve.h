@@ -22,10 +22,12 @@ namespace vorel::exchange::step::topology {
 // so on up to 2049 inverted samples on a quadric or torus and 129
 // elsewhere (a NURBS edge of many spans from one to eight per span),
 // whichever first deviates from the piece (between its samples) by at most
-// the goal. The goal is 1e-10 of the piece's extent on a cylinder, cone,
-// sphere or torus (so that faces read back measure what they measured when
-// written) and the context's tolerance on other supports. When no fit
-// meets it, the least deviating candidate serves, with an
+// the goal. The goal is 1e-10 of the piece's extent, at most the context's
+// tolerance, so that faces read back measure what they measured when
+// written; on supports other than the quadrics and the torus, where the
+// quintic pieces would need more than their budget for it, they aim at
+// the context's tolerance. When no fit meets the goal, the least deviating
+// candidate serves, with an
 // `ApproximatedPcurve` skip naming the edge if it lies beyond the context's
 // tolerance. Any failure of the projection, inversion or interpolation is a
 // `PlaneProjection` error naming the edge.

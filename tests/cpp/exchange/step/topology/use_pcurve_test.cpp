@@ -20,9 +20,11 @@ using geometry::dim3::Circle;
 using geometry::dim3::Cylinder;
 using geometry::dim3::Ellipse;
 using geometry::dim3::Frame;
+using geometry::dim3::Line;
 using geometry::dim3::Plane;
 using geometry::dim3::Sphere;
 using geometry::dim3::Surface;
+using geometry::dim3::SurfaceOfRevolution;
 using geometry::dim3::TrimmedCurve;
 using convert::testing::circle_on;
 
@@ -103,6 +105,52 @@ TEST(UsePcurve, FollowsAnOpenSectionFarInsideTheUncertainty) {
         const auto uv = pcurve->point_at(s);
         const Point3 edge_end = edge.curve.point_at(edge.interval.at(geometry::NormalizedParam{s}).value);
         EXPECT_LE(distance(Surface{cylinder}.point_at(uv.x, uv.y), edge_end), 1e-12);
+    }
+}
+
+// The same half ellipse on the unit cylinder given as supports whose points
+// invert by iteration: the cylinder as a line turned about its axis and in
+// NURBS form, as a swept or revolved solid's walls are written. Their faces
+// are measured by the region the pcurves enclose as the quadrics' are, so
+// the image must lie in the plane as closely; fitted to the file's
+// uncertainty it strayed by 3e-8 and more, and a revolved ring cut by a
+// cylinder read back 2e-9 off its volume.
+TEST(UsePcurve, FollowsAnOpenSectionOnSupportsThatInvertByIteration) {
+    const double along = std::cos(0.6);
+    const double up = std::sin(0.6);
+    const Vector3 normal{0, -up, along};
+    const TrimmedCurve edge{Ellipse{Frame::from_xz({0, 0, 0}, Vector3{0, along, up}, normal), 1.0 / along, 1.0},
+                            Interval{{0.2}, {0.2 + pi}}};
+    auto nurbs = Cylinder{Frame::xyz(), 1.0}.to_nurbs_over(0.0, 2 * pi, -2.0, 2.0);
+    ASSERT_TRUE(nurbs.has_value());
+    struct Row {
+        const char* name;
+        Surface support;
+    };
+    const Row rows[] = {
+        {"a line turned about the axis",
+         Surface{SurfaceOfRevolution{geometry::dim3::Curve{Line{geometry::Axis{{1, 0, -2}, {0, 0, 1}}, 1.0}},
+                                     geometry::Axis{{0, 0, 0}, {0, 0, 1}}}}},
+        {"the cylinder in NURBS form", Surface{std::move(*nurbs)}},
+    };
+    const part21::StepExchange exchange = part21::testing::parsed(part21::testing::file_with(""));
+    const convert::ReadContext context{exchange, 1.0, 1.0, file_tolerance};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ImportReport report;
+        const auto pcurve = use_pcurve(context, row.support, edge, schema::Origin{{7}, 3}, report);
+        ASSERT_TRUE(pcurve.has_value()) << pcurve.error().display();
+        EXPECT_TRUE(report.skipped.empty());
+        double farthest = 0.0;
+        for (int i = 0; i <= 997; ++i) {
+            const auto uv = pcurve->point_at(i / 997.0);
+            const Point3 p = row.support.point_at(uv.x, uv.y);
+            farthest = std::max(farthest, std::abs(dot(p - Point3{0, 0, 0}, normal)));
+            // On the support's cylinder as well: the fit is the surface's
+            // point of its own parameters.
+            ASSERT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-12);
+        }
+        EXPECT_LE(farthest, 1e-9);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geometry/dim3/rodrigues.h"
+
 namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 
 namespace {
@@ -54,7 +56,21 @@ std::optional<SecondDerivatives> second_derivatives_at(const Surface& surface, d
         return SecondDerivatives{-(torus->major_radius + minor * c) * r.e, -(minor * s) * r.de,
                                  -(minor * c) * r.e - (minor * s) * torus->frame.z_dir};
     }
+    if (const auto* turned = surface.get_if<SurfaceOfRevolution>()) {
+        // The profile C turned by v about the axis (unit k): S_u = Rot(v) C'(u)
+        // and S_v = k x (S - foot), the foot moving along k alone.
+        if (!is_smooth_profile(turned->curve)) return std::nullopt;
+        const Vector3& k = turned->axis.direction;
+        const Vector3 d_u = rodrigues_rotate(k, v, turned->curve.derivative_at(u, 1));
+        const Vector3 d_v = turned->point_and_derivative_at(u, v).d_v;
+        return SecondDerivatives{rodrigues_rotate(k, v, turned->curve.derivative_at(u, 2)), cross(k, d_u),
+                                 cross(k, d_v)};
+    }
     return std::nullopt;
+}
+
+bool is_smooth_profile(const Curve& profile) {
+    return profile.is<Line>() || profile.is<Circle>() || profile.is<Ellipse>();
 }
 
 }  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "geometry/dim3/intersections/surface_surface/fitting/second_derivatives.h"
 #include "support/lu.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
@@ -46,6 +47,7 @@ double whole_periods(double from, double to, const std::optional<double>& period
 }  // namespace
 
 bool has_smooth_closed_form(const Surface& surface) {
+    if (const auto* turned = surface.get_if<SurfaceOfRevolution>()) return is_smooth_profile(turned->curve);
     return surface.is<Plane>() || surface.is<Cylinder>() || surface.is<Cone>() || surface.is<Sphere>() ||
            surface.is<Torus>();
 }

@@ -14,6 +14,7 @@
 #include "geometry/dim3/nurbs/knot_vector.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/sphere.h"
+#include "geometry/dim3/surface_of_revolution.h"
 #include "geometry/dim3/torus.h"
 #include "geometry/rigid.h"
 
@@ -392,6 +393,67 @@ TEST(IntersectSurfaces, FollowsTheSectionsOfATorusWithinATenthOfTheLinearToleran
             EXPECT_LE(worst, goal);
         }
         EXPECT_EQ(loops, row.loops);
+    }
+}
+
+TEST(IntersectSurfaces, FollowsTheSectionsOfATurnedCircleWithinATenthOfTheLinearTolerance) {
+    // The torus (2, 0.5) given as a revolved ring's tube is: the circle of
+    // radius 0.5 about (2, 0, 0) in the xz plane turned about z. Its
+    // sections with a sphere and a cylinder through the tube, sampled far
+    // more densely than the fit's pieces, lie on both surfaces within a
+    // tenth of the linear tolerance, curve and pcurve images alike. Before
+    // the sections of turned circles were followed exactly they strayed
+    // 1e-7 and more off both, and a ring's Boolean read back from STEP
+    // measured another volume than it had.
+    const SurfaceOfRevolution tube{Curve{Circle{Plane{Frame::from_xz({2, 0, 0}, {1, 0, 0}, {0, -1, 0})}, 0.5}},
+                                   Axis{{0, 0, 0}, {0, 0, 1}}};
+    const Point3 ball_centre{2.3, 0.4, 0.2};
+    const Sphere ball{Frame::from_xz(ball_centre, Vector3{1, 0, 0}, Vector3{0, 0, 1}), 0.6};
+    const Point3 wall_origin{2.0, -1.0, 0.1};
+    const Vector3 wall_axis = Vector3{0, 1, 0.2}.normalized();
+    const Cylinder wall{Frame::from_xz(wall_origin, Vector3{1, 0, 0}, wall_axis), 0.3};
+    struct Row {
+        const char* name;
+        PreparedSurface other;
+        std::function<double(const Point3&)> off_other;
+    };
+    const Row rows[] = {
+        {"a sphere through the tube", prepared_over(ball, 0, 2 * pi, -pi / 2, pi / 2),
+         [&](const Point3& p) { return off_sphere(p, ball_centre, 0.6); }},
+        {"a cylinder through the tube", prepared_over(wall, 0, 2 * pi, -2.0, 4.0),
+         [&](const Point3& p) { return off_cylinder(p, wall_origin, wall_axis, 0.3); }},
+    };
+    const IntersectionOptions options;
+    const double goal = 0.1 * options.linear_tolerance;
+    const Surface turned{tube};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Surface& other = row.other.surface();
+        const auto answer = intersect_surfaces(prepared_over(turned, 0, 2 * pi, 0, 2 * pi), row.other, options);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+        std::size_t branches = 0;
+        for (const auto& item : (*answer)->intersections) {
+            const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+            ASSERT_NE(branch, nullptr);
+            ++branches;
+            EXPECT_TRUE(branch->accepted);
+            double worst = 0.0;
+            constexpr int samples = 4000;
+            for (int k = 0; k <= samples; ++k) {
+                const double s = static_cast<double>(k) / samples;
+                const Point3 p = branch->curve.curve.point_at(branch->curve.interval.at(NormalizedParam{s}).value);
+                const Point2 uv_a = branch->pcurve_a.point_at(s);
+                const Point2 uv_b = branch->pcurve_b.point_at(s);
+                const Point3 on_tube = turned.point_at(uv_a.x, uv_a.y);
+                const Point3 on_other = other.point_at(uv_b.x, uv_b.y);
+                worst = std::max({worst, off_torus(p), row.off_other(p), row.off_other(on_tube), off_torus(on_other),
+                                  distance(p, on_tube), distance(p, on_other)});
+            }
+            EXPECT_LE(worst, goal);
+        }
+        EXPECT_GE(branches, 1u);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
@@ -21,6 +22,7 @@ SecondDerivatives differenced(const Surface& surface, double u, double v, double
 TEST(SecondDerivatives, AgreeWithTheDifferencedFirstDerivativesOfEveryClosedForm) {
     // Turned frames, so that no term hides behind an axis.
     const Frame turned = Frame::from_xz({0.3, -1.2, 0.7}, Vector3{0.6, 0.8, 0.0}, Vector3{-0.48, 0.36, 0.8});
+    const Vector3 axis = Vector3{0.2, -0.3, 1.0} / std::sqrt(1.13);
     struct Row {
         const char* name;
         Surface surface;
@@ -28,9 +30,21 @@ TEST(SecondDerivatives, AgreeWithTheDifferencedFirstDerivativesOfEveryClosedForm
         double v;
     };
     const Row rows[] = {
-        {"plane", Plane{turned}, 0.4, -1.3},          {"cylinder", Cylinder{turned, 1.7}, 2.1, 0.9},
-        {"cone", Cone{turned, 0.8, 0.35}, 4.0, 1.4},  {"sphere", Sphere{turned, 2.5}, 5.2, 0.6},
+        {"plane", Plane{turned}, 0.4, -1.3},
+        {"cylinder", Cylinder{turned, 1.7}, 2.1, 0.9},
+        {"cone", Cone{turned, 0.8, 0.35}, 4.0, 1.4},
+        {"sphere", Sphere{turned, 2.5}, 5.2, 0.6},
         {"torus", Torus{turned, 3.0, 1.1}, 1.3, 2.4},
+        // A revolved ring's tube and a turned ellipse, about an axis off
+        // the origin and askew to the profile's plane.
+        {"circle turned", SurfaceOfRevolution{Curve{Circle{Plane{turned}, 0.9}}, Axis{{2.0, 0.5, -1.0}, axis}}, 1.1,
+         0.7},
+        {"ellipse turned", SurfaceOfRevolution{Curve{Ellipse{turned, 1.4, 0.6}}, Axis{{2.0, 0.5, -1.0}, axis}}, 2.6,
+         4.1},
+        {"line turned",
+         SurfaceOfRevolution{Curve{Line{Axis{{1.0, 2.0, 0.0}, Vector3{0.0, 0.6, 0.8}}, 1.5}},
+                             Axis{{0.0, 0.0, 0.0}, axis}},
+         0.3, 2.2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -47,6 +61,11 @@ TEST(SecondDerivatives, AreAbsentForSurfacesWithoutAClosedForm) {
     const auto nurbs = Sphere{Frame::xyz(), 1.0}.to_nurbs_over(0, 2 * std::numbers::pi, -1, 1);
     ASSERT_TRUE(nurbs.has_value());
     EXPECT_FALSE(second_derivatives_at(Surface{*nurbs}, 0.5, 0.5).has_value());
+    // A turned NURBS profile's second derivative jumps at its knots.
+    const auto arc = Circle{Plane{Frame::xyz()}, 1.0}.to_nurbs();
+    ASSERT_TRUE(arc.has_value());
+    const SurfaceOfRevolution turned{Curve{*arc}, Axis{{3.0, 0.0, 0.0}, Vector3{0.0, 1.0, 0.0}}};
+    EXPECT_FALSE(second_derivatives_at(Surface{turned}, 0.5, 0.5).has_value());
 }
 
 }  // namespace
