@@ -604,6 +604,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
                      fold_seam_bulges(outer, pinned, axis, *domain->periods[axis]) || folded;
         }
     }
+    if (folded) drop_doubled_vertices(outer, pinned);
     const GridCounts grid = counts_of(settings);
     // A loop around a pole is meshed a row short of the pole, and a fan
     // closes the gap.
@@ -630,13 +631,17 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
         }
     }
     if (!wrap_axis || !overlaps) {
-        const auto parts = holes.empty() && starts_twice_at_a_point(domain->loops.front())
+        const auto parts = holes.empty() && (folded || starts_twice_at_a_point(domain->loops.front()))
                                ? pinched_parts(outer, pinned)
                                : std::vector<PlaneLoop>{outer};
+        // The parts' slab lines are laid over the whole loop: the two
+        // copies of a bridge in different parts are cut at the same points.
+        const PlaneLoop* lines_over = parts.size() > 1 ? &outer : nullptr;
         auto whole = slabbed_polygon_mesh(support, parts.front(), holes, tolerance, keep_orientation, grid, {}, {},
-                                          &pinned);
+                                          &pinned, std::nullopt, lines_over);
         for (std::size_t k = 1; k < parts.size() && whole; ++k) {
-            auto part = slabbed_polygon_mesh(support, parts[k], {}, tolerance, keep_orientation, grid, {}, {}, &pinned);
+            auto part = slabbed_polygon_mesh(support, parts[k], {}, tolerance, keep_orientation, grid, {}, {}, &pinned,
+                                             std::nullopt, lines_over);
             if (!part) whole = std::move(part);
             if (whole) append_mesh(*whole, std::move(*part));
         }
