@@ -183,6 +183,14 @@ CASES = {
     # leaves the two copies of that point side by side, which are one.
     "two holes slanted along x, rod whose bottom rim the outer wall touches":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.4, 3.6, 0.4), False),
+    # The first hole's wall x = 1 - z / 1.5 touches the bottom rim at (1,
+    # 1.048, 0), inside the circle edge where it starts and ends: the face's
+    # loop passes that vertex in the middle of the rim and again at the
+    # section's end, and meshes as the two parts on either side of it.
+    "two holes slanted along x, rod whose bottom rim the first hole's slanted wall touches at the circle's vertex":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.35, 0.65, 1.048), False),
+    "two holes slanted along x, wide rod whose bottom rim the first hole's slanted wall touches":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.45, 0.55, 1.809), False),
     # The second hole's wall touches the bottom rim at (2.5, 1.4, 0) and the
     # first hole's wall crosses the rod: the band between them is cut at the
     # touch, each part holding one copy of the bridge between its rims,
