@@ -362,8 +362,25 @@ PlaneLoop recut_band_at(const Band& band, const BandSeam& seam, PinnedPoints& pi
     return loop;
 }
 
-// Whether one of the band's bridges meets a side of the loops.
-bool is_band_bridge_crossed(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, const PinnedPoints& pinned) {
+// Whether the point is one of `points` or of their images `shift` either
+// way, up to roundings: where the rims touch (a section that reaches the
+// other rim at one point), each holds a copy of that point.
+bool is_on_points(Point2 p, const std::vector<Point2>& points, geometry::Vector2 shift) {
+    return std::ranges::any_of(points, [&](Point2 q) {
+        for (const double k : {-1.0, 0.0, 1.0}) {
+            const Point2 image = q + shift * k;
+            if (is_same(p.x, image.x) && is_same(p.y, image.y)) return true;
+        }
+        return false;
+    });
+}
+
+// Whether one of the band's bridges meets a side of the loops, or leaves a
+// point where the rims touch: the loop passes there twice, and a bridge
+// drawn from it may lead the loop across the other rim's copy of the point
+// (the section then bulges past the bridge, laid on its wrong side).
+bool is_band_bridge_crossed(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, const PinnedPoints& pinned,
+                            const Band& band) {
     const auto sides = sides_of(outer, holes);
     for (const auto& bridge : sides) {
         if (!pinned.is_bridge(bridge[0], bridge[1])) continue;
@@ -371,7 +388,10 @@ bool is_band_bridge_crossed(const PlaneLoop& outer, const std::vector<PlaneLoop>
             if (segments_intersect_strict(bridge[0], bridge[1], side[0], side[1])) return true;
         }
     }
-    return false;
+    return is_on_points(band.first.front(), band.second, band.shift) ||
+           is_on_points(band.first.back(), band.second, band.shift) ||
+           is_on_points(band.second.front(), band.first, band.shift) ||
+           is_on_points(band.second.back(), band.first, band.shift);
 }
 
 }  // namespace
@@ -592,6 +612,12 @@ bool recut_band(const Band& band, PlaneLoop& outer, std::vector<PlaneLoop>& hole
         if (tried == seams_tried) break;
         const Point2 top = band.second[seam.top] + seam.by;
         if (meets_any(band.first[seam.bottom], top, sides, axis, period)) continue;
+        // A seam from where the rims touch runs from that point to itself
+        // or leads the loop across the other rim there.
+        if (is_on_points(band.first[seam.bottom], band.second, band.shift) ||
+            is_on_points(band.second[seam.top], band.first, band.shift)) {
+            continue;
+        }
         ++tried;
         PlaneLoop recut = recut_band_at(band, seam, pinned);
         // Within a length: the sides beside a neck a few 1e-9 wide (where
@@ -612,7 +638,7 @@ bool recut_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoin
                      double period) {
     if (!(period > 0.0)) return false;
     const auto band = find_band(outer, pinned, axis, period);
-    if (!band || !is_band_bridge_crossed(outer, holes, pinned)) return false;
+    if (!band || !is_band_bridge_crossed(outer, holes, pinned, *band)) return false;
     return recut_band(*band, outer, holes, pinned, axis, period, false);
 }
 

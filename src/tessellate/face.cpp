@@ -482,26 +482,6 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
     return polygon;
 }
 
-// Whether two curves of the loop that do not follow each other start at
-// one point of the chart: only then may its polygon touch itself.
-bool starts_twice_at_a_point(const model::views::UnwrappedFaceDomainLoop& loop) {
-    const std::size_t n = loop.curves.size();
-    if (n < 3) return false;
-    std::vector<Point2> starts;
-    starts.reserve(n);
-    for (const auto& curve : loop.curves) starts.push_back(curve.chart_start());
-    for (std::size_t i = 0; i + 2 < n; ++i) {
-        for (std::size_t j = i + 2; j < n - (i == 0 ? 1 : 0); ++j) {
-            const double scale = std::max({1.0, std::fabs(starts[i].x), std::fabs(starts[i].y)});
-            if (std::fabs(starts[i].x - starts[j].x) <= doubled_vertex_gap * scale &&
-                std::fabs(starts[i].y - starts[j].y) <= doubled_vertex_gap * scale) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // The loop cut at a point that it passes twice, pinned both times to one
 // vertex of the model (a loop that touches itself there, as the band
 // between two sections that touch at a point), and each part cut again so:
@@ -604,6 +584,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
                      fold_seam_bulges(outer, pinned, axis, *domain->periods[axis]) || folded;
         }
     }
+    if (folded) drop_doubled_vertices(outer, pinned);
     const GridCounts grid = counts_of(settings);
     // A loop around a pole is meshed a row short of the pole, and a fan
     // closes the gap.
@@ -630,13 +611,19 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
         }
     }
     if (!wrap_axis || !overlaps) {
-        const auto parts = holes.empty() && starts_twice_at_a_point(domain->loops.front())
-                               ? pinched_parts(outer, pinned)
-                               : std::vector<PlaneLoop>{outer};
+        // A loop touches itself where two of its curves meet at one vertex,
+        // where a closed edge passes its own vertex inside a piece (a rim
+        // that a section touches there), or where a fold laid them side by
+        // side; a loop that touches itself nowhere comes back whole.
+        const auto parts = holes.empty() ? pinched_parts(outer, pinned) : std::vector<PlaneLoop>{outer};
+        // The parts' slab lines are laid over the whole loop: the two
+        // copies of a bridge in different parts are cut at the same points.
+        const PlaneLoop* lines_over = parts.size() > 1 ? &outer : nullptr;
         auto whole = slabbed_polygon_mesh(support, parts.front(), holes, tolerance, keep_orientation, grid, {}, {},
-                                          &pinned);
+                                          &pinned, std::nullopt, lines_over);
         for (std::size_t k = 1; k < parts.size() && whole; ++k) {
-            auto part = slabbed_polygon_mesh(support, parts[k], {}, tolerance, keep_orientation, grid, {}, {}, &pinned);
+            auto part = slabbed_polygon_mesh(support, parts[k], {}, tolerance, keep_orientation, grid, {}, {}, &pinned,
+                                             std::nullopt, lines_over);
             if (!part) whole = std::move(part);
             if (whole) append_mesh(*whole, std::move(*part));
         }

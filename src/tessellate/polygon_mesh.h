@@ -178,10 +178,15 @@ private:
 // boundary is taken out again (its fan triangulated anew), so the boundary
 // keeps exactly the points it came with. `row_step`, where given, is the
 // slab width along v in place of the grid's (a ball's chart, which sets
-// none). A failed slab cut is NotSimplePolygon.
+// none). `lines_over`, where given, is the loop whose points lay the lines
+// out in place of `outer`: a loop meshed in parts (cut where it touches
+// itself) lays them once over the whole, so that the parts' boundaries that
+// are one seen from the surface (the two copies of a bridge) are cut at the
+// same points. A failed slab cut is NotSimplePolygon.
 [[nodiscard]] std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(
     const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
     double tolerance, bool keep_orientation, GridCounts counts, Sliced sliced, const std::vector<SlabCut>& cuts,
-    const PinnedPoints* pinned = nullptr, std::optional<double> row_step = std::nullopt);
+    const PinnedPoints* pinned = nullptr, std::optional<double> row_step = std::nullopt,
+    const PlaneLoop* lines_over = nullptr);
 
 }  // namespace vorel::tessellate

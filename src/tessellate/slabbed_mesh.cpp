@@ -682,8 +682,9 @@ std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& s
 std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(
     const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
     double tolerance, bool keep_orientation, GridCounts counts, Sliced sliced, const std::vector<SlabCut>& cuts,
-    const PinnedPoints* pinned, std::optional<double> row_step) {
-    const SlabPlan plan = plan_slabs(surface, outer, holes, counts, sliced, row_step);
+    const PinnedPoints* pinned, std::optional<double> row_step, const PlaneLoop* lines_over) {
+    const SlabPlan plan = plan_slabs(surface, lines_over != nullptr ? *lines_over : outer, holes, counts, sliced,
+                                     row_step);
     if (plan.empty()) return clipped_polygon_mesh(surface, outer, holes, tolerance, keep_orientation, cuts, pinned);
     SlabJoin join(surface, tolerance, outer, holes, plan, pinned);
     std::vector<SlabCut> applied;

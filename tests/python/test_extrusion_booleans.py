@@ -171,6 +171,38 @@ CASES = {
     # the joined loop has at that point.
     "two holes slanted along x, rod touching the second hole's top edge across the first hole's corner":
         (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.45, 1.05, 0.7), False),
+    # A hole's slanted wall meets the rod's top rim at one point, where its
+    # section touches the rim: the rod's wall in the cut is a band pinched
+    # there, its chart laid over a period and folded at its seam, meshed as
+    # the two parts on either side of the touch.
+    "two holes slanted along x, rod whose top rim the first hole's slanted wall touches":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.35, 1.35, 1.35), False),
+    "two holes slanted along x, rod whose top rim the second hole's slanted wall touches":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.35, 2.85, 1.35), False),
+    # The outer wall x = 4 touches the bottom rim at (4, 0.4, 0): the fold
+    # leaves the two copies of that point side by side, which are one.
+    "two holes slanted along x, rod whose bottom rim the outer wall touches":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.4, 3.6, 0.4), False),
+    # The first hole's wall x = 1 - z / 1.5 touches the bottom rim at (1,
+    # 1.048, 0), inside the circle edge where it starts and ends: the face's
+    # loop passes that vertex in the middle of the rim and again at the
+    # section's end, and meshes as the two parts on either side of it.
+    "two holes slanted along x, rod whose bottom rim the first hole's slanted wall touches at the circle's vertex":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.35, 0.65, 1.048), False),
+    "two holes slanted along x, wide rod whose bottom rim the first hole's slanted wall touches":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.45, 0.55, 1.809), False),
+    # The second hole's wall touches the bottom rim at (2.5, 1.4, 0) and the
+    # first hole's wall crosses the rod: the band between them is cut at the
+    # touch, each part holding one copy of the bridge between its rims,
+    # which both parts' slab lines must cut at the same points.
+    "two holes slanted along x, rod across the wall between the holes whose bottom rim the second hole's wall touches":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.4, 2.1, 1.4), False),
+    # The second hole's wall x = 3.5 - z / 1.5 touches the top rim at (2.5,
+    # 0.65, 1.5), and its wall y = 0.5 cuts the rod along two lines: the
+    # band's bridge as first laid leaves the touch and leads the loop across
+    # the section there, and is drawn anew from another point.
+    "two holes slanted along x, rod across the second hole's wall y = 0.5 whose top rim its slanted wall touches":
+        (TWO_HOLES, (-1, 0, 1.5), lambda: _rod(0.35, 2.85, 0.65), False),
     # The ball's seam lies in the plane of the first hole's wall y = 1: the
     # ball's face in the common part and the cut has a loop through its
     # south pole along its seam, and a second loop round the disc where the

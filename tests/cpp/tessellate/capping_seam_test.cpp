@@ -323,6 +323,72 @@ TEST(BandSeam, MovesTheBridgesToWhereNothingCrossesThem) {
     }
 }
 
+// The loop cut at the two points where it passes `at`: the parts' signed
+// areas, the part from the first pass first.
+std::pair<double, double> pinched_areas(const PlaneLoop& loop, Point2 at) {
+    std::vector<std::size_t> passes;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        if (loop[i] == at) passes.push_back(i);
+    }
+    if (passes.size() != 2) return {0.0, 0.0};
+    const auto first = static_cast<std::ptrdiff_t>(passes[0]);
+    const auto second = static_cast<std::ptrdiff_t>(passes[1]);
+    PlaneLoop one(loop.begin() + first, loop.begin() + second);
+    PlaneLoop other(loop.begin() + second, loop.end());
+    other.insert(other.end(), loop.begin(), loop.begin() + first);
+    return {signed_area(one), signed_area(other)};
+}
+
+// A band on the cylinder of radius 1 (u from 0 to 4 one turn) whose lower
+// rim climbs to touch the upper rim at T = (4, 2) and runs on to (4.5,
+// 1.8) before coming down to its copy of A at (4.5, 0), as the section of
+// a slanted wall that touches a rod's rim: the bridge E-B up to the upper
+// rim starts at T. No sides cross, but the loop crosses itself at T: cut
+// there, the lobe beyond the bridge winds the other way. The bridges move
+// to where the loop only touches itself at T, both parts winding the same
+// way; the area is kept, every point is a copy of one before pinned alike,
+// and no bridge leaves T.
+TEST(BandSeam, MovesABridgeThatLeavesWhereTheRimsTouch) {
+    const Point2 touch{4.0, 2.0};
+    const std::vector<Point2> lower{{0.5, 0.0}, {1.0, 0.0}, {2.0, 0.0}, {3.0, 1.0}, touch, {4.5, 1.8}, {4.5, 0.0}};
+    const std::vector<Point2> upper{touch, {3.0, 2.0}, {2.0, 2.0}, {1.0, 2.0}, {0.0, 2.0}};
+    CappingFixture f;
+    f.outer = lower;
+    f.outer.insert(f.outer.end(), upper.begin(), upper.end());
+    for (const auto* rim : {&lower, &upper}) {
+        for (const Point2& p : *rim) f.pinned.pin(p, lifted(p));
+        for (std::size_t i = 0; i + 1 < rim->size(); ++i) f.pinned.pin_chord((*rim)[i], (*rim)[i + 1], true);
+    }
+    f.pinned.note_bridge(lower.back(), upper.front());
+    f.pinned.note_bridge(upper.back(), lower.front());
+    ASSERT_FALSE(loops_meet(f.outer, f.holes));
+    const double area = signed_area(f.outer);
+    const auto [lobe, rest] = pinched_areas(f.outer, touch);
+    ASSERT_LT(lobe * rest, 0.0);
+    const PlaneLoop before = f.outer;
+    ASSERT_TRUE(recut_band_seam(f.outer, f.holes, f.pinned, 0, period));
+    EXPECT_FALSE(loops_meet(f.outer, f.holes));
+    EXPECT_NEAR(signed_area(f.outer), area, 1e-12);
+    EXPECT_EQ(f.outer.size(), before.size());
+    const auto [one, other] = pinched_areas(f.outer, touch);
+    EXPECT_GT(one, 0.0);
+    EXPECT_GT(other, 0.0);
+    EXPECT_NEAR(one + other, area, 1e-12);
+    for (std::size_t i = 0; i < f.outer.size(); ++i) {
+        const Point2 p = f.outer[i];
+        const Point3* point = f.pinned.find(p);
+        ASSERT_NE(point, nullptr) << i;
+        EXPECT_TRUE(is_period_copy(p, *point, before)) << i << " (" << p.x << ", " << p.y << ")";
+        const Point2 q = f.outer[(i + 1) % f.outer.size()];
+        const bool bridge = f.pinned.is_bridge(p, q) && !f.pinned.is_chord(p, q);
+        EXPECT_TRUE(f.pinned.is_chord(p, q) || bridge) << i;
+        if (bridge) {
+            EXPECT_NE(p, touch) << i;
+            EXPECT_NE(q, touch) << i;
+        }
+    }
+}
+
 // A band on a cylinder's wall (period 2 pi along u) as a slanted cut lays
 // it out: the bridges A-B and C-E run 2.58 rad along u, and the second rim
 // ends at C a rounding off the image of B, so its last side crosses the

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -142,6 +143,59 @@ TEST(SlabbedPolygonMesh, CutsSlabsHalfAStepBeforeTheDomain) {
         if (uses == 1) ++open;
     }
     EXPECT_EQ(open, 4u);
+}
+
+// A loop meshed in two parts (as a band cut where its rims touch) whose
+// parts share a side that no edge holds (a copy of the band's bridge,
+// which slab lines cut for good): each part alone lays its lines from its
+// own least corner, and the side's points differ; laid over the whole
+// loop, both parts put the same points on it, so the meshes join there.
+TEST(SlabbedPolygonMesh, PartsOfALoopShareTheLinesLaidOverTheWhole) {
+    const Surface patch = fixtures::unit_knot_patch(4, 4);
+    const PlaneLoop whole{{0, 0}, {3, 0}, {3, 2}, {0, 2}};
+    const PlaneLoop left{{0, 0}, {1.2, 0}, {1.7, 2}, {0, 2}};
+    const PlaneLoop right{{1.2, 0}, {3, 0}, {3, 2}, {1.7, 2}};
+    const Point2 low{1.2, 0};
+    const Point2 high{1.7, 2};
+    PinnedPoints pinned(true);
+    for (const Point2& p : whole) pinned.pin(p, {p.x, p.y, 0.0});
+    for (const Point2& p : {low, high}) pinned.pin(p, {p.x, p.y, 0.0});
+    for (const PlaneLoop* part : {&left, &right}) {
+        for (std::size_t i = 0; i < part->size(); ++i) {
+            const Point2 a = (*part)[i];
+            const Point2 b = (*part)[(i + 1) % part->size()];
+            if (!((a == low && b == high) || (a == high && b == low))) pinned.pin_chord(a, b);
+        }
+    }
+    pinned.note_bridge(low, high);
+    // The points of the mesh on the shared side, ends included.
+    const auto on_side = [&](const FaceMesh& mesh) {
+        std::set<std::pair<double, double>> points;
+        for (const Point3& p : mesh.positions) {
+            const double along = (p.y - low.y) / (high.y - low.y);
+            if (along >= 0.0 && along <= 1.0 && std::fabs(p.x - (low.x + along * (high.x - low.x))) < 1e-12) {
+                points.insert({p.x, p.y});
+            }
+        }
+        return points;
+    };
+    const auto mesh_of = [&](const PlaneLoop& part, const PlaneLoop* lines_over) {
+        return slabbed_polygon_mesh(patch, part, {}, 1e-9, true, {8, 8}, {}, {}, &pinned, std::nullopt, lines_over);
+    };
+    const auto left_alone = mesh_of(left, nullptr);
+    const auto right_alone = mesh_of(right, nullptr);
+    ASSERT_TRUE(left_alone.has_value() && right_alone.has_value());
+    ASSERT_NE(on_side(*left_alone), on_side(*right_alone));
+    const auto left_part = mesh_of(left, &whole);
+    const auto right_part = mesh_of(right, &whole);
+    ASSERT_TRUE(left_part.has_value() && right_part.has_value());
+    const auto shared = on_side(*left_part);
+    EXPECT_EQ(shared, on_side(*right_part));
+    // The whole loop's line u = 1.5 crosses the side at v = 1.2.
+    EXPECT_TRUE(std::ranges::any_of(shared, [](const auto& p) {
+        return std::fabs(p.first - 1.5) < 1e-12 && std::fabs(p.second - 1.2) < 1e-12;
+    }));
+    EXPECT_NEAR(mesh_area(*left_part) + mesh_area(*right_part), 6.0, 1e-12);
 }
 
 // A slab line that passes a corner 1e-5 short of it cuts off a sliver of
