@@ -54,6 +54,13 @@ std::optional<SecondDerivatives> second_derivatives_at(const Surface& surface, d
         return SecondDerivatives{-(torus->major_radius + minor * c) * r.e, -(minor * s) * r.de,
                                  -(minor * c) * r.e - (minor * s) * torus->frame.z_dir};
     }
+    if (const auto* ruled = surface.get_if<RuledSurface>()) {
+        // C(u) + v D: only the profile bends. A NURBS profile's second
+        // derivative jumps at its knots, so only the smooth ones answer.
+        const Curve& profile = ruled->curve;
+        if (!profile.is<Line>() && !profile.is<Circle>() && !profile.is<Ellipse>()) return std::nullopt;
+        return SecondDerivatives{profile.derivative_at(u, 2), {}, {}};
+    }
     return std::nullopt;
 }
 

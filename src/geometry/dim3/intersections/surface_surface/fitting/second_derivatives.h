@@ -15,8 +15,9 @@ struct SecondDerivatives {
 };
 
 // The second derivatives of a plane, cylinder, cone, sphere or torus at
-// (u, v), in closed form from the same frame and radii as its points;
-// absent for the other kinds.
+// (u, v), in closed form from the same frame and radii as its points, and
+// of a wall swept by a line, circle or ellipse from its profile's; absent
+// for the other kinds.
 [[nodiscard]] std::optional<SecondDerivatives> second_derivatives_at(const Surface& surface, double u, double v);
 
 }  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting

@@ -46,6 +46,10 @@ double whole_periods(double from, double to, const std::optional<double>& period
 }  // namespace
 
 bool has_smooth_closed_form(const Surface& surface) {
+    if (const auto* ruled = surface.get_if<RuledSurface>()) {
+        const Curve& profile = ruled->curve;
+        return profile.is<Line>() || profile.is<Circle>() || profile.is<Ellipse>();
+    }
     return surface.is<Plane>() || surface.is<Cylinder>() || surface.is<Cone>() || surface.is<Sphere>() ||
            surface.is<Torus>();
 }

@@ -13,7 +13,8 @@ namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 // Whether the section of two surfaces of these kinds can be settled and
 // followed exactly: planes, cylinders, cones, spheres and tori, whose
 // points and first derivatives are closed forms smooth everywhere but at
-// their collapsed rows (which the settling refuses).
+// their collapsed rows (which the settling refuses), and the walls a line,
+// circle or ellipse sweeps along a straight direction.
 [[nodiscard]] bool has_smooth_closed_form(const Surface& surface);
 
 // The point of the section of `a` and `b` on the plane through

@@ -31,6 +31,9 @@ TEST(SecondDerivatives, AgreeWithTheDifferencedFirstDerivativesOfEveryClosedForm
         {"plane", Plane{turned}, 0.4, -1.3},          {"cylinder", Cylinder{turned, 1.7}, 2.1, 0.9},
         {"cone", Cone{turned, 0.8, 0.35}, 4.0, 1.4},  {"sphere", Sphere{turned, 2.5}, 5.2, 0.6},
         {"torus", Torus{turned, 3.0, 1.1}, 1.3, 2.4},
+        {"wall over a circle", RuledSurface{Circle{{turned}, 1.3}, {2.0, -0.5, 1.0}}, 0.7, 0.4},
+        {"wall over an ellipse", RuledSurface{Ellipse{turned, 2.0, 0.6}, {0.3, 0.2, -1.5}}, 3.6, 0.8},
+        {"wall over a line", RuledSurface{Line{{{1, 0, 2}, Vector3{0.6, 0.8, 0.0}}, 2.0}, {0.0, 1.0, 1.0}}, 0.2, 0.5},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -47,6 +50,11 @@ TEST(SecondDerivatives, AreAbsentForSurfacesWithoutAClosedForm) {
     const auto nurbs = Sphere{Frame::xyz(), 1.0}.to_nurbs_over(0, 2 * std::numbers::pi, -1, 1);
     ASSERT_TRUE(nurbs.has_value());
     EXPECT_FALSE(second_derivatives_at(Surface{*nurbs}, 0.5, 0.5).has_value());
+    // A wall over a NURBS profile bends with it, but not smoothly across
+    // the profile's knots.
+    const auto profile = Circle{{Frame::xyz()}, 1.0}.to_nurbs();
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_FALSE(second_derivatives_at(Surface{RuledSurface{Curve{*profile}, {0, 0, 1}}}, 0.5, 0.5).has_value());
 }
 
 }  // namespace
