@@ -24,11 +24,14 @@ bool is_within(double value, const Interval& range, bool wraps) {
     return wraps || (value >= range.start.value && value <= range.end.value);
 }
 
+// A wall swept along a straight direction has points for every v, its
+// domain's [0, 1] being only where the extrusion ends: a section that ends
+// on an end row settles there to within rounding on either side of it.
 bool is_in_domain(const Surface& surface, double u, double v) {
     const SurfaceDomain domain = surface.domain();
     const SurfacePeriodicity periodicity = surface.periodicity();
     return is_within(u, domain.u, periodicity.period_u().has_value()) &&
-           is_within(v, domain.v, periodicity.period_v().has_value());
+           is_within(v, domain.v, periodicity.period_v().has_value() || surface.is<RuledSurface>());
 }
 
 TraceState state_of(const Surface& a, const Surface& b, const std::array<double, 4>& x) {
