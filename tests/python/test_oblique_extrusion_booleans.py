@@ -215,6 +215,26 @@ CASES = {
     "ring along (0, 0.3, 2), upright rod across the inner wall":
         (True, (0, 0.3, 2), lambda: _rod(0.27736704810064994, 1.1457599251533526,
                                          (-0.29449526138658366, -0.5997295720135718, 0.5009167847563225)), False),
+    # Edges that cross the wall a rounding across its seam, or just below
+    # its bottom row: clamped at the edge of the wall's parameters, the
+    # search stalled beside a crossing that lies past it.
+    "disc along (1.2, -0.9, 1), block across the wall's seam":
+        (False, (1.2, -0.9, 1), lambda: _block((0.9806148219816417, 0.20764077701887196, 0.4280740490382898),
+                                               (1.2949047615644993, -0.7660093416231264, 0.18804329459473423)),
+         False),
+    "ring along (1.2, -0.9, 1), block across the outer wall's seam at the bottom face":
+        (True, (1.2, -0.9, 1), lambda: _block((0.5843425283572241, 0.6196989498687255, 0.3976867705643876),
+                                              (1.0296837674714316, -0.647306909639906, 0.03067153387325)), False),
+    "disc along (0.5, 0, 2), turned ball across the wall and the bottom face's rim":
+        (False, (0.5, 0, 2),
+         lambda: _ball(0.3926466703686143, (1.0839006866249532, -0.35920834383795097, 0.35795830118853467),
+                       ((0.3181792480067127, -0.6152472614417991, -0.7212716363661122),
+                        (-0.6284571715563931, -0.7065033643793531, 0.32541447361786663))), False),
+    "ring along (1.2, -0.9, 1), large turned ball across both walls":
+        (True, (1.2, -0.9, 1),
+         lambda: _ball(0.9848351838542866, (0.11820606056242067, 0.09977680521939986, 0.5173023012516258),
+                       ((-0.3537128221043346, 0.4664296718434015, -0.810759274201069),
+                        (0.9051982758153411, 0.3890209875498789, -0.1711103524239567))), False),
     # Turned tools: the identities and the meshes only. The block's plane
     # face crosses the inner wall along one section that leaves the face
     # at its corner and comes back within one patch of the wall, and the
@@ -261,6 +281,12 @@ CASES = {
                       (0.17278995038831768, -0.6128900573549241, 0.5323699241200223),
                       ((-0.7697143786485404, 0.6357242688848616, -0.058261730599936765),
                        (-0.57190022049539, -0.6461172470140857, 0.5054331220925903))), False),
+    "disc along (1.2, -0.9, 1), turned rod across the wall":
+        (False, (1.2, -0.9, 1),
+         lambda: _rod(0.266698552671671, 0.9740764283989977,
+                      (0.48997206353154354, 0.014996533754734531, 0.6830047217978223),
+                      ((0.9362328415806551, 0.24083498716823132, 0.2558643689564643),
+                       (0.3513215862942404, -0.6282810626524049, -0.6941441127864325))), False),
     "disc along (2, 0, 1), turned rod through the wall":
         (False, (2, 0, 1),
          lambda: _rod(0.326382175710768, 1.7425773263705908,
