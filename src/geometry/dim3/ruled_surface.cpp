@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -59,6 +60,19 @@ std::optional<BBox> profile_box(const Curve& curve, double u0, double u1) {
         curve.value);
 }
 
+// The sine of the angle between the direction and a conic profile's plane
+// below which a point is not slid along the direction into that plane: the
+// slide would carry it too far for the start to mean anything.
+constexpr double min_slide_sine = 1e-6;
+
+// The frame of the plane a circle or ellipse profile lies in; nothing for
+// the other kinds.
+std::optional<Frame> conic_frame(const Curve& curve) {
+    if (const auto* circle = curve.get_if<Circle>()) return circle->plane.frame;
+    if (const auto* ellipse = curve.get_if<Ellipse>()) return ellipse->frame;
+    return std::nullopt;
+}
+
 }  // namespace
 
 Point3 RuledSurface::point_at(double u, double v) const { return curve.point_at(u) + v * direction; }
@@ -87,6 +101,19 @@ Point2 RuledSurface::param_at(const Point3& p) const {
     const double dd = dot(direction, direction);
     double u = curve.parameter_at(p);
     double v = dd > tolerance::squared_length ? dot(p - curve.point_at(u), direction) / dd : 0.0;
+    // Over a conic the start is p slid along the direction into the conic's
+    // plane, exact for a point on the wall: the profile parameter of p
+    // itself, dropped square onto that plane, lies far round the conic from
+    // p's own when the direction slants, and the refinement then settles in
+    // another local minimum of the distance, a whole slant away.
+    if (const auto frame = conic_frame(curve)) {
+        const double across = dot(direction, frame->z_dir);
+        if (std::abs(across) > min_slide_sine * std::sqrt(dd)) {
+            const double slide = dot(p - frame->origin, frame->z_dir) / across;
+            u = curve.parameter_at(p - slide * direction);
+            v = slide;
+        }
+    }
     for (int step = 0; step < max_inversion_steps; ++step) {
         const Vector3 r = point_at(u, v) - p;
         const Vector3 cu = curve.derivative_at(u, 1);

@@ -95,6 +95,33 @@ TEST(RuledSurface, InversionRefinesAnObliqueStart) {
     EXPECT_NEAR(uv.y, 2.0, 1e-14);
 }
 
+TEST(RuledSurface, InversionOverAConicFollowsASlantedDirection) {
+    // The wall of a disc or an ellipse extruded along a direction that
+    // slants past the profile's size: a point high up the wall lies beyond
+    // the profile when dropped square onto its plane, at another angle, and
+    // the refinement from there found a point a slant away from it.
+    struct Row {
+        const char* name;
+        RuledSurface surface;
+    };
+    const Row rows[] = {
+        {"circle along x", {fixtures::world_circle(1.0), {2.0, 0.0, 1.0}}},
+        {"circle along x and y", {fixtures::world_circle(1.0), {1.2, -0.9, 1.0}}},
+        {"circle in a tilted plane", {Circle{{fixtures::tilted_frame()}, 0.5}, {3.0, 1.0, -2.0}}},
+        {"ellipse", {fixtures::world_ellipse(1.0, 0.4), {-1.5, 2.5, 0.7}}},
+    };
+    for (const Row& row : rows) {
+        for (const double u : {0.0, 1.0, 2.5, 4.0, 5.9}) {
+            for (const double v : {0.0, 0.3, 0.7, 1.0}) {
+                SCOPED_TRACE(testing::Message() << row.name << " u " << u << " v " << v);
+                const Point2 uv = row.surface.param_at(row.surface.point_at(u, v));
+                EXPECT_NEAR(std::remainder(uv.x - u, 2.0 * pi), 0.0, 1e-12);
+                EXPECT_NEAR(uv.y, v, 1e-12);
+            }
+        }
+    }
+}
+
 TEST(RuledSurface, InversionFindsPointsNearTheProfileOfEveryKind) {
     for (const fixtures::NamedCurve& profile : fixtures::every_kind()) {
         const RuledSurface surface{profile.curve, {0.5, -1.0, 2.0}};

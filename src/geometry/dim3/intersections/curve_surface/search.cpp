@@ -211,7 +211,27 @@ Refinement Search::refine(const SurfacePiece& s, double a, double b) {
     const Point3 on_curve = curve.point_at(t, curve_hint);
     const Point3 on_surface = surface.point_at(u, v, surface_hint);
     const double tolerance = options_.linear_tolerance;
-    if (!(distance(on_curve, on_surface) <= tolerance)) return Refinement::NotConverged;
+    if (!(distance(on_curve, on_surface) <= tolerance)) {
+        // Clamped at an edge of a domain, the iteration stalls beside a
+        // crossing just past it (a curve crossing a wall a rounding across
+        // its seam, or just beyond its end row): a last step, taken without
+        // the clamp, shows where it heads.
+        const auto c = curve.derivatives_at(t, 1, curve_hint);
+        const SurfaceDerivatives sd = surface.point_and_derivative_at(u, v, surface_hint);
+        const Vector3 gap = sd.point - c.point;
+        const support::SquareArray<3> jacobian{{{c.first.x, -sd.d_u.x, -sd.d_v.x},
+                                                {c.first.y, -sd.d_u.y, -sd.d_v.y},
+                                                {c.first.z, -sd.d_u.z, -sd.d_v.z}}};
+        const auto step = support::solve3(jacobian, {gap.x, gap.y, gap.z});
+        if (!step) return Refinement::NotConverged;
+        const auto [dt, du, dv] = *step;
+        const double moved = (dt * c.first).length() + (du * sd.d_u + dv * sd.d_v).length();
+        const double reach = s.diagonal_length() + (curve.point_at(b) - curve.point_at(a)).length();
+        const bool leaves = !is_within(t + dt, t_lo, t_hi, step_tolerance) ||
+                            !is_within(u + du, u_lo, u_hi, step_tolerance) ||
+                            !is_within(v + dv, v_lo, v_hi, step_tolerance);
+        return leaves && moved <= reach ? Refinement::Beyond : Refinement::NotConverged;
+    }
 
     const Point3 point = midpoint(on_curve, on_surface);
     const double radius = duplicate_radius(tolerance);

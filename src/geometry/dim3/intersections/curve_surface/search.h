@@ -35,6 +35,11 @@ enum class Refinement : std::uint8_t {
     Outside,
     // No point of the curve within the linear tolerance of the surface.
     NotConverged,
+    // No hit in the domains: clamped at an edge of the curve's or the
+    // surface's domain, Newton heads past it, within the pair's reach, to a
+    // crossing that the domains do not hold (it belongs to a neighbouring
+    // pair, or to no point of the surface at all).
+    Beyond,
 };
 
 // The state of one search call over a prepared curve and surface, which it
@@ -55,7 +60,10 @@ public:
     // Newton's method on C(t) = S(u, v) for the prepared curve and surface,
     // from the middle of the span [a, b] and of the patch, each step clamped
     // into their domains. A converged point is recorded unless an earlier
-    // hit lies within the duplicate radius max(10 sqrt(tol), tol).
+    // hit lies within the duplicate radius max(10 sqrt(tol), tol). One that
+    // does not converge is Beyond when a last step, not clamped, leaves a
+    // domain by more than the step tolerance and moves the points no
+    // farther than the span's and the patch's sizes together.
     Refinement refine(const SurfacePiece& s, double a, double b);
 
     // Whether the span lies on the surface (`span_rests_on` with the fit

@@ -146,12 +146,12 @@ std::expected<void, IntersectionError> PlanarSeedSearch::visit(const nurbs::Bezi
     if (!found) found = pole_exit_seeds(patch, c);
     if (!found) found = monotone_seeds(patch, c);
     if (found) {
-        if (!found->seeds.empty() || found->misses == 0) {
-            results_.seeds.insert(results_.seeds.end(), found->seeds.begin(), found->seeds.end());
-            return {};
-        }
-        // Every boundary point fell off the planar surface: the crossing
-        // enters it through one of its own boundaries.
+        results_.seeds.insert(results_.seeds.end(), found->seeds.begin(), found->seeds.end());
+        if (found->misses == 0) return {};
+        // A boundary point fell off the planar surface: the crossing enters
+        // it through its own boundaries, and may do so more than once (a
+        // curved section across a corner of a bounded plane leaves it and
+        // comes back), each such piece met by those boundaries only.
         return boundary_seeds(patch);
     }
 

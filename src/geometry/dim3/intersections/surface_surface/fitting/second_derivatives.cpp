@@ -66,6 +66,12 @@ std::optional<SecondDerivatives> second_derivatives_at(const Surface& surface, d
         return SecondDerivatives{rodrigues_rotate(k, v, turned->curve.derivative_at(u, 2)), cross(k, d_u),
                                  cross(k, d_v)};
     }
+    if (const auto* ruled = surface.get_if<RuledSurface>()) {
+        // C(u) + v D: only the profile bends. A NURBS profile's second
+        // derivative jumps at its knots, so only the smooth ones answer.
+        if (!is_smooth_profile(ruled->curve)) return std::nullopt;
+        return SecondDerivatives{ruled->curve.derivative_at(u, 2), {}, {}};
+    }
     return std::nullopt;
 }
 

@@ -16,7 +16,8 @@ struct SecondDerivatives {
 
 // The second derivatives of a plane, cylinder, cone, sphere or torus at
 // (u, v), in closed form from the same frame and radii as its points, and
-// of a surface turned from a smooth profile (`is_smooth_profile`) from the
+// of a surface turned from a smooth profile (`is_smooth_profile`) and of a
+// wall a smooth profile sweeps along a straight direction from the
 // profile's derivatives; absent for the other kinds.
 [[nodiscard]] std::optional<SecondDerivatives> second_derivatives_at(const Surface& surface, double u, double v);
 

@@ -25,11 +25,14 @@ bool is_within(double value, const Interval& range, bool wraps) {
     return wraps || (value >= range.start.value && value <= range.end.value);
 }
 
+// A wall swept along a straight direction has points for every v, its
+// domain's [0, 1] being only where the extrusion ends: a section that ends
+// on an end row settles there to within rounding on either side of it.
 bool is_in_domain(const Surface& surface, double u, double v) {
     const SurfaceDomain domain = surface.domain();
     const SurfacePeriodicity periodicity = surface.periodicity();
     return is_within(u, domain.u, periodicity.period_u().has_value()) &&
-           is_within(v, domain.v, periodicity.period_v().has_value());
+           is_within(v, domain.v, periodicity.period_v().has_value() || surface.is<RuledSurface>());
 }
 
 TraceState state_of(const Surface& a, const Surface& b, const std::array<double, 4>& x) {
@@ -48,6 +51,7 @@ double whole_periods(double from, double to, const std::optional<double>& period
 
 bool has_smooth_closed_form(const Surface& surface) {
     if (const auto* turned = surface.get_if<SurfaceOfRevolution>()) return is_smooth_profile(turned->curve);
+    if (const auto* ruled = surface.get_if<RuledSurface>()) return is_smooth_profile(ruled->curve);
     return surface.is<Plane>() || surface.is<Cylinder>() || surface.is<Cone>() || surface.is<Sphere>() ||
            surface.is<Torus>();
 }

@@ -11,10 +11,11 @@
 namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 
 // Whether the section of two surfaces of these kinds can be settled and
-// followed exactly: planes, cylinders, cones, spheres, tori and surfaces
-// turned from a line, circle or ellipse, whose points and first
-// derivatives are closed forms smooth everywhere but at their collapsed
-// rows (which the settling refuses).
+// followed exactly: planes, cylinders, cones, spheres, tori, surfaces
+// turned from a line, circle or ellipse and the walls such a profile sweeps
+// along a straight direction, whose points and first derivatives are closed
+// forms smooth everywhere but at their collapsed rows (which the settling
+// refuses).
 [[nodiscard]] bool has_smooth_closed_form(const Surface& surface);
 
 // The point of the section of `a` and `b` on the plane through

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
+#include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/nurbs/surface_fixtures.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
@@ -145,15 +147,44 @@ TEST(PlanarSeeds, CrossingEnteringThroughThePlanarBoundaryIsSeededThere) {
     EXPECT_LE(distance(seeds.seeds[1].point, {2, 2, 0}), 1e-9);
 }
 
-TEST(PlanarSeeds, OneEdgeRootOnThePlanarSurfaceIsUsedAlone) {
+TEST(PlanarSeeds, OneEdgeRootOnThePlanarSurfaceIsJoinedByTheBoundaryCrossings) {
     const auto floor = surface(1, 1, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}}, {1, 1, 1, 1}, 2, 2, {0, 0, 1, 1},
                                {0, 0, 1, 1});
-    // The wall's edge roots are (1, 1, 0), on the floor, and (3, 3, 0), off it.
+    // The wall's edge roots are (1, 1, 0), on the floor, and (3, 3, 0), off
+    // it: the section leaves the floor at its corner (2, 2, 0), seeded too.
     const auto wall = quad({1, 1, -1}, {3, 3, -1}, {1, 1, 1}, {3, 3, 1});
     const SurfaceSeeds seeds = seeds_of(floor, wall);
-    ASSERT_EQ(seeds.seeds.size(), 1u);
+    ASSERT_EQ(seeds.seeds.size(), 2u);
     EXPECT_LE(distance(seeds.seeds[0].point, {1, 1, 0}), 1e-9);
-    expect_on_both(seeds.seeds[0], floor, wall);
+    EXPECT_LE(distance(seeds.seeds[1].point, {2, 2, 0}), 1e-9);
+    for (const TraceState& seed : seeds.seeds) expect_on_both(seed, floor, wall);
+}
+
+TEST(PlanarSeeds, ACurvedCrossingThatLeavesThePlanarSurfaceAndComesBackIsSeededOnEachPiece) {
+    // The quarter of the unit cylinder about z over angles [0, pi/2] and
+    // heights [-1, h] against the band 0.95 <= s <= 0.99, |w| <= 0.8 of the
+    // plane z = w, with s = (x + y) / sqrt(2) and w = (x - y) / sqrt(2). The
+    // section's point at angle t has s = cos(t - pi/4) and z = cos(t + pi/4):
+    // it runs from the cylinder's top edge at t = pi/6 (h = cos(5 pi/12)),
+    // inside the band, to its side t = pi/2, outside it, and lies in the
+    // band over t in [pi/4 - acos 0.95, pi/4 - acos 0.99] and again over
+    // [pi/4 + acos 0.99, pi/4 + acos 0.95], which holds no edge root.
+    const double pi = std::numbers::pi;
+    const double h = std::cos(5.0 * pi / 12.0);
+    const auto quarter = Cylinder{Frame::xyz(), 1.0}.to_nurbs_over(0.0, pi / 2.0, -1.0, h);
+    ASSERT_TRUE(quarter.has_value());
+    const auto at = [](double s, double w) { return Point3{(s + w) / std::sqrt(2.0), (s - w) / std::sqrt(2.0), w}; };
+    const auto band = quad(at(0.95, -0.8), at(0.99, -0.8), at(0.95, 0.8), at(0.99, 0.8));
+    const SurfaceSeeds seeds = seeds_of(band, *quarter);
+    EXPECT_TRUE(seeds.incomplete.empty()) << seeds.incomplete.debug();
+    for (const TraceState& seed : seeds.seeds) expect_on_both(seed, band, *quarter);
+    const double far_start = pi / 4.0 + std::acos(0.99);
+    const double far_end = pi / 4.0 + std::acos(0.95);
+    const bool far_piece_seeded = std::ranges::any_of(seeds.seeds, [&](const TraceState& seed) {
+        const double t = std::atan2(seed.point.y, seed.point.x);
+        return t >= far_start - 1e-9 && t <= far_end + 1e-9;
+    });
+    EXPECT_TRUE(far_piece_seeded);
 }
 
 TEST(PlanarSeeds, PatchInThePlaneIsCoincidentAndGivesNothingElse) {

@@ -16,9 +16,16 @@ namespace {
 constexpr double pi = std::numbers::pi;
 
 const Surface cylinder_r2 = Cylinder{Frame::xyz(), 2.0};
-// The same cylinder as the extrusion of its circle along z: without second
-// derivatives in closed form, its pcurves are interpolations.
+// The same cylinder as the extrusion of its circle along z.
 const Surface extruded_r2 = RuledSurface{Circle{Plane{Frame::xyz()}, 2.0}, Vector3{0, 0, 1}};
+// And as the extrusion of the circle's NURBS form: without second
+// derivatives in closed form (a NURBS profile's jump at its knots), its
+// pcurves are interpolations. It does not wrap, so sections on it stay off
+// its seam x = 2, y = 0: the oblique ellipse's turn (below) is taken from
+// just past that seam to just before it.
+const Surface nurbs_extruded_r2 = RuledSurface{*Circle{Plane{Frame::xyz()}, 2.0}.to_nurbs(), Vector3{0, 0, 1}};
+constexpr double past_seam = pi / 2.0 + 0.1;
+constexpr double before_seam = 5.0 * pi / 2.0 - 0.1;
 
 // The circle of radius 2 at height z about the world z axis, starting at the
 // angle `start`.
@@ -124,7 +131,7 @@ TEST(SectionTrace, FitStopsAtItsSampleBudgetAndKeepsTheBest) {
 TEST(SectionTrace, RefitsOnlyWhileTheDeviationExceedsATenthOfTheTolerance) {
     // An interpolation of n samples has n control points, which tells how
     // many samples the returned fit took.
-    const SectionTrace trace = built(oblique_ellipse(), extruded_r2, 0.0, 2.0 * pi);
+    const SectionTrace trace = built(oblique_ellipse(), nurbs_extruded_r2, past_seam, before_seam);
     const auto fitted_with = [&](double tolerance) {
         IntersectionOptions options;
         options.simplification_tolerance = tolerance;

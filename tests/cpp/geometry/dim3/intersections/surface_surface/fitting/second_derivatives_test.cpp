@@ -45,6 +45,9 @@ TEST(SecondDerivatives, AgreeWithTheDifferencedFirstDerivativesOfEveryClosedForm
          SurfaceOfRevolution{Curve{Line{Axis{{1.0, 2.0, 0.0}, Vector3{0.0, 0.6, 0.8}}, 1.5}},
                              Axis{{0.0, 0.0, 0.0}, axis}},
          0.3, 2.2},
+        {"wall over a circle", RuledSurface{Circle{{turned}, 1.3}, {2.0, -0.5, 1.0}}, 0.7, 0.4},
+        {"wall over an ellipse", RuledSurface{Ellipse{turned, 2.0, 0.6}, {0.3, 0.2, -1.5}}, 3.6, 0.8},
+        {"wall over a line", RuledSurface{Line{{{1, 0, 2}, Vector3{0.6, 0.8, 0.0}}, 2.0}, {0.0, 1.0, 1.0}}, 0.2, 0.5},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -66,6 +69,9 @@ TEST(SecondDerivatives, AreAbsentForSurfacesWithoutAClosedForm) {
     ASSERT_TRUE(arc.has_value());
     const SurfaceOfRevolution turned{Curve{*arc}, Axis{{3.0, 0.0, 0.0}, Vector3{0.0, 1.0, 0.0}}};
     EXPECT_FALSE(second_derivatives_at(Surface{turned}, 0.5, 0.5).has_value());
+    // A wall over a NURBS profile bends with it, but not smoothly across
+    // the profile's knots.
+    EXPECT_FALSE(second_derivatives_at(Surface{RuledSurface{Curve{*arc}, {0, 0, 1}}}, 0.5, 0.5).has_value());
 }
 
 }  // namespace

@@ -61,6 +61,44 @@ TEST(SettleOnSurfaces, RefusesWhatItCannotReachOrMayNotMoveTo) {
     }
 }
 
+// The wall of the unit disc extruded along (2, 0, 1) and an upright
+// cylinder of radius 0.5 about (0.5, -0.9) that crosses the disc's rim: the
+// section reaches the wall's bottom row (v = 0) there, and settling moves
+// the points at that end of the trace onto it within rounding on either
+// side of it. The wall's points beyond its rows are its own, so such a
+// point settles like any other.
+TEST(SettleOnSurfaces, ASectionOnAnExtrudedWallSettlesOnItsEndRowFromEitherSide) {
+    const RuledSurface wall{Circle{{Frame::xyz()}, 1.0}, {2.0, 0.0, 1.0}};
+    const Cylinder rod{Frame{{0.5, -0.9, -1.0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.5};
+    // The rod's circle meets the unit circle where x = 0.5 + 0.5 cos t,
+    // y = -0.9 + 0.5 sin t has x^2 + y^2 = 1: solved by bisection on t.
+    const auto radial = [](double t) {
+        return std::hypot(0.5 + 0.5 * std::cos(t), -0.9 + 0.5 * std::sin(t)) - 1.0;
+    };
+    double lo = 0.0;
+    double hi = std::numbers::pi / 2;
+    for (int step = 0; step < 200; ++step) {
+        const double mid = 0.5 * (lo + hi);
+        if ((radial(lo) < 0.0) == (radial(mid) < 0.0)) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    const double t = 0.5 * (lo + hi);
+    const Point3 rim{0.5 + 0.5 * std::cos(t), -0.9 + 0.5 * std::sin(t), 0.0};
+    const double u = std::atan2(rim.y, rim.x);
+    for (const double v : {-1e-9, 0.0, 1e-9}) {
+        SCOPED_TRACE(testing::Message() << "v " << v);
+        const Point3 guess_point = wall.point_at(u, v);
+        const TraceState guess{u, v, t, guess_point.z + 1.0, guess_point, 0.0};
+        const auto settled = settled_on_surfaces(wall, rod, guess, {0, 0, 1}, 1e-12, 1e-3);
+        ASSERT_TRUE(settled.has_value());
+        EXPECT_LE(settled->gap, 1e-12);
+        EXPECT_NEAR(settled->point.z, v, 1e-12);
+    }
+}
+
 // The torus and its copy turned by 1e-3 rad about the x axis touch at
 // (2.5, 0, 0), where two branches of their section cross: a guess there is
 // on both and stays, though the system is singular at it.

@@ -1,0 +1,323 @@
+"""Solid Booleans of discs and rings extruded along slanted directions (an
+oblique cylinder or tube, whose walls are ruled: a circle moved along the
+slant) with balls, blocks and cylinders placed across their walls, rims
+and end faces. The three answers keep the volume identities
+fuse + common = A + B and cut + common = A and mesh closed and oriented;
+where the common part falls into pieces it is refused as disconnected and
+fuse = cut + B stands for the identities. For balls, upright rods and
+blocks square to the axes the common volume is also checked against the
+integral of the areas of the slices: at height z the extrusion's slice is
+the unit disc (less the disc of radius 0.5) moved along the slant, the
+tool's a disc or a rectangle, their common area a lens or a disc in a
+rectangle in closed form, split where that area's form changes. The
+walls have no STEP entity in this build, so no round trip is made."""
+import math
+
+import pytest
+
+from boolean_campaign import MESH_VOLUME, closed_mesh_volume
+from campaign_volumes import disc_in_rectangle, integral, lens_area
+from modeling_support import assert_closed_and_oriented
+from vorel.core import Frame, Plane, Point, Vector
+from vorel.core.measurement import solid_properties
+from vorel.core.modeling import booleans, faces, solids, sweep
+from vorel.core.tessellation import tessellate
+
+# Relative to the larger operand's volume.
+EXACT = 1e-9
+OUTER = 1.0
+INNER = 0.5
+
+
+def _frame(origin, axes):
+    x, y = axes if axes is not None else ((1, 0, 0), (0, 1, 0))
+    return Frame(Point(*origin), Vector(*x), Vector(*y))
+
+
+def _ball(r, centre, axes=None):
+    """A ball; its slices are discs whatever way its poles point."""
+    return solids.sphere(r, _frame(centre, axes)), 4.0 / 3.0 * math.pi * r**3, ("ball", r, centre)
+
+
+def _rod(r, length, base, axes=None):
+    """A cylinder from `base`; upright (its axis along z) without `axes`."""
+    slices = ("rod", r, length, base) if axes is None else None
+    return solids.cylinder(r, length, _frame(base, axes)), math.pi * r * r * length, slices
+
+
+def _block(size, corner, axes=None):
+    """A block from `corner`; square to the axes without `axes`."""
+    slices = ("block", size, corner) if axes is None else None
+    return solids.block(*size, _frame(corner, axes)), size[0] * size[1] * size[2], slices
+
+
+def _sign_changes(f, lo, hi, samples=2000):
+    """The points of [lo, hi] where f changes sign between samples, settled
+    by bisection."""
+    xs = [lo + (hi - lo) * i / samples for i in range(samples + 1)]
+    values = [f(x) for x in xs]
+    found = []
+    for i in range(samples):
+        a, b, fa = xs[i], xs[i + 1], values[i]
+        if (fa < 0.0) == (values[i + 1] < 0.0):
+            continue
+        for _ in range(100):
+            m = 0.5 * (a + b)
+            if (f(m) < 0.0) == (fa < 0.0):
+                a = m
+            else:
+                b = m
+        found.append(0.5 * (a + b))
+    return found
+
+
+def _common_volume(ring, slant, slices):
+    """The volume of the tool inside the extrusion of the unit disc (less
+    the disc of radius INNER for a ring) along `slant`, from the areas of
+    their slices between the heights where one of those areas changes its
+    form: where the extrusion's circles start or stop meeting the tool's
+    circle (d = R + rho or d = |R - rho|), or a side or a corner of its
+    rectangle."""
+    kx, ky, height = slant[0] / slant[2], slant[1] / slant[2], slant[2]
+    radii = [(OUTER, 1.0)] + ([(INNER, -1.0)] if ring else [])
+    kind = slices[0]
+    if kind == "ball":
+        _, r, (cx, cy, cz) = slices
+        z0, z1 = cz - r, cz + r
+
+        def reach(z):
+            return (cx, cy), math.sqrt(max(0.0, r * r - (z - cz) ** 2))
+    elif kind == "rod":
+        _, r, length, (cx, cy, bz) = slices
+        z0, z1 = bz, bz + length
+
+        def reach(z):
+            return (cx, cy), r
+    else:
+        _, (sx, sy, sz), (x0, y0, bz) = slices
+        z0, z1 = bz, bz + sz
+    z0, z1 = max(0.0, z0), min(height, z1)
+    if z1 <= z0:
+        return 0.0
+
+    if kind == "block":
+        lo, hi = (x0, y0), (x0 + sx, y0 + sy)
+
+        def area(z):
+            c = (kx * z, ky * z)
+            return sum(sign * disc_in_rectangle(c, radius, lo, hi) for radius, sign in radii)
+
+        conditions = []
+        for radius, _ in radii:
+            conditions += [lambda z, x=x, radius=radius: abs(kx * z - x) - radius for x in (lo[0], hi[0])]
+            conditions += [lambda z, y=y, radius=radius: abs(ky * z - y) - radius for y in (lo[1], hi[1])]
+            conditions += [lambda z, x=x, y=y, radius=radius: math.hypot(kx * z - x, ky * z - y) - radius
+                           for x in (lo[0], hi[0]) for y in (lo[1], hi[1])]
+    else:
+        def distance(z):
+            (cx, cy), _ = reach(z)
+            return math.hypot(kx * z - cx, ky * z - cy)
+
+        def area(z):
+            _, rho = reach(z)
+            return sum(sign * lens_area(radius, rho, distance(z)) for radius, sign in radii)
+
+        conditions = []
+        for radius, _ in radii:
+            conditions.append(lambda z, radius=radius: distance(z) - radius - reach(z)[1])
+            conditions.append(lambda z, radius=radius: distance(z) - abs(radius - reach(z)[1]))
+    breaks = {z0, z1}
+    if kind == "ball" and z0 < slices[2][2] < z1:
+        breaks.add(slices[2][2])
+    for condition in conditions:
+        breaks.update(_sign_changes(condition, z0, z1))
+    z = sorted(breaks)
+    scale = max(1.0, z1 - z0)
+    return sum(integral(area, z[k], z[k + 1], 1e-15 * scale) for k in range(len(z) - 1))
+
+
+def _target(ring, slant):
+    base = Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, 0, 1))
+    face = faces.annulus(OUTER, INNER, base) if ring else faces.circle(OUTER, base)
+    area = math.pi * (OUTER**2 - (INNER**2 if ring else 0.0))
+    return sweep.extrude_face(face, Vector(*slant)), area * slant[2]
+
+
+def _volume(solid):
+    return solid_properties(solid).amount
+
+
+# (ring, slant, tool, whether the common part falls into pieces)
+CASES = {
+    # Slanted farther than the disc is wide: a point high on the wall,
+    # dropped square onto the disc's plane, lies round the circle from its
+    # own angle. Inverted from there the wall's parameters landed a slant
+    # away, and the sections' fits were refused.
+    "disc along (1.2, -0.9, 1), block across the wall and the bottom face":
+        (False, (1.2, -0.9, 1), lambda: _block((0.48643949975599066, 0.913328527856546, 0.37475418153218537),
+                                               (-0.12213055224128133, -0.34920014718937836, 0.36353206330109356)),
+         False),
+    "disc along (2, 0, 1), block across the wall at both faces":
+        (False, (2, 0, 1), lambda: _block((0.49716192595058684, 0.8170026905927632, 0.9723169410063928),
+                                          (-0.32756760279243324, -0.1958993042364512, 0.3306851038524337)), False),
+    "ring along (1.2, -0.9, 1), block across both walls":
+        (True, (1.2, -0.9, 1), lambda: _block((0.5491740757229191, 0.38043462676996137, 0.9083314988667692),
+                                              (-0.11104961210892017, -0.5708382180746798, 0.48009779285988097)),
+         False),
+    "disc along (1.2, -0.9, 1), turned ball across the wall and the bottom face":
+        (False, (1.2, -0.9, 1),
+         lambda: _ball(0.47871138618659237, (-0.033478440549047916, -0.043724585533178095, 0.606231357384009),
+                       ((0.33318510867221157, -0.31387068155419307, 0.8890854169424852),
+                        (0.10326570187835298, 0.9494401566400301, 0.2964786396604757))), False),
+    "disc along (1.2, -0.9, 1), turned ball across the wall and the top face":
+        (False, (1.2, -0.9, 1),
+         lambda: _ball(0.8104161351087047, (1.019739414374266, -0.07808045629861915, 0.8086699760353668),
+                       ((0.6113486627189423, 0.5086270469496325, -0.6062601254437385),
+                        (0.22824619036661073, -0.8468704192883604, -0.4803271484285324))), False),
+    "disc along (2, 0, 1), turned ball across the wall":
+        (False, (2, 0, 1),
+         lambda: _ball(0.8308624447288715, (0.6911083018775787, -0.670207422618526, 0.44583564600741765),
+                       ((-0.7196386058536157, 0.5978163339826105, -0.3531797103298209),
+                        (-0.6329672161166842, -0.3557209477589583, 0.6876155253097207))), False),
+    "ring along (2, 0, 1), turned ball across both walls":
+        (True, (2, 0, 1),
+         lambda: _ball(0.9958241450710872, (1.4093639749922002, 1.148480437432659, 0.6697744140999),
+                       ((-0.5310018650873339, 0.32320165959112196, -0.7833120109581604),
+                        (0.6283905282497989, 0.7703462152906492, -0.1081297951228591))), False),
+    "ring along (2, 0, 1), ball across the inner wall and the bottom face":
+        (True, (2, 0, 1), lambda: _ball(0.8876909559499622, (-0.39463349855120644, -0.042881888041163,
+                                                             0.38529467035181747)), False),
+    "ring along (1.2, -0.9, 1), small turned ball across the outer wall":
+        (True, (1.2, -0.9, 1),
+         lambda: _ball(0.3620044785187979, (0.47421388291203315, -0.42191302919511875, 0.8625182282880219),
+                       ((0.7877898498414305, 0.39471222392957167, 0.4728524217632686),
+                        (-0.5561937513950804, 0.1260236356016708, 0.8214417533695281))), False),
+    # Followed only as far as the fit's tolerance, these sections bounded
+    # faces whose volumes missed the identities by a few 1e-9.
+    "disc along (0.5, 0, 2), turned ball across the wall and the bottom face":
+        (False, (0.5, 0, 2),
+         lambda: _ball(0.4812991494892958, (1.3952342025738096, -0.5130110026357307, 0.14029172471332735),
+                       ((-0.17059570448277458, -0.9548748869470264, -0.24312765348665977),
+                        (-0.7404401238018333, -0.03856670711092609, 0.6710149269330346))), False),
+    "disc along (2, 0, 1), ball across the wall below the bottom face":
+        (False, (2, 0, 1), lambda: _ball(0.4344745477019455, (-0.13422985250793218, -0.0564240129454574,
+                                                             -0.014389052394785995)), False),
+    # The rod's section with the wall rises from the bottom rim and comes
+    # back to it: its ends lie on the wall's end row, where settling the
+    # trace refused points a rounding below it, and two traces of it from
+    # different seeds stayed apart as two branches.
+    "disc along (0, 0.3, 2), upright rod across the bottom rim":
+        (False, (0, 0.3, 2), lambda: _rod(0.21008619732747189, 1.82677979026024,
+                                          (-0.2071580544806091, -0.9725502772553218, -0.11265729039989245)), False),
+    "ring along (0, 0.3, 2), upright rod across the inner wall's top rim":
+        (True, (0, 0.3, 2), lambda: _rod(0.16625661896062438, 1.9491307192311815,
+                                         (0.09045038808770567, 0.9292932261013224, 1.116998037239348)), False),
+    "ring along (0, 0.3, 2), upright rod across the inner wall":
+        (True, (0, 0.3, 2), lambda: _rod(0.27736704810064994, 1.1457599251533526,
+                                         (-0.29449526138658366, -0.5997295720135718, 0.5009167847563225)), False),
+    # Edges that cross the wall a rounding across its seam, or just below
+    # its bottom row: clamped at the edge of the wall's parameters, the
+    # search stalled beside a crossing that lies past it.
+    "disc along (1.2, -0.9, 1), block across the wall's seam":
+        (False, (1.2, -0.9, 1), lambda: _block((0.9806148219816417, 0.20764077701887196, 0.4280740490382898),
+                                               (1.2949047615644993, -0.7660093416231264, 0.18804329459473423)),
+         False),
+    "ring along (1.2, -0.9, 1), block across the outer wall's seam at the bottom face":
+        (True, (1.2, -0.9, 1), lambda: _block((0.5843425283572241, 0.6196989498687255, 0.3976867705643876),
+                                              (1.0296837674714316, -0.647306909639906, 0.03067153387325)), False),
+    "disc along (0.5, 0, 2), turned ball across the wall and the bottom face's rim":
+        (False, (0.5, 0, 2),
+         lambda: _ball(0.3926466703686143, (1.0839006866249532, -0.35920834383795097, 0.35795830118853467),
+                       ((0.3181792480067127, -0.6152472614417991, -0.7212716363661122),
+                        (-0.6284571715563931, -0.7065033643793531, 0.32541447361786663))), False),
+    "ring along (1.2, -0.9, 1), large turned ball across both walls":
+        (True, (1.2, -0.9, 1),
+         lambda: _ball(0.9848351838542866, (0.11820606056242067, 0.09977680521939986, 0.5173023012516258),
+                       ((-0.3537128221043346, 0.4664296718434015, -0.810759274201069),
+                        (0.9051982758153411, 0.3890209875498789, -0.1711103524239567))), False),
+    # Turned tools: the identities and the meshes only. The block's plane
+    # face crosses the inner wall along one section that leaves the face
+    # at its corner and comes back within one patch of the wall, and the
+    # piece that comes back had no seed.
+    "ring along (0, 0.3, 2), turned block across the inner wall's top corner":
+        (True, (0, 0.3, 2),
+         lambda: _block((0.4651245830125566, 0.32046330628882685, 0.7260354461902261),
+                        (-0.38409086771862677, 0.027331761064167653, 1.244394476588294),
+                        ((-0.7335892885367848, 0.5083580253854034, 0.45101981527461465),
+                         (0.35581903351609545, -0.27811334661267884, 0.892213977599302))), False),
+    "ring along (0.5, 0.4, 2), turned flat block across the inner wall":
+        (True, (0.5, 0.4, 2),
+         lambda: _block((0.7071607879241883, 0.5900679093898324, 0.2190687909040513),
+                        (0.8837310769546292, 0.2424440661070941, 0.9557766547193945),
+                        ((-0.19809316733566246, 0.9363174492929194, 0.2899460832715741),
+                         (0.5288751744804212, -0.14695198785246655, 0.8358804717688483))), False),
+    "ring along (1.2, -0.9, 1), turned block across the outer wall":
+        (True, (1.2, -0.9, 1),
+         lambda: _block((0.6208304754843783, 0.849821231691184, 0.75084016137911),
+                        (1.8213226947390877, 0.012145273522166988, 0.9202443024010559),
+                        ((-0.14557515342091792, -0.8127138977559469, -0.5641843626872446),
+                         (0.971556221983516, -0.22509372643208678, 0.07356168735173024))), False),
+    "ring along (0, 0.3, 2), turned block across both walls":
+        (True, (0, 0.3, 2),
+         lambda: _block((0.47071481479355626, 0.9810914775112365, 0.7266437169532287),
+                        (0.4165142422473689, 0.07974416915384325, 1.5443595505860401),
+                        ((-0.7671186049100293, -0.14056903617529914, 0.6259148441039227),
+                         (0.2781509160197674, -0.9520941873963745, 0.1270776386442616))), False),
+    "ring along (2, 0, 1), turned block through the hole, in two pieces":
+        (True, (2, 0, 1),
+         lambda: _block((0.6150982026943208, 0.8319443597521441, 0.5607851952671123),
+                        (-0.24972625405815996, -0.7080871857273688, 0.4488681653220415),
+                        ((-0.13830323406038023, 0.8666008839917708, 0.4794529417086948),
+                         (0.8339742960053269, 0.36301765933538177, -0.4155779741673998))), True),
+    "ring along (0.5, 0.4, 2), turned rod across the outer wall":
+        (True, (0.5, 0.4, 2),
+         lambda: _rod(0.3567473740288428, 1.188700644158595,
+                      (-0.6102119893156779, -1.0360282296537306, 0.5328447133386611),
+                      ((-0.8305500560513607, 0.2519022578299175, 0.49672110574574097),
+                       (0.5403729890197843, 0.5804140419609862, 0.6091933786839238))), False),
+    "disc along (1.2, -0.9, 1), turned thin rod across the wall":
+        (False, (1.2, -0.9, 1),
+         lambda: _rod(0.18836922206368706, 1.1821904371732832,
+                      (0.17278995038831768, -0.6128900573549241, 0.5323699241200223),
+                      ((-0.7697143786485404, 0.6357242688848616, -0.058261730599936765),
+                       (-0.57190022049539, -0.6461172470140857, 0.5054331220925903))), False),
+    "disc along (1.2, -0.9, 1), turned rod across the wall":
+        (False, (1.2, -0.9, 1),
+         lambda: _rod(0.266698552671671, 0.9740764283989977,
+                      (0.48997206353154354, 0.014996533754734531, 0.6830047217978223),
+                      ((0.9362328415806551, 0.24083498716823132, 0.2558643689564643),
+                       (0.3513215862942404, -0.6282810626524049, -0.6941441127864325))), False),
+    "disc along (2, 0, 1), turned rod through the wall":
+        (False, (2, 0, 1),
+         lambda: _rod(0.326382175710768, 1.7425773263705908,
+                      (0.37775901131393663, 0.08049150447699405, 0.37372917057710814),
+                      ((-0.730896174169608, -0.5495305220248818, -0.4047307598234792),
+                       (-0.6613280438588354, 0.4237365744226619, 0.6189446937347426))), False),
+}
+
+
+@pytest.mark.parametrize("ring, slant, tool, pieces", list(CASES.values()), ids=list(CASES))
+def test_an_oblique_extrusion_with_a_tool_across_its_wall(ring, slant, tool, pieces):
+    target, target_volume = _target(ring, slant)
+    assert _volume(target) == pytest.approx(target_volume, rel=EXACT)
+    other, other_volume, slices = tool()
+    scale = max(target_volume, other_volume)
+    results = {name: getattr(booleans, name)(target, other) for name in ("fuse", "cut")}
+    if pieces:
+        with pytest.raises(ValueError, match="disconnected solids"):
+            booleans.intersect(target, other)
+    else:
+        results["intersect"] = booleans.intersect(target, other)
+    volumes = {name: _volume(solid) for name, solid in results.items()}
+    common = target_volume - volumes["cut"] if pieces else volumes["intersect"]
+    assert volumes["fuse"] + common == pytest.approx(target_volume + other_volume, abs=EXACT * scale)
+    assert volumes["cut"] + common == pytest.approx(target_volume, abs=EXACT * scale)
+    assert 0.0 < common < min(target_volume, other_volume)
+    if slices is not None:
+        assert common == pytest.approx(_common_volume(ring, slant, slices), abs=EXACT * scale)
+    for name, solid in results.items():
+        mesh = tessellate(solid)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        enclosed = closed_mesh_volume(mesh)
+        assert enclosed is not None, name
+        assert enclosed == pytest.approx(volumes[name], rel=MESH_VOLUME), name
