@@ -12,9 +12,9 @@ import pytest
 
 from campaign_volumes import integral, lens_area, segment_area
 from modeling_support import assert_closed_and_oriented
-from vorel.core import Frame, Plane, Point, Vector, step_from_string, step_to_string
+from vorel.core import Axis, Frame, Plane, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
-from vorel.core.modeling import booleans, edges, faces, solids, sweep
+from vorel.core.modeling import booleans, edges, faces, revolve, solids, sweep
 from vorel.core.tessellation import tessellate
 
 PI = math.pi
@@ -250,3 +250,46 @@ def test_sections_across_the_straight_pipes_seam_meet_it_where_the_seam_is_cut(n
         assert abs(volumes["intersect"] - common()) <= EXACT["straight"] * scale
     for op, result in results.items():
         _check_answer(result, volumes[op], scale, EXACT["straight"])
+
+
+# Large balls across the arc pipe, whose sections run near a pole of the
+# ball: there they turn fast on the ball's parameters while the trace's
+# steps shorten, and a fit on evenly spread knots strays between the points
+# (the branch was not accepted and the Boolean refused). The disc revolved
+# a quarter turn about the arc's axis is the torus section that the pipe's
+# wall holds to about 7e-6. (name, centre, radius)
+BALLS_ACROSS_THE_ARC = [
+    ("over the start", (1.111, 0.9758, 0.0384), 2.2704),
+    ("over the middle", (1.4775, 0.8781, 1.7237), 2.2592),
+    ("beyond the middle", (4.4252, -0.7985, 3.0481), 2.295),
+    ("over the end", (2.0914, -0.3563, 5.692), 2.816),
+]
+
+
+@pytest.mark.parametrize("name, centre, radius", BALLS_ACROSS_THE_ARC, ids=[c[0] for c in BALLS_ACROSS_THE_ARC])
+def test_large_balls_across_the_arc_pipe_answer_as_across_the_torus_section(name, centre, radius):
+    a, b = PIPES["arc"][0](), solids.sphere(radius, _placed(*centre))
+    disc = faces.circle(1, Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, 0, 1)))
+    torus = revolve.face(disc, Axis(Point(*ARC_CENTRE), Vector(0, 1, 0)), PI / 2)
+    va, vb = solid_properties(a).amount, PI * 4 / 3 * radius ** 3
+    scale = va + vb
+    exact = {"intersect": solid_properties(booleans.intersect(torus, b)).amount}
+    exact["fuse"] = PIPES["arc"][1] + vb - exact["intersect"]
+    exact["cut"] = PIPES["arc"][1] - exact["intersect"]
+    volumes = {}
+    for op, volume in exact.items():
+        try:
+            result = getattr(booleans, op)(a, b)
+        except ValueError as error:
+            # The end ball's cut leaves the pipe's two ends apart.
+            assert (name, op) == ("over the end", "cut"), error
+            assert str(error) == "regularized Boolean result has 2 disconnected solids"
+            continue
+        volumes[op] = solid_properties(result).amount
+        _check_answer(result, volume, scale, EXACT["arc"])
+    # The sections are fitted on the wall and on the ball apart, each within
+    # the fit's tolerance: the faces on either side of them measure alike to
+    # a few 1e-9.
+    assert abs(volumes["fuse"] + volumes["intersect"] - scale) <= 1e-8 * scale
+    if "cut" in volumes:
+        assert abs(volumes["cut"] + volumes["intersect"] - va) <= 1e-8 * scale
