@@ -12,9 +12,9 @@ import pytest
 
 from campaign_volumes import integral, lens_area, segment_area
 from modeling_support import assert_closed_and_oriented
-from vorel.core import Frame, Plane, Point, Vector, step_from_string, step_to_string
+from vorel.core import Axis, Frame, Plane, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
-from vorel.core.modeling import booleans, edges, faces, solids, sweep
+from vorel.core.modeling import booleans, edges, faces, revolve, solids, sweep
 from vorel.core.tessellation import tessellate
 
 PI = math.pi
@@ -187,3 +187,109 @@ def test_a_closed_section_edge_that_no_longer_closes_is_refused_on_reading():
     assert any("closed edge" in line for line in best.skipped)
     with pytest.raises(ValueError, match="closed edge"):
         step_from_string(moved, strict=True)
+
+
+def _frame(centre, x, y):
+    """A frame at `centre` with its x along `x` and its y along the part of
+    `y` perpendicular to it."""
+    x = [c / math.sqrt(sum(v * v for v in x)) for c in x]
+    along = sum(a * b for a, b in zip(x, y))
+    y = [b - along * a for a, b in zip(x, y)]
+    y = [c / math.sqrt(sum(v * v for v in y)) for c in y]
+    return Frame(Point(*centre), Vector(*x), Vector(*y))
+
+
+# The ball's centre and radius in the last row below.
+BALL_OVER_THE_TOP = ((0.8967, 0.8316, 4.8749), 2.0465)
+
+
+def ball_over_the_top():
+    # Its slices are discs about (x, y), each meeting the unit disc in a lens.
+    (x, y, z), r = BALL_OVER_THE_TOP
+    return integral(lambda h: lens_area(math.sqrt(max(0.0, r * r - (h - z) ** 2)), 1, math.hypot(x, y)),
+                    z - r, 5, 1e-13)
+
+
+# Tools whose sections with the straight pipe's wall cross its seam, the
+# line at the angle 0 of its sections, at points that the tracer leaves a
+# fit tolerance off the section: such a crossing is settled onto the seam
+# exactly, where the seam's own cut by the tool lies, instead of meeting it
+# through a short edge whose ends lie on the seam's two sides. (name, tool,
+# the common volume from slice integrals, absent where none is at hand.)
+ACROSS_THE_SEAM = [
+    ("block turned", lambda: solids.block(2.1436, 2.2068, 2.5591,
+                                          _frame((0.5496, -0.2936, 3.1623), (0.37136, -0.77322, 0.51403),
+                                                 (0.64321, -0.18502, -0.743))), None),
+    ("cylinder as wide, over the top", lambda: solids.cylinder(1.0278, 5.5678, _frame(
+        (0.5567, -0.1944, 4.1873), (-0.74284, 0.64777, -0.16904), (0.43481, 0.27485, -0.85755))), None),
+    ("short wide cylinder", lambda: solids.cylinder(1.6899, 1.598, _frame(
+        (-0.3097, 0.6419, 2.5353), (0.84706, -0.50053, 0.17878), (0.05158, 0.41218, 0.90964))), None),
+    ("cylinder grazing the top", lambda: solids.cylinder(1.4801, 5.8532, _frame(
+        (0.9395, 0.6313, 4.6272), (0.12164, -0.36371, -0.92354), (-0.07424, 0.92451, -0.37387))), None),
+    ("cylinder grazing the side", lambda: solids.cylinder(1.2743, 5.0407, _frame(
+        (0.9475, 0.054, 0.9055), (0.02949, 0.52374, 0.85137), (0.24016, -0.8305, 0.50258))), None),
+    ("ball over the top", lambda: solids.sphere(BALL_OVER_THE_TOP[1], _placed(*BALL_OVER_THE_TOP[0])),
+     ball_over_the_top),
+]
+
+
+@pytest.mark.parametrize("name, tool, common", ACROSS_THE_SEAM, ids=[c[0] for c in ACROSS_THE_SEAM])
+def test_sections_across_the_straight_pipes_seam_meet_it_where_the_seam_is_cut(name, tool, common):
+    a, b = PIPES["straight"][0](), tool()
+    va, vb = solid_properties(a).amount, solid_properties(b).amount
+    scale = va + vb
+    results = {op: getattr(booleans, op)(a, b) for op in ("fuse", "cut", "intersect")}
+    volumes = {op: solid_properties(result).amount for op, result in results.items()}
+    assert abs(volumes["fuse"] + volumes["intersect"] - scale) <= EXACT["straight"] * scale
+    assert abs(volumes["cut"] + volumes["intersect"] - va) <= EXACT["straight"] * scale
+    # The pipe's wall is exactly the cylinder's: the tool takes as much from
+    # the cylinder of the same size, whose wall has no seam of this kind.
+    same = solid_properties(booleans.intersect(solids.cylinder(1, 5), b)).amount
+    assert abs(volumes["intersect"] - same) <= EXACT["straight"] * scale
+    if common is not None:
+        assert abs(volumes["intersect"] - common()) <= EXACT["straight"] * scale
+    for op, result in results.items():
+        _check_answer(result, volumes[op], scale, EXACT["straight"])
+
+
+# Large balls across the arc pipe, whose sections run near a pole of the
+# ball: there they turn fast on the ball's parameters while the trace's
+# steps shorten, and a fit on evenly spread knots strays between the points
+# (the branch was not accepted and the Boolean refused). The disc revolved
+# a quarter turn about the arc's axis is the torus section that the pipe's
+# wall holds to about 7e-6. (name, centre, radius)
+BALLS_ACROSS_THE_ARC = [
+    ("over the start", (1.111, 0.9758, 0.0384), 2.2704),
+    ("over the middle", (1.4775, 0.8781, 1.7237), 2.2592),
+    ("beyond the middle", (4.4252, -0.7985, 3.0481), 2.295),
+    ("over the end", (2.0914, -0.3563, 5.692), 2.816),
+]
+
+
+@pytest.mark.parametrize("name, centre, radius", BALLS_ACROSS_THE_ARC, ids=[c[0] for c in BALLS_ACROSS_THE_ARC])
+def test_large_balls_across_the_arc_pipe_answer_as_across_the_torus_section(name, centre, radius):
+    a, b = PIPES["arc"][0](), solids.sphere(radius, _placed(*centre))
+    disc = faces.circle(1, Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, 0, 1)))
+    torus = revolve.face(disc, Axis(Point(*ARC_CENTRE), Vector(0, 1, 0)), PI / 2)
+    va, vb = solid_properties(a).amount, PI * 4 / 3 * radius ** 3
+    scale = va + vb
+    exact = {"intersect": solid_properties(booleans.intersect(torus, b)).amount}
+    exact["fuse"] = PIPES["arc"][1] + vb - exact["intersect"]
+    exact["cut"] = PIPES["arc"][1] - exact["intersect"]
+    volumes = {}
+    for op, volume in exact.items():
+        try:
+            result = getattr(booleans, op)(a, b)
+        except ValueError as error:
+            # The end ball's cut leaves the pipe's two ends apart.
+            assert (name, op) == ("over the end", "cut"), error
+            assert str(error) == "regularized Boolean result has 2 disconnected solids"
+            continue
+        volumes[op] = solid_properties(result).amount
+        _check_answer(result, volume, scale, EXACT["arc"])
+    # The sections are fitted on the wall and on the ball apart, each within
+    # the fit's tolerance: the faces on either side of them measure alike to
+    # a few 1e-9.
+    assert abs(volumes["fuse"] + volumes["intersect"] - scale) <= 1e-8 * scale
+    if "cut" in volumes:
+        assert abs(volumes["cut"] + volumes["intersect"] - va) <= 1e-8 * scale

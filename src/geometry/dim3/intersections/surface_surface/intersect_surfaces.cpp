@@ -158,6 +158,12 @@ std::expected<SurfaceIntersectionBranch, IntersectionError> fitted_branch(const 
     return std::move(*refit);
 }
 
+// How far (in linear tolerances) a seam crossing may move as it settles on
+// the section: the trace leaves it within the fit tolerance of both
+// surfaces, so it moves by about that much, more where the section meets
+// the seam at a shallow angle.
+constexpr double seam_settling_reach = 1000.0;
+
 // The branches of a trace that crosses the seam of a wall closed without
 // wrapping, one per piece between its crossings, each fitted as an open
 // branch. While a piece's fit is not accepted the whole section is traced
@@ -171,6 +177,7 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
     if (!seams.has_any()) return std::nullopt;
     auto pieces = split_at_seams(trace.points, trace.closed, seams, options.linear_tolerance);
     if (!pieces) return std::nullopt;
+    settle_seam_ends(*pieces, seams, a.nurbs(), b.nurbs(), seam_settling_reach * options.linear_tolerance);
     IntersectionOptions denser = options;
     // The closest accepted pass, or the closest pass while none is accepted.
     std::vector<SurfaceIntersectionBranch> best;
@@ -203,6 +210,7 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
         if (!retraced || retraced->points.size() > max_refit_trace_points) break;
         auto cut = split_at_seams(std::move(retraced->points), retraced->closed, seams, options.linear_tolerance);
         if (!cut) break;
+        settle_seam_ends(*cut, seams, a.nurbs(), b.nurbs(), seam_settling_reach * options.linear_tolerance);
         pieces = std::move(cut);
     }
     if (!best_accepted) push_reason(reasons, IntersectionIncompleteReason::FitNotAccepted);

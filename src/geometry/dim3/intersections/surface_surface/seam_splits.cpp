@@ -1,10 +1,12 @@
 #include "geometry/dim3/intersections/surface_surface/seam_splits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 #include "geometry/dim2/axis2.h"
 #include "geometry/dim3/intersections/surface_surface/closed_period.h"
+#include "support/lu.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 namespace {
@@ -69,6 +71,69 @@ std::optional<SeamPoint> seam_point(const TraceState& before, const TraceState& 
     return std::nullopt;
 }
 
+// Newton steps that settle a seam end; each must shrink the gap.
+constexpr int settling_steps = 8;
+
+// The index of the one seam parameter of `state` held at a bound of its
+// domain; absent when none or more than one is.
+std::optional<std::size_t> held_seam_parameter(const TraceState& state, const SeamDomains& seams) {
+    std::optional<std::size_t> held;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto& range = seams.domain[k];
+        if (!range || (state.parameter(k) != range->first && state.parameter(k) != range->second)) continue;
+        if (held) return std::nullopt;
+        held = k;
+    }
+    return held;
+}
+
+Vector3 parameter_column(const SurfaceDerivatives& on_a, const SurfaceDerivatives& on_b, std::size_t k) {
+    switch (k) {
+        case 0: return on_a.d_u;
+        case 1: return on_a.d_v;
+        case 2: return -on_b.d_u;
+        default: return -on_b.d_v;
+    }
+}
+
+double coordinate(const Vector3& v, std::size_t row) { return row == 0 ? v.x : (row == 1 ? v.y : v.z); }
+
+void settle_end(TraceState& end, const SeamDomains& seams, const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b,
+                double reach) {
+    const auto held = held_seam_parameter(end, seams);
+    if (!held) return;
+    std::array<std::size_t, 3> free{};
+    for (std::size_t k = 0, j = 0; k < 4; ++k) {
+        if (k != *held) free[j++] = k;
+    }
+    const std::array<std::pair<double, double>, 4> domains{a.domain_u(), a.domain_v(), b.domain_u(), b.domain_v()};
+    TraceState best = end;
+    for (int step = 0; step < settling_steps; ++step) {
+        const SurfaceDerivatives on_a = a.point_and_derivative_at(best.u_a, best.v_a);
+        const SurfaceDerivatives on_b = b.point_and_derivative_at(best.u_b, best.v_b);
+        const Vector3 difference = on_a.point - on_b.point;
+        support::SquareArray<3> jacobian{};
+        for (std::size_t row = 0; row < 3; ++row) {
+            for (std::size_t j = 0; j < 3; ++j)
+                jacobian[row][j] = coordinate(parameter_column(on_a, on_b, free[j]), row);
+        }
+        const auto delta = support::solve3(jacobian, {-difference.x, -difference.y, -difference.z});
+        if (!delta) break;
+        TraceState next = best;
+        for (std::size_t j = 0; j < 3; ++j) {
+            double& value = next.parameter(free[j]);
+            value = std::clamp(value + (*delta)[j], domains[free[j]].first, domains[free[j]].second);
+        }
+        const Point3 next_a = a.point_at(next.u_a, next.v_a);
+        const Point3 next_b = b.point_at(next.u_b, next.v_b);
+        next.point = midpoint(next_a, next_b);
+        next.gap = distance(next_a, next_b);
+        if (!(next.gap < best.gap)) break;
+        best = next;
+    }
+    if (best.gap < end.gap && distance(best.point, end.point) <= reach) end = best;
+}
+
 double chord_length(const std::vector<TraceState>& piece) {
     double length = 0.0;
     for (std::size_t i = 1; i < piece.size(); ++i) length += distance(piece[i].point, piece[i - 1].point);
@@ -76,6 +141,15 @@ double chord_length(const std::vector<TraceState>& piece) {
 }
 
 }  // namespace
+
+void settle_seam_ends(std::vector<std::vector<TraceState>>& pieces, const SeamDomains& seams,
+                      const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, double reach) {
+    for (auto& piece : pieces) {
+        if (piece.empty()) continue;
+        settle_end(piece.front(), seams, a, b, reach);
+        settle_end(piece.back(), seams, a, b, reach);
+    }
+}
 
 bool SeamDomains::has_any() const {
     for (const auto& range : domain) {

@@ -43,4 +43,15 @@ struct SeamDomains {
                                                                                  bool closed, const SeamDomains& seams,
                                                                                  double linear_tolerance);
 
+// The seam ends of `pieces` (as `split_at_seams` cut them) moved onto the
+// section exactly: a crossing point keeps the trace's gap between the
+// surfaces (up to the fit tolerance), which along the seam can put it
+// farther from the crossing of the seam's edge with the other surface than
+// the two are merged; the seam parameter held, the other three solve
+// S_a = S_b by Newton's method. An end that does not settle within
+// `reach` (mm) of where it was, or on which more than one seam parameter
+// is held, stays as it is.
+void settle_seam_ends(std::vector<std::vector<TraceState>>& pieces, const SeamDomains& seams,
+                      const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, double reach);
+
 }  // namespace vorel::geometry::dim3::intersections::surface_surface

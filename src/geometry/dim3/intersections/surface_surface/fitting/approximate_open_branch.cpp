@@ -261,6 +261,52 @@ nurbs::KnotVector open_fit_knots(std::span<const FitBreak> breaks, std::size_t c
     return nurbs::KnotVector::unchecked(std::move(knots));
 }
 
+nurbs::KnotVector averaged_fit_knots(std::span<const FitBreak> breaks, std::size_t control_count, std::size_t degree,
+                                     std::span<const double> parameters) {
+    std::size_t multiplicities = 0;
+    for (const FitBreak& b : breaks) multiplicities += b.continuity;
+    const std::size_t fixed = degree + 1 + multiplicities;
+    const std::size_t free = control_count > fixed ? control_count - fixed : 0;
+    const std::size_t inside_all = parameters_between(parameters, 0.0, 1.0);
+
+    std::vector<double> knots(degree + 1, 0.0);
+    std::size_t placed = 0;
+    std::size_t seen = 0;
+    for (std::size_t j = 0; j <= breaks.size(); ++j) {
+        const double from = j == 0 ? 0.0 : breaks[j - 1].value;
+        const double to = j == breaks.size() ? 1.0 : breaks[j].value;
+        // The segment's parameters with its two ends.
+        std::vector<double> segment{from};
+        for (const double t : parameters) {
+            if (from < t && t < to) segment.push_back(t);
+        }
+        segment.push_back(to);
+        const std::size_t inside = segment.size() - 2;
+        seen += inside;
+        std::size_t cumulative = free;
+        if (j < breaks.size() && inside_all > 0) {
+            const auto share = static_cast<double>(seen) / static_cast<double>(inside_all);
+            const auto rounded = support::saturating_cast<std::size_t>(std::round(share * static_cast<double>(free)));
+            cumulative = std::clamp(rounded, placed, free);
+        }
+        const std::size_t count = std::min(cumulative - placed, inside > 0 ? inside - 1 : 0);
+        // Knot i of count at the fraction i (m + 1) / (count + 1) of the m + 1
+        // steps from one segment end to the other.
+        const double step = static_cast<double>(segment.size()) / static_cast<double>(count + 1);
+        for (std::size_t i = 1; i <= count; ++i) {
+            const double at = static_cast<double>(i) * step;
+            const auto k = std::min(static_cast<std::size_t>(at), segment.size() - 1);
+            const double alpha = at - static_cast<double>(k);
+            knots.push_back((1.0 - alpha) * segment[k - 1] + alpha * segment[k]);
+        }
+        if (j < breaks.size()) knots.insert(knots.end(), breaks[j].continuity, to);
+        placed = cumulative;
+    }
+    knots.insert(knots.end(), degree + 1, 1.0);
+    VOREL_CHECK(std::ranges::is_sorted(knots), "averaged knots are built in non-decreasing order");
+    return nurbs::KnotVector::unchecked(std::move(knots));
+}
+
 std::expected<SynchronizedNurbsFit, NurbsError> approximate_open_branch(
     const Surface& surface_a, const Surface& surface_b, std::span<const Point3> points, std::span<const Point2> uv_a,
     std::span<const Point2> uv_b, std::span<const TraceState> trace, std::span<const double> parameters,
@@ -308,6 +354,28 @@ std::expected<SynchronizedNurbsFit, NurbsError> approximate_open_branch(
         }
         if (control_count == most || deviation <= stop) break;
         control_count = std::min(2 * control_count, most);
+    }
+    // Even knots leave spans without points where the trace's steps
+    // shorten, and the fit strays there as the count grows: while no fit
+    // would be accepted, the counts are tried again with the knots placed
+    // among the parameters. A fit already within the simplification
+    // tolerance is kept as it is.
+    for (control_count = std::min(n, first_control_count);
+         best_deviation > simplification_tolerance && most > degree + 1;
+         control_count = std::min(2 * control_count, most)) {
+        auto fit = least_squares_fit(points, uv_a, uv_b, parameters,
+                                     averaged_fit_knots(breaks, control_count, degree, parameters), degree);
+        if (fit) {
+            const double deviation = validate_fit(surface_a, surface_b,
+                                                  TrimmedCurve{Curve{fit->curve}, Interval{{0.0}, {1.0}}},
+                                                  dim2::TrimmedCurve2::whole(fit->pcurve_a),
+                                                  dim2::TrimmedCurve2::whole(fit->pcurve_b), trace, parameters);
+            if (!best || deviation < best_deviation) {
+                best = std::move(*fit);
+                best_deviation = deviation;
+            }
+        }
+        if (control_count == most) break;
     }
     if (!best) return std::unexpected(std::move(*failure));
     if (best_deviation > stop && n > most && n <= max_interpolated_points && breaks.empty()) {

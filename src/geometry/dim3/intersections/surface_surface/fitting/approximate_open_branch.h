@@ -37,12 +37,23 @@ namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 [[nodiscard]] nurbs::KnotVector open_fit_knots(std::span<const FitBreak> breaks, std::size_t control_count,
                                                std::size_t degree);
 
+// As `open_fit_knots`, with the free knots spread over the segments in
+// proportion to the parameters inside them and placed within a segment by
+// averaging those parameters (each knot between two neighbouring ones, so
+// that every span holds parameters): where a trace's steps shorten (a
+// section turning fast on one surface's parameters, next to a sphere's
+// pole) the knots follow them. A segment takes at most one knot fewer than
+// the parameters inside it, so the count may fall short of `control_count`.
+[[nodiscard]] nurbs::KnotVector averaged_fit_knots(std::span<const FitBreak> breaks, std::size_t control_count,
+                                                   std::size_t degree, std::span<const double> parameters);
+
 // Fits one open branch: the 3D curve and both pcurves on one knot vector
 // on [0, 1], through the first and last points exactly and through the
 // others by least squares of all seven coordinates (x, y, z, u_a, v_a,
 // u_b, v_b) at once, the banded normal equations solved once by banded LU. Break knots go where the trace crosses a
 // knot line of a surface that is less smooth than the fit. The control count starts at min(n, 8) and doubles up to
-// min(n, 256) until `validate_fit` is within min(fit_tolerance, simplification_tolerance); the best attempt is kept.
+// min(n, 256) until `validate_fit` is within min(fit_tolerance, simplification_tolerance); when none is within the
+// simplification tolerance, the counts are tried again on `averaged_fit_knots`. The best attempt is kept.
 // The lists run parallel (n >= 2 entries; an internal failure otherwise),
 // with unwrapped parameters. Errors: those of interpolation and curve
 // construction, SingularInterpolationSystem for a singular normal matrix.

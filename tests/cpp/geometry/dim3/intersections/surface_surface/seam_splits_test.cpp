@@ -110,6 +110,56 @@ TEST(SplitAtSeams, CutsTracesWhereTheyWrapAtTheSeam) {
     }
 }
 
+// A trace state on the wall at angle u and height v and on the tilted plane
+// z = 0.5 + 0.1 x (parameters x and y along its frame), its point moved off
+// both by `off` (mm) along z, as the tracer leaves a point within its fit
+// tolerance.
+TraceState near_tilted_section(double u, double v, double off) {
+    const Point3 p{2.0 * std::cos(u), 2.0 * std::sin(u), v + off};
+    const double along = std::hypot(1.0, 0.1);
+    return {u, v, p.x * along, p.y, p, 2.0 * std::abs(off)};
+}
+
+TEST(SettleSeamEnds, MovesCrossingsOntoTheSectionWithTheSeamParameterHeld) {
+    const nurbs::NurbsSurface wall = closed_wall();
+    const Vector3 x_axis = Vector3{1.0, 0.0, 0.1}.normalized();
+    const nurbs::NurbsSurface tilted = fixtures::nurbs_of(
+        Plane{Frame{{0, 0, 0.5}, x_axis, {0, 1, 0}, cross(x_axis, Vector3{0, 1, 0})}}.to_nurbs_over(-3, 3, -3, 3));
+    // On the seam the section is at (2, 0, 0.7); 1.5e-8 off it along z the
+    // tracer's gap is above the linear tolerance the crossings are merged to.
+    const double seam_height = 0.7;
+    struct Row {
+        const char* name;
+        TraceState end;
+        double reach;
+        bool settles;
+    };
+    const Row rows[] = {
+        {"AtTheSeamStart", near_tilted_section(0.0, seam_height, 1.5e-8), 1e-6, true},
+        {"AtTheSeamEnd", near_tilted_section(two_pi, seam_height, -1.5e-8), 1e-6, true},
+        // Off the seam nothing is held: a section's end elsewhere stays.
+        {"OffTheSeam", near_tilted_section(1.0, 0.5 + 0.2 * std::cos(1.0), 1.5e-8), 1e-6, false},
+        // The crossing lies farther than the reach.
+        {"BeyondTheReach", near_tilted_section(0.0, seam_height - 1e-3, 0.0), 1e-6, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::vector<TraceState>> pieces{
+            {near_tilted_section(1.0, 0.5 + 0.2 * std::cos(1.0), 0.0), row.end}};
+        settle_seam_ends(pieces, wall_seam(), wall, tilted, row.reach);
+        const TraceState& settled = pieces.front().back();
+        if (!row.settles) {
+            EXPECT_EQ(settled, row.end);
+            continue;
+        }
+        EXPECT_EQ(settled.u_a, row.end.u_a);
+        EXPECT_LT(settled.gap, 1e-13);
+        EXPECT_LT(distance(settled.point, Point3{2.0, 0.0, seam_height}), 1e-13);
+        // The start, off the seam, is left alone.
+        EXPECT_EQ(pieces.front().front(), near_tilted_section(1.0, 0.5 + 0.2 * std::cos(1.0), 0.0));
+    }
+}
+
 PreparedSurface prepared(const Surface& surface, double u0, double u1, double v0, double v1) {
     auto made = PreparedSurface::over(surface, u0, u1, v0, v1);
     EXPECT_TRUE(made.has_value());

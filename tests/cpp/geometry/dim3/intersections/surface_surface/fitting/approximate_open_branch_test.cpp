@@ -74,6 +74,42 @@ TEST(OpenFitKnots, SpreadsFreeKnotsBetweenTheBreaks) {
     EXPECT_EQ(open_fit_knots(breaks, 2, 3).size(), 3U + 4U + 4U);
 }
 
+TEST(AveragedFitKnots, PlacesKnotsAmongTheParametersAndKeepsTheBreaks) {
+    // Twenty parameters crowded into (0.4, 0.5), five spread over the rest.
+    std::vector<double> parameters{0.0, 0.1, 0.2, 0.3};
+    for (int i = 0; i < 20; ++i) parameters.push_back(0.4 + 0.005 * i);
+    for (const double t : {0.7, 0.9, 1.0}) parameters.push_back(t);
+    struct Row {
+        const char* name;
+        std::vector<FitBreak> breaks;
+        std::size_t control_count;
+    };
+    const Row rows[] = {
+        {"no breaks", {}, 12},
+        {"a break in the crowd", {{0.45, 2}}, 14},
+        {"more controls than fit", {}, 60},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto knots = averaged_fit_knots(row.breaks, row.control_count, 3, parameters);
+        const std::vector<double> values(knots.begin(), knots.end());
+        ASSERT_TRUE(std::ranges::is_sorted(values));
+        EXPECT_LE(values.size(), row.control_count + 4);
+        for (const FitBreak& b : row.breaks) EXPECT_EQ(multiplicity_of(knots, b.value), b.continuity);
+        // Every span between distinct knots holds a parameter inside or at
+        // its start, so no basis function is left without data.
+        std::size_t crowded = 0;
+        for (std::size_t k = 1; k < values.size(); ++k) {
+            if (values[k] == values[k - 1]) continue;
+            EXPECT_TRUE(std::ranges::any_of(parameters, [&](double t) { return values[k - 1] <= t && t < values[k]; }))
+                << values[k - 1] << " " << values[k];
+            if (values[k] > 0.4 && values[k] < 0.5) ++crowded;
+        }
+        // Most free knots follow the crowd.
+        EXPECT_GT(2 * crowded, values.size() - 8 - 2 * row.breaks.size());
+    }
+}
+
 // The plane z = 0 as a NURBS surface of degree 3 in u on `knots_u`, whose
 // control points sit at the Greville abscissae so that its (u, v) are
 // exactly (x, y).
