@@ -773,14 +773,14 @@ def rounded_drum_radius(z, r=0.2):
     return 1.0 - r + math.sqrt(max(r * r - edge * edge, 0.0))
 
 
-def bar_under_the_top(x, y, radius, length):
-    """The volume of the bar about the line (x - t, y, 2 - radius), 0 <= t <=
-    length, inside rounded_drum: over each height, the bar's chord across y
-    and, along it, the length of the line inside the drum's section, split
+def bar_under_the_top(x, y, radius, length, top=2.0):
+    """The volume of the bar about the line (x - t, y, top - radius), 0 <= t
+    <= length, inside rounded_drum: over each height, the bar's chord across
+    y and, along it, the length of the line inside the drum's section, split
     where the chord's ends or the bar's ends cross the section's circle."""
     def across(z):
         rho = rounded_drum_radius(z)
-        half = math.sqrt(max(radius * radius - (z - 2.0 + radius) ** 2, 0.0))
+        half = math.sqrt(max(radius * radius - (z - top + radius) ** 2, 0.0))
         lo, hi = max(y - half, -rho), min(y + half, rho)
         if hi <= lo:
             return 0.0
@@ -797,8 +797,9 @@ def bar_under_the_top(x, y, radius, length):
         cuts = sorted(cuts)
         return sum(_double_exponential_integral(inside, a, b) for a, b in zip(cuts, cuts[1:]))
 
-    bottom = 2.0 - 2.0 * radius
-    heights = sorted({bottom, min(max(1.8, bottom), 2.0), 2.0})
+    bottom = top - 2.0 * radius
+    upper = min(top, 2.0)
+    heights = sorted({bottom, min(max(1.8, bottom), upper), upper})
     return sum(_double_exponential_integral(across, a, b) for a, b in zip(heights, heights[1:]) if b > a)
 
 
@@ -837,6 +838,38 @@ def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn)
     start = (c * x - s * y, s * x + c * y, 2.0 - radius)
     bar = solids.cylinder(radius, 2.0, Frame(Point(*start), Vector(0, 0, 1), Vector(-s, c, 0)))
     common = bar_under_the_top(x, y, radius, 2.0)
+    bar_volume = math.pi * radius**2 * 2.0
+    for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),
+                             (booleans.fuse, drum_volume + bar_volume - common)):
+        _assert_exact_closed_and_read_back(function(drum, bar), volume, drum_volume, function.__name__)
+
+
+# The same bars with their top line moved off the end face, down under it
+# or up through it: the bar's wall and the round's torus then miss touching
+# by the move, and their section passes there in two curves that do not
+# cross (one curve turning under the touch when moved down, two from where
+# the top circle crosses the wall when moved up). Moved up, the fuse has a
+# cap of the move's height on the bar's end disc; a move of 1e-7 is about 40
+# linear tolerances.
+@pytest.mark.parametrize("x, y, radius, off", [
+    pytest.param(-0.5, 0.0, 0.3, -1e-6, id="through the axis, 1e-6 down"),
+    pytest.param(-0.5, 0.0, 0.3, -1e-7, id="through the axis, 1e-7 down"),
+    pytest.param(-0.5, 0.0, 0.3, -1e-8, id="through the axis, 1e-8 down"),
+    pytest.param(-0.5, 0.0, 0.3, 1e-6, id="through the axis, 1e-6 up"),
+    pytest.param(-0.5, 0.0, 0.3, 1e-7, id="through the axis, 1e-7 up"),
+    pytest.param(-0.5, 0.0, 0.3, 1e-8, id="through the axis, 1e-8 up"),
+    pytest.param(-0.5, 0.2, 0.3, -1e-7, id="off the axis, 1e-7 down"),
+    pytest.param(-0.5, 0.2, 0.3, 1e-6, id="off the axis, 1e-6 up"),
+    pytest.param(0.0, 0.3, 0.5, -1e-6, id="wide, 1e-6 down"),
+    pytest.param(0.0, 0.3, 0.5, 1e-6, id="wide, 1e-6 up"),
+    pytest.param(1.5, 0.0, 0.3, -1e-7, id="in from outside, 1e-7 down"),
+    pytest.param(1.5, 0.0, 0.3, 1e-7, id="in from outside, 1e-7 up"),
+])
+def test_a_bar_just_off_the_end_face_across_a_rounded_rim(x, y, radius, off):
+    drum, drum_volume = rounded_drum()
+    top = 2.0 + off
+    bar = solids.cylinder(radius, 2.0, Frame(Point(x, y, top - radius), Vector(0, 0, 1), Vector(0, 1, 0)))
+    common = bar_under_the_top(x, y, radius, 2.0, top)
     bar_volume = math.pi * radius**2 * 2.0
     for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),
                              (booleans.fuse, drum_volume + bar_volume - common)):
