@@ -876,6 +876,69 @@ def test_a_bar_just_off_the_end_face_across_a_rounded_rim(x, y, radius, off):
         _assert_exact_closed_and_read_back(function(drum, bar), volume, drum_volume, function.__name__)
 
 
+def _lens_area(r1, r2, d):
+    """The area of the overlap of two discs of radii r1 and r2 whose centres
+    lie d apart."""
+    if d >= r1 + r2:
+        return 0.0
+    if d <= abs(r1 - r2):
+        return math.pi * min(r1, r2) ** 2
+    a1 = r1 * r1 * math.acos((d * d + r1 * r1 - r2 * r2) / (2 * d * r1))
+    a2 = r2 * r2 * math.acos((d * d + r2 * r2 - r1 * r1) / (2 * d * r2))
+    return a1 + a2 - 0.5 * math.sqrt((-d + r1 + r2) * (d + r1 - r2) * (d - r1 + r2) * (d + r1 + r2))
+
+
+def ball_in_rounded_drum(centre, radius):
+    """The volume of the ball inside rounded_drum: over each height, the
+    overlap of the ball's disc and the drum's, split at the rims' rounds and
+    where the two circles start or stop crossing (found by bisection)."""
+    cx, cy, cz = centre
+    d = math.hypot(cx, cy)
+
+    def ball_radius(z):
+        return math.sqrt(max(radius * radius - (z - cz) ** 2, 0.0))
+
+    def area(z):
+        return _lens_area(ball_radius(z), rounded_drum_radius(z), d)
+
+    def form(z):
+        rb, rd = ball_radius(z), rounded_drum_radius(z)
+        return d >= rb + rd, d <= abs(rb - rd)
+
+    lo, hi = max(0.0, cz - radius), min(2.0, cz + radius)
+    cuts = {lo, hi} | {h for h in (0.2, 1.8) if lo < h < hi}
+    samples = [lo + (hi - lo) * i / 4000 for i in range(4001)]
+    for a, b in zip(samples, samples[1:]):
+        if form(a) != form(b):
+            for _ in range(80):
+                m = 0.5 * (a + b)
+                a, b = (m, b) if form(m) == form(a) else (a, m)
+            cuts.add(0.5 * (a + b))
+    cuts = sorted(cuts)
+    return sum(_double_exponential_integral(area, a, b) for a, b in zip(cuts, cuts[1:]) if b > a)
+
+
+# Balls across the rounded drum's wall near its bottom rim, over the round
+# and through the bottom face: the ball of radius 0.548 centred 0.0018 inside
+# the wall, whose section on the wall passes 0.0018 from its pole, and the
+# same ball centred on the wall and 0.0018 outside it.
+@pytest.mark.parametrize("centre, radius", [
+    pytest.param((-0.829, -0.556, 0.19), 0.548, id="centred 0.0018 inside the wall"),
+    pytest.param((-0.829 / math.hypot(0.829, 0.556), -0.556 / math.hypot(0.829, 0.556), 0.19), 0.548,
+                 id="centred on the wall"),
+    pytest.param((-0.829 * 1.0018 / math.hypot(0.829, 0.556), -0.556 * 1.0018 / math.hypot(0.829, 0.556), 0.19),
+                 0.548, id="centred 0.0018 outside"),
+])
+def test_a_ball_across_the_wall_near_a_rounded_rim(centre, radius):
+    drum, drum_volume = rounded_drum()
+    common = ball_in_rounded_drum(centre, radius)
+    ball_volume = 4 / 3 * math.pi * radius**3
+    for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),
+                             (booleans.fuse, drum_volume + ball_volume - common)):
+        ball = solids.sphere(radius, Frame(Point(*centre), Vector(1, 0, 0), Vector(0, 1, 0)))
+        _assert_exact_closed_and_read_back(function(drum, ball), volume, drum_volume, function.__name__)
+
+
 def rounded_hole():
     """The block [-2, 2]^2 x [0, 2] less the hole of radius 1 about z, both
     rims of the hole rounded by 0.2, and its volume: each rim gains the
