@@ -799,7 +799,23 @@ def bar_under_the_top(x, y, radius, length, top=2.0):
 
     bottom = top - 2.0 * radius
     upper = min(top, 2.0)
-    heights = sorted({bottom, min(max(1.8, bottom), upper), upper})
+    heights = {bottom, min(max(1.8, bottom), upper), upper}
+
+    # The heights where a side of the chord reaches the section's circle,
+    # where `across` has a kink: by bisection between samples.
+    def sides_out(z):
+        rho = rounded_drum_radius(z)
+        half = math.sqrt(max(radius * radius - (z - top + radius) ** 2, 0.0))
+        return y + half > rho, y - half < -rho
+
+    samples = [bottom + (upper - bottom) * i / 2000 for i in range(2001)]
+    for a, b in zip(samples, samples[1:]):
+        if sides_out(a) != sides_out(b):
+            for _ in range(80):
+                m = 0.5 * (a + b)
+                a, b = (m, b) if sides_out(m) == sides_out(a) else (a, m)
+            heights.add(0.5 * (a + b))
+    heights = sorted(heights)
     return sum(_double_exponential_integral(across, a, b) for a, b in zip(heights, heights[1:]) if b > a)
 
 
@@ -831,6 +847,11 @@ def _assert_exact_closed_and_read_back(result, volume, scale, what):
     pytest.param(-0.5, 0.0, 0.21, math.pi, id="out across the rim from the middle, wider than the round"),
     pytest.param(0.2, 0.1, 0.3, 0.7 + math.pi, id="turned"),
     pytest.param(-0.3, -0.4, 0.25, 2.5 + math.pi, id="turned, through both rims' rounds"),
+    # The line on the end face meets the round's top circle twice: the curve
+    # traced from one touch along the line ends at the other.
+    pytest.param(1.5, 0.667, 0.43, 0.0, id="in from outside through two touches"),
+    pytest.param(1.5043362493481216, 0.6665710636227171, 0.4285853262795599, 3.255566056457229,
+                 id="turned, in from outside through two touches"),
 ])
 def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn):
     drum, drum_volume = rounded_drum()
@@ -851,24 +872,31 @@ def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn)
 # the top circle crosses the wall when moved up). Moved up, the fuse has a
 # cap of the move's height on the bar's end disc; a move of 1e-7 is about 40
 # linear tolerances.
-@pytest.mark.parametrize("x, y, radius, off", [
-    pytest.param(-0.5, 0.0, 0.3, -1e-6, id="through the axis, 1e-6 down"),
-    pytest.param(-0.5, 0.0, 0.3, -1e-7, id="through the axis, 1e-7 down"),
-    pytest.param(-0.5, 0.0, 0.3, -1e-8, id="through the axis, 1e-8 down"),
-    pytest.param(-0.5, 0.0, 0.3, 1e-6, id="through the axis, 1e-6 up"),
-    pytest.param(-0.5, 0.0, 0.3, 1e-7, id="through the axis, 1e-7 up"),
-    pytest.param(-0.5, 0.0, 0.3, 1e-8, id="through the axis, 1e-8 up"),
-    pytest.param(-0.5, 0.2, 0.3, -1e-7, id="off the axis, 1e-7 down"),
-    pytest.param(-0.5, 0.2, 0.3, 1e-6, id="off the axis, 1e-6 up"),
-    pytest.param(0.0, 0.3, 0.5, -1e-6, id="wide, 1e-6 down"),
-    pytest.param(0.0, 0.3, 0.5, 1e-6, id="wide, 1e-6 up"),
-    pytest.param(1.5, 0.0, 0.3, -1e-7, id="in from outside, 1e-7 down"),
-    pytest.param(1.5, 0.0, 0.3, 1e-7, id="in from outside, 1e-7 up"),
+@pytest.mark.parametrize("x, y, radius, off, turn", [
+    pytest.param(-0.5, 0.0, 0.3, -1e-6, 0.0, id="through the axis, 1e-6 down"),
+    pytest.param(-0.5, 0.0, 0.3, -1e-7, 0.0, id="through the axis, 1e-7 down"),
+    pytest.param(-0.5, 0.0, 0.3, -1e-8, 0.0, id="through the axis, 1e-8 down"),
+    pytest.param(-0.5, 0.0, 0.3, 1e-6, 0.0, id="through the axis, 1e-6 up"),
+    pytest.param(-0.5, 0.0, 0.3, 1e-7, 0.0, id="through the axis, 1e-7 up"),
+    pytest.param(-0.5, 0.0, 0.3, 1e-8, 0.0, id="through the axis, 1e-8 up"),
+    pytest.param(-0.5, 0.2, 0.3, -1e-7, 0.0, id="off the axis, 1e-7 down"),
+    pytest.param(-0.5, 0.2, 0.3, 1e-6, 0.0, id="off the axis, 1e-6 up"),
+    pytest.param(0.0, 0.3, 0.5, -1e-6, 0.0, id="wide, 1e-6 down"),
+    pytest.param(0.0, 0.3, 0.5, 1e-6, 0.0, id="wide, 1e-6 up"),
+    pytest.param(1.5, 0.0, 0.3, -1e-7, 0.0, id="in from outside, 1e-7 down"),
+    pytest.param(1.5, 0.0, 0.3, 1e-7, 0.0, id="in from outside, 1e-7 up"),
+    # Placed at random: wider than the round, out over the side.
+    pytest.param(0.18681694312943475, 0.6289086673387365, 0.5664564927114252, 1.2547390881529294e-07,
+                 2.5402546305674725, id="turned, wide, 1.25e-7 up"),
+    pytest.param(0.35602141932096176, -0.5507171464238375, 0.4834052523791963, 7.663704992906836e-08,
+                 0.9377361559803031, id="turned, wide, 7.7e-8 up"),
 ])
-def test_a_bar_just_off_the_end_face_across_a_rounded_rim(x, y, radius, off):
+def test_a_bar_just_off_the_end_face_across_a_rounded_rim(x, y, radius, off, turn):
     drum, drum_volume = rounded_drum()
     top = 2.0 + off
-    bar = solids.cylinder(radius, 2.0, Frame(Point(x, y, top - radius), Vector(0, 0, 1), Vector(0, 1, 0)))
+    c, s = math.cos(turn), math.sin(turn)
+    start = (c * x - s * y, s * x + c * y, top - radius)
+    bar = solids.cylinder(radius, 2.0, Frame(Point(*start), Vector(0, 0, 1), Vector(-s, c, 0)))
     common = bar_under_the_top(x, y, radius, 2.0, top)
     bar_volume = math.pi * radius**2 * 2.0
     for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <numbers>
+#include <span>
 #include <utility>
 
 #include "geometry/dim3/cylinder.h"
@@ -346,6 +347,29 @@ std::optional<Vector3> cut_at_return(std::vector<TraceState>& points, const Trac
     return std::nullopt;
 }
 
+// Cuts a trace from a touch that runs into another touch `others` holds
+// (two touches on one line of a plane across a round, where the trace
+// along that line from one arrives at the other, whose crossing curves
+// stall the march next to it): the points up to the last one before it
+// passes that touch within `reach` (mm), or up to its last point when that
+// stopped within `stall` (mm) of it, then the touch. Whether it cut.
+bool cut_at_other_touch(std::vector<TraceState>& points, std::span<const TraceState> others, double reach,
+                        double stall) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        for (const TraceState& other : others) {
+            const Vector3 here = points[i].point - other.point;
+            const bool passes = i + 1 < points.size() && here.length() <= reach &&
+                                dot(here, points[i + 1].point - other.point) < 0.0;
+            const bool stops = i + 1 == points.size() && here.length() <= stall;
+            if (!passes && !stops) continue;
+            points.resize(stops ? i : i + 1);
+            points.push_back(other);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The curves traced from a touch along one direction: one open branch, or
 // two halves of a loop that comes back through the touch (a curve that
 // starts and ends at one point is no open branch), and the direction of
@@ -384,6 +408,7 @@ std::expected<bool, IntersectionError> fit_pieces(const PreparedSurface& a, cons
 // surface at once.
 std::expected<FromTouch, IntersectionError> trace_from_touch(const PreparedSurface& a, const PreparedSurface& b,
                                                              const TraceState& seed, const ParameterVector& tangent,
+                                                             std::span<const TraceState> others,
                                                              const IntersectionOptions& options,
                                                              IncompleteReasons& reasons) {
     IntersectionOptions denser = options;
@@ -397,7 +422,10 @@ std::expected<FromTouch, IntersectionError> trace_from_touch(const PreparedSurfa
         if (pass > 0 && trace.points.size() > max_refit_trace_points) break;
         FromTouch from;
         from.returned = cut_at_return(trace.points, seed, 2.0 * denser.max_step);
-        if (from.returned) trace.end = TraceEnd::Boundary;
+        if (from.returned ||
+            cut_at_other_touch(trace.points, others, 2.0 * denser.max_step, 100.0 * options.linear_tolerance)) {
+            trace.end = TraceEnd::Boundary;
+        }
         IncompleteReasons ends;
         if (trace.end == TraceEnd::Stalled) ends.push(IntersectionIncompleteReason::TraceStalled);
         if (trace.end == TraceEnd::Budget) ends.push(IntersectionIncompleteReason::TraceIncomplete);
@@ -491,14 +519,15 @@ DirectionTrace graded_trace(const PreparedSurface& a, const PreparedSurface& b, 
 
 // The two halves of the curve through a vertex `seed` of a near touch's
 // section, each marched out from the vertex; none when one comes back into
-// the ball of radius `known` about the touch (a loop through the touch,
-// which the search is left to find). Each half is a branch of its own: a
-// fit across the vertex, where the curve turns within a few of its
-// distances from the touch, would need far denser points than either side.
+// the ball `own` about the touch (a loop through the touch) or into one of
+// the balls `others` about the pair's other touches, where the march at
+// its full steps may cross the narrow waist between two curves: the search
+// is left to find such a section.
 std::optional<std::array<DirectionTrace, 2>> halves_through_vertex(const PreparedSurface& a, const PreparedSurface& b,
                                                                   const TraceState& seed, const Vector3& tangent,
-                                                                  const Touch& touch, double vertex_distance,
-                                                                  double known, const IntersectionOptions& options) {
+                                                                  double vertex_distance, const KnownBall& own,
+                                                                  std::span<const KnownBall> others,
+                                                                  const IntersectionOptions& options) {
     std::array<DirectionTrace, 2> halves;
     for (std::size_t k = 0; k < 2; ++k) {
         const auto tau = joint_direction(a.nurbs(), b.nurbs(), seed, (k == 0 ? 1.0 : -1.0) * tangent);
@@ -506,9 +535,12 @@ std::optional<std::array<DirectionTrace, 2>> halves_through_vertex(const Prepare
         halves[k] = graded_trace(a, b, seed, *tau, graded_first_share * vertex_distance, options);
         bool left = false;
         for (const TraceState& state : halves[k].points) {
-            const bool inside = distance(state.point, touch.point) < known;
+            const bool inside = distance(state.point, own.centre) < own.radius;
             if (left && inside) return std::nullopt;
             left = left || !inside;
+            for (const KnownBall& other : others) {
+                if (distance(state.point, other.centre) < other.radius) return std::nullopt;
+            }
         }
     }
     return halves;
@@ -553,11 +585,12 @@ std::vector<DirectionTrace> vertex_pieces(const std::array<DirectionTrace, 2>& h
 // ball, since each leaves it (the section is the two halves of a
 // hyperbola there), and there is none where the forms are definite and the
 // section misses the ball. None where the section is a small loop, or a
-// curve loops back through the ball: the search then looks as for any
-// placement.
+// curve loops back through the ball or runs into the ball `others` holds
+// about another touch: the search then looks as for any placement.
 std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, IntersectionError> near_touch_branches(
     const PreparedSurface& a, const PreparedSurface& b, const Cylinder& cylinder, const Torus& torus,
-    const Touch& touch, double known, const IntersectionOptions& options, IncompleteReasons& reasons) {
+    const Touch& touch, double known, std::span<const KnownBall> others, const IntersectionOptions& options,
+    IncompleteReasons& reasons) {
     const auto& f = touch.difference;
     const bool definite = f[0] * f[2] - f[1] * f[1] > 0.0;
     const std::vector<Vector3> offsets = vertex_offsets(touch);
@@ -574,7 +607,8 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
         IntersectionOptions denser = options;
         bool accepted = false;
         for (int pass = 0; pass <= refit_passes && !accepted; ++pass) {
-            auto halves = halves_through_vertex(a, b, *seed, tangent, touch, vertex_distance, known, denser);
+            auto halves = halves_through_vertex(a, b, *seed, tangent, vertex_distance, {touch.point, known}, others,
+                                                denser);
             if (!halves) return std::nullopt;
             if (pass > 0 && std::ranges::any_of(*halves, [](const DirectionTrace& half) {
                     return half.points.size() > max_refit_trace_points;
@@ -627,10 +661,29 @@ std::expected<std::optional<TouchingSections>, IntersectionError> touching_secti
 
     TouchingSections sections;
     const double rho = std::min(cylinder->radius, torus->minor_radius);
+    std::vector<KnownBall> balls;
+    for (const Touch& touch : *touches) balls.push_back({touch.point, known_radius(touch, rho)});
+    // The seeds of the touches on both prepared surfaces, where a curve
+    // traced from another one ends.
+    std::vector<TraceState> touch_seeds;
+    for (const Touch& touch : *touches) {
+        if (touch.gap != 0.0) continue;
+        const Point2 on_a = a.nurbs().closest_parameter(touch.point);
+        const Point2 on_b = b.nurbs().closest_parameter(touch.point);
+        if (distance(a.nurbs().point_at(on_a.x, on_a.y), touch.point) <= tol &&
+            distance(b.nurbs().point_at(on_b.x, on_b.y), touch.point) <= tol) {
+            touch_seeds.push_back(seed_between(a.nurbs(), on_a, b.nurbs(), on_b, true));
+        }
+    }
     for (const Touch& touch : *touches) {
         if (touch.gap != 0.0) {
             const double known = known_radius(touch, rho);
-            auto near = near_touch_branches(a, b, *cylinder, *torus, touch, known, options, sections.incomplete);
+            std::vector<KnownBall> others;
+            for (const KnownBall& ball : balls) {
+                if (distance(ball.centre, touch.point) > 0.0) others.push_back(ball);
+            }
+            auto near = near_touch_branches(a, b, *cylinder, *torus, touch, known, others, options,
+                                            sections.incomplete);
             if (!near) return std::unexpected(std::move(near.error()));
             if (!*near) continue;
             sections.known.push_back({touch.point, known});
@@ -650,6 +703,10 @@ std::expected<std::optional<TouchingSections>, IntersectionError> touching_secti
             sections.points.push_back({touch.point, on_a, on_b, seed.gap, true});
             continue;
         }
+        std::vector<TraceState> others;
+        for (const TraceState& other : touch_seeds) {
+            if (distance(other.point, touch.point) > 0.0) others.push_back(other);
+        }
         const auto [first, second] = crossing_directions(touch);
         std::array<Vector3, 4> halves{first, -1.0 * first, second, -1.0 * second};
         std::array<bool, 4> done{};
@@ -657,7 +714,7 @@ std::expected<std::optional<TouchingSections>, IntersectionError> touching_secti
             if (done[k]) continue;
             const auto tangent = joint_direction(a.nurbs(), b.nurbs(), seed, halves[k]);
             if (!tangent) return std::nullopt;
-            auto from = trace_from_touch(a, b, seed, *tangent, options, sections.incomplete);
+            auto from = trace_from_touch(a, b, seed, *tangent, others, options, sections.incomplete);
             if (!from) return std::unexpected(std::move(from.error()));
             std::ranges::move(from->branches, std::back_inserter(sections.branches));
             if (!from->returned) continue;

@@ -254,5 +254,27 @@ TEST(TouchingSections, TraceTheCurvesThatPassWhereABarNearlyTouchesTheRound) {
     }
 }
 
+// A bar radius 0.43 in from outside under the end face whose line y =
+// 0.667 on it meets the round's top circle twice: the curve traced from one
+// touch along the line ends exactly at the other (the march stalls next to
+// the curves crossing there), so the section's only free ends are where it
+// leaves the round and the bar.
+TEST(TouchingSections, EndTheCurveFromOneTouchAtTheOther) {
+    IntersectionOptions options;
+    options.linear_tolerance = 2.6e-9;
+    const PreparedSurface round = the_round();
+    const PreparedSurface wall = bar(1.5, 0.667, 2.0 - 0.43, 0.43);
+    const auto answer = intersect_surfaces(round, wall, options);
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+    const double x = std::sqrt(0.64 - 0.667 * 0.667);
+    for (const double at : {x, -x}) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(ends_at(**answer, Point3{at, 0.667, 2.0}, 10 * options.linear_tolerance), 2);
+    }
+    EXPECT_EQ(free_ends(**answer, 10 * options.linear_tolerance), 2);
+}
+
 }  // namespace
 }  // namespace vorel::geometry::dim3::intersections::surface_surface
