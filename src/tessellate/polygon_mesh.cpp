@@ -542,12 +542,9 @@ bool encloses_area(const PlaneLoop& loop) {
     return area > least_face_area || area > least_face_area_share * extent_squared;
 }
 
-std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim3::Surface& surface,
-                                                             const PlaneLoop& outer,
-                                                             const std::vector<PlaneLoop>& holes, double tolerance,
-                                                             const std::vector<SlabCut>& cuts,
-                                                             const PinnedPoints* pinned, bool with_params,
-                                                             bool whole_face) {
+std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(
+    const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
+    double tolerance, const std::vector<SlabCut>& cuts, const PinnedPoints* pinned, bool with_params, bool whole_face) {
     const bool empty = whole_face ? !encloses_area(outer) : outer.size() < 3 || !(std::fabs(signed_area(outer)) > 0.0);
     if (empty) {
         return std::unexpected(TessellateError::EmptyBoundary);

@@ -262,10 +262,10 @@ SurfaceSurfaceIntersections on_surfaces(SurfaceSurfaceIntersections answer, cons
 }
 
 // Whether `p` lies within `tolerance` (mm) of the polyline of a branch's
-// samples. Next to a near touch a curve turns within a few hundredths of a
-// mm, where the nearest parameter of its fit, sought from samples of its
-// parameter, may end at the wrong side of the turn, while the trace that
-// it was fitted to runs in steps graded to the turn.
+// samples. Next to a near touch a curve turns within a few of its
+// distances from the touch, where the nearest parameter of its fit, sought
+// from samples of its parameter, may end at the wrong side of the turn,
+// while the trace that it was fitted to runs in steps graded to the turn.
 bool lies_along_samples(std::span<const SurfaceIntersectionBranch> branches, const Point3& p, double tolerance) {
     for (const auto& branch : branches) {
         const auto& samples = branch.samples;

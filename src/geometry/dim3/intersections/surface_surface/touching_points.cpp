@@ -476,8 +476,7 @@ std::optional<ParameterVector> onward_tangent(const PreparedSurface& a, const Pr
                                               const IntersectionOptions& options) {
     auto tau = parameter_tangent(a.nurbs(), b.nurbs(), state, options.step_tolerance, options.angular_tolerance);
     if (!tau) return std::nullopt;
-    const ParameterVector moved{state.u_a - last.u_a, state.v_a - last.v_a, state.u_b - last.u_b,
-                                state.v_b - last.v_b};
+    const ParameterVector moved{state.u_a - last.u_a, state.v_a - last.v_a, state.u_b - last.u_b, state.v_b - last.v_b};
     double along = 0.0;
     for (std::size_t i = 0; i < 4; ++i) along += moved[i] * (*tau)[i];
     if (along < 0.0) {
@@ -507,8 +506,7 @@ DirectionTrace graded_trace(const PreparedSurface& a, const PreparedSurface& b, 
         whole.points.insert(whole.points.end(), part.points.begin() + 1, part.points.end());
         whole.end = part.end;
         if (last_grade || part.end != TraceEnd::Budget || whole.points.size() < 2) return whole;
-        const auto onward =
-            onward_tangent(a, b, whole.points[whole.points.size() - 2], whole.points.back(), options);
+        const auto onward = onward_tangent(a, b, whole.points[whole.points.size() - 2], whole.points.back(), options);
         if (!onward) {
             whole.end = TraceEnd::Stalled;
             return whole;
@@ -524,10 +522,10 @@ DirectionTrace graded_trace(const PreparedSurface& a, const PreparedSurface& b, 
 // its full steps may cross the narrow waist between two curves: the search
 // is left to find such a section.
 std::optional<std::array<DirectionTrace, 2>> halves_through_vertex(const PreparedSurface& a, const PreparedSurface& b,
-                                                                  const TraceState& seed, const Vector3& tangent,
-                                                                  double vertex_distance, const KnownBall& own,
-                                                                  std::span<const KnownBall> others,
-                                                                  const IntersectionOptions& options) {
+                                                                   const TraceState& seed, const Vector3& tangent,
+                                                                   double vertex_distance, const KnownBall& own,
+                                                                   std::span<const KnownBall> others,
+                                                                   const IntersectionOptions& options) {
     std::array<DirectionTrace, 2> halves;
     for (std::size_t k = 0; k < 2; ++k) {
         const auto tau = joint_direction(a.nurbs(), b.nurbs(), seed, (k == 0 ? 1.0 : -1.0) * tangent);
@@ -553,8 +551,7 @@ std::optional<std::array<DirectionTrace, 2>> halves_through_vertex(const Prepare
 // bound where it ends: a fit through both the vertex and that point, far
 // closer to each other than to the next point, would swing past the bound
 // between them. No piece of a half that did not move.
-std::vector<DirectionTrace> vertex_pieces(const std::array<DirectionTrace, 2>& halves, bool whole,
-                                          double short_reach) {
+std::vector<DirectionTrace> vertex_pieces(const std::array<DirectionTrace, 2>& halves, bool whole, double short_reach) {
     const auto moved = [](const DirectionTrace& half) {
         return half.points.size() >= 2 ? distance(half.points.front().point, half.points.back().point) : 0.0;
     };

@@ -191,7 +191,8 @@ int free_ends(const SurfaceSurfaceIntersections& answer, double tolerance) {
     }
     int free = 0;
     for (const Point3& end : ends) {
-        const auto meeting = std::ranges::count_if(ends, [&](const Point3& p) { return distance(p, end) <= tolerance; });
+        const auto meeting = std::ranges::count_if(ends,
+                                                   [&](const Point3& p) { return distance(p, end) <= tolerance; });
         if (meeting % 2 != 0) ++free;
     }
     return free;
