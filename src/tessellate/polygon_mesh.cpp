@@ -529,13 +529,24 @@ bool lies_on_cut(Point2 p, Point2 q, const std::vector<SlabCut>& cuts) {
     return false;
 }
 
-std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(const geometry::dim3::Surface& surface,
-                                                             const PlaneLoop& outer,
-                                                             const std::vector<PlaneLoop>& holes, double tolerance,
-                                                             const std::vector<SlabCut>& cuts,
-                                                             const PinnedPoints* pinned, bool with_params,
-                                                             double least_area) {
-    if (outer.size() < 3 || !(std::fabs(signed_area(outer)) > least_area)) {
+bool encloses_area(const PlaneLoop& loop) {
+    if (loop.size() < 3) return false;
+    Point2 lo = loop.front();
+    Point2 hi = loop.front();
+    for (const Point2& p : loop) {
+        lo = {std::fmin(lo.x, p.x), std::fmin(lo.y, p.y)};
+        hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y)};
+    }
+    const double extent_squared = (hi.x - lo.x) * (hi.x - lo.x) + (hi.y - lo.y) * (hi.y - lo.y);
+    const double area = std::fabs(signed_area(loop));
+    return area > least_face_area || area > least_face_area_share * extent_squared;
+}
+
+std::expected<PlaneMesh, TessellateError> clipped_plane_mesh(
+    const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
+    double tolerance, const std::vector<SlabCut>& cuts, const PinnedPoints* pinned, bool with_params, bool whole_face) {
+    const bool empty = whole_face ? !encloses_area(outer) : outer.size() < 3 || !(std::fabs(signed_area(outer)) > 0.0);
+    if (empty) {
         return std::unexpected(TessellateError::EmptyBoundary);
     }
     const auto merged = build_simple_polygon(surface, outer, holes, pinned);

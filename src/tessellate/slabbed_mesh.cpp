@@ -21,6 +21,10 @@ namespace vorel::tessellate {
 
 namespace {
 
+// The |area| (in the parameter plane) at or below which a slab that could
+// not be clipped is taken for a sliver with no triangle to hold.
+constexpr double least_failed_slab_area = 1e-9;
+
 using geometry::Point2;
 using geometry::Point3;
 
@@ -651,8 +655,8 @@ std::expected<void, TessellateError> mesh_slabs(const geometry::dim3::Surface& s
         // without any area holds no triangle.
         const double area = outer.size() < 3 ? 0.0 : std::fabs(signed_area(outer));
         if (!(area > 0.0)) return {};
-        auto slab = detail::clipped_plane_mesh(surface, outer, holes, tolerance, cuts, pinned, true, 0.0);
-        if (!slab && area <= detail::least_face_area) return {};
+        auto slab = detail::clipped_plane_mesh(surface, outer, holes, tolerance, cuts, pinned, true, false);
+        if (!slab && area <= least_failed_slab_area) return {};
         if (!slab) return std::unexpected(slab.error());
         join.add(std::move(*slab), outer, holes, cuts);
         return {};
@@ -693,7 +697,7 @@ std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(
     auto done = mesh_slabs(surface, outer, holes, tolerance, plan, 0, applied, pinned, join);
     if (!done) return std::unexpected(done.error());
     // The slabs may be slivers; the face as a whole may not.
-    if (outer.size() < 3 || !(std::fabs(signed_area(outer)) > detail::least_face_area)) {
+    if (!detail::encloses_area(outer)) {
         return std::unexpected(TessellateError::EmptyBoundary);
     }
     FaceMesh mesh = std::move(join).finish();

@@ -773,14 +773,14 @@ def rounded_drum_radius(z, r=0.2):
     return 1.0 - r + math.sqrt(max(r * r - edge * edge, 0.0))
 
 
-def bar_under_the_top(x, y, radius, length):
-    """The volume of the bar about the line (x - t, y, 2 - radius), 0 <= t <=
-    length, inside rounded_drum: over each height, the bar's chord across y
-    and, along it, the length of the line inside the drum's section, split
+def bar_under_the_top(x, y, radius, length, top=2.0):
+    """The volume of the bar about the line (x - t, y, top - radius), 0 <= t
+    <= length, inside rounded_drum: over each height, the bar's chord across
+    y and, along it, the length of the line inside the drum's section, split
     where the chord's ends or the bar's ends cross the section's circle."""
     def across(z):
         rho = rounded_drum_radius(z)
-        half = math.sqrt(max(radius * radius - (z - 2.0 + radius) ** 2, 0.0))
+        half = math.sqrt(max(radius * radius - (z - top + radius) ** 2, 0.0))
         lo, hi = max(y - half, -rho), min(y + half, rho)
         if hi <= lo:
             return 0.0
@@ -797,8 +797,25 @@ def bar_under_the_top(x, y, radius, length):
         cuts = sorted(cuts)
         return sum(_double_exponential_integral(inside, a, b) for a, b in zip(cuts, cuts[1:]))
 
-    bottom = 2.0 - 2.0 * radius
-    heights = sorted({bottom, min(max(1.8, bottom), 2.0), 2.0})
+    bottom = top - 2.0 * radius
+    upper = min(top, 2.0)
+    heights = {bottom, min(max(1.8, bottom), upper), upper}
+
+    # The heights where a side of the chord reaches the section's circle,
+    # where `across` has a kink: by bisection between samples.
+    def sides_out(z):
+        rho = rounded_drum_radius(z)
+        half = math.sqrt(max(radius * radius - (z - top + radius) ** 2, 0.0))
+        return y + half > rho, y - half < -rho
+
+    samples = [bottom + (upper - bottom) * i / 2000 for i in range(2001)]
+    for a, b in zip(samples, samples[1:]):
+        if sides_out(a) != sides_out(b):
+            for _ in range(80):
+                m = 0.5 * (a + b)
+                a, b = (m, b) if sides_out(m) == sides_out(a) else (a, m)
+            heights.add(0.5 * (a + b))
+    heights = sorted(heights)
     return sum(_double_exponential_integral(across, a, b) for a, b in zip(heights, heights[1:]) if b > a)
 
 
@@ -830,6 +847,11 @@ def _assert_exact_closed_and_read_back(result, volume, scale, what):
     pytest.param(-0.5, 0.0, 0.21, math.pi, id="out across the rim from the middle, wider than the round"),
     pytest.param(0.2, 0.1, 0.3, 0.7 + math.pi, id="turned"),
     pytest.param(-0.3, -0.4, 0.25, 2.5 + math.pi, id="turned, through both rims' rounds"),
+    # The line on the end face meets the round's top circle twice: the curve
+    # traced from one touch along the line ends at the other.
+    pytest.param(1.5, 0.667, 0.43, 0.0, id="in from outside through two touches"),
+    pytest.param(1.5043362493481216, 0.6665710636227171, 0.4285853262795599, 3.255566056457229,
+                 id="turned, in from outside through two touches"),
 ])
 def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn):
     drum, drum_volume = rounded_drum()
@@ -841,6 +863,108 @@ def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn)
     for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),
                              (booleans.fuse, drum_volume + bar_volume - common)):
         _assert_exact_closed_and_read_back(function(drum, bar), volume, drum_volume, function.__name__)
+
+
+# The same bars with their top line moved off the end face, down under it
+# or up through it: the bar's wall and the round's torus then miss touching
+# by the move, and their section passes there in two curves that do not
+# cross (one curve turning under the touch when moved down, two from where
+# the top circle crosses the wall when moved up). Moved up, the fuse has a
+# cap of the move's height on the bar's end disc; a move of 1e-7 is about 40
+# linear tolerances.
+@pytest.mark.parametrize("x, y, radius, off, turn", [
+    pytest.param(-0.5, 0.0, 0.3, -1e-6, 0.0, id="through the axis, 1e-6 down"),
+    pytest.param(-0.5, 0.0, 0.3, -1e-7, 0.0, id="through the axis, 1e-7 down"),
+    pytest.param(-0.5, 0.0, 0.3, -1e-8, 0.0, id="through the axis, 1e-8 down"),
+    pytest.param(-0.5, 0.0, 0.3, 1e-6, 0.0, id="through the axis, 1e-6 up"),
+    pytest.param(-0.5, 0.0, 0.3, 1e-7, 0.0, id="through the axis, 1e-7 up"),
+    pytest.param(-0.5, 0.0, 0.3, 1e-8, 0.0, id="through the axis, 1e-8 up"),
+    pytest.param(-0.5, 0.2, 0.3, -1e-7, 0.0, id="off the axis, 1e-7 down"),
+    pytest.param(-0.5, 0.2, 0.3, 1e-6, 0.0, id="off the axis, 1e-6 up"),
+    pytest.param(0.0, 0.3, 0.5, -1e-6, 0.0, id="wide, 1e-6 down"),
+    pytest.param(0.0, 0.3, 0.5, 1e-6, 0.0, id="wide, 1e-6 up"),
+    pytest.param(1.5, 0.0, 0.3, -1e-7, 0.0, id="in from outside, 1e-7 down"),
+    pytest.param(1.5, 0.0, 0.3, 1e-7, 0.0, id="in from outside, 1e-7 up"),
+    # Placed at random: wider than the round, out over the side.
+    pytest.param(0.18681694312943475, 0.6289086673387365, 0.5664564927114252, 1.2547390881529294e-07,
+                 2.5402546305674725, id="turned, wide, 1.25e-7 up"),
+    pytest.param(0.35602141932096176, -0.5507171464238375, 0.4834052523791963, 7.663704992906836e-08,
+                 0.9377361559803031, id="turned, wide, 7.7e-8 up"),
+])
+def test_a_bar_just_off_the_end_face_across_a_rounded_rim(x, y, radius, off, turn):
+    drum, drum_volume = rounded_drum()
+    top = 2.0 + off
+    c, s = math.cos(turn), math.sin(turn)
+    start = (c * x - s * y, s * x + c * y, top - radius)
+    bar = solids.cylinder(radius, 2.0, Frame(Point(*start), Vector(0, 0, 1), Vector(-s, c, 0)))
+    common = bar_under_the_top(x, y, radius, 2.0, top)
+    bar_volume = math.pi * radius**2 * 2.0
+    for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),
+                             (booleans.fuse, drum_volume + bar_volume - common)):
+        _assert_exact_closed_and_read_back(function(drum, bar), volume, drum_volume, function.__name__)
+
+
+def _lens_area(r1, r2, d):
+    """The area of the overlap of two discs of radii r1 and r2 whose centres
+    lie d apart."""
+    if d >= r1 + r2:
+        return 0.0
+    if d <= abs(r1 - r2):
+        return math.pi * min(r1, r2) ** 2
+    a1 = r1 * r1 * math.acos((d * d + r1 * r1 - r2 * r2) / (2 * d * r1))
+    a2 = r2 * r2 * math.acos((d * d + r2 * r2 - r1 * r1) / (2 * d * r2))
+    return a1 + a2 - 0.5 * math.sqrt((-d + r1 + r2) * (d + r1 - r2) * (d - r1 + r2) * (d + r1 + r2))
+
+
+def ball_in_rounded_drum(centre, radius):
+    """The volume of the ball inside rounded_drum: over each height, the
+    overlap of the ball's disc and the drum's, split at the rims' rounds and
+    where the two circles start or stop crossing (found by bisection)."""
+    cx, cy, cz = centre
+    d = math.hypot(cx, cy)
+
+    def ball_radius(z):
+        return math.sqrt(max(radius * radius - (z - cz) ** 2, 0.0))
+
+    def area(z):
+        return _lens_area(ball_radius(z), rounded_drum_radius(z), d)
+
+    def form(z):
+        rb, rd = ball_radius(z), rounded_drum_radius(z)
+        return d >= rb + rd, d <= abs(rb - rd)
+
+    lo, hi = max(0.0, cz - radius), min(2.0, cz + radius)
+    cuts = {lo, hi} | {h for h in (0.2, 1.8) if lo < h < hi}
+    samples = [lo + (hi - lo) * i / 4000 for i in range(4001)]
+    for a, b in zip(samples, samples[1:]):
+        if form(a) != form(b):
+            for _ in range(80):
+                m = 0.5 * (a + b)
+                a, b = (m, b) if form(m) == form(a) else (a, m)
+            cuts.add(0.5 * (a + b))
+    cuts = sorted(cuts)
+    return sum(_double_exponential_integral(area, a, b) for a, b in zip(cuts, cuts[1:]) if b > a)
+
+
+# Balls across the rounded drum's wall near its bottom rim, over the round
+# and through the bottom face: the ball of radius 0.548 centred 0.0018 inside
+# the wall, whose section on the wall passes 0.0018 from its pole, and the
+# same ball centred on the wall and 0.0018 outside it.
+@pytest.mark.parametrize("centre, radius", [
+    pytest.param((-0.829, -0.556, 0.19), 0.548, id="centred 0.0018 inside the wall"),
+    pytest.param((-0.829 / math.hypot(0.829, 0.556), -0.556 / math.hypot(0.829, 0.556), 0.19), 0.548,
+                 id="centred on the wall"),
+    pytest.param((-0.829 * 1.0018 / math.hypot(0.829, 0.556), -0.556 * 1.0018 / math.hypot(0.829, 0.556), 0.19),
+                 0.548, id="centred 0.0018 outside"),
+])
+def test_a_ball_across_the_wall_near_a_rounded_rim(centre, radius):
+    drum, drum_volume = rounded_drum()
+    common = ball_in_rounded_drum(centre, radius)
+    ball_volume = 4 / 3 * math.pi * radius**3
+    for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),
+                             (booleans.fuse, drum_volume + ball_volume - common)):
+        ball = solids.sphere(radius, Frame(Point(*centre), Vector(1, 0, 0), Vector(0, 1, 0)))
+        _assert_exact_closed_and_read_back(function(drum, ball), volume, drum_volume, function.__name__)
 
 
 def rounded_hole():

@@ -63,6 +63,24 @@ TEST(ClippedPolygonMesh, PlanarPolygonIsItsEarClipping) {
     }
 }
 
+// Small faces that are not thin mesh, whatever their area: the cap that a
+// bar's wall cuts off a disc 1e-7 under the disc's rim (a segment 4.9e-4
+// long and 1e-7 high, 3.3e-11 mm^2) and a square 1e-6 wide.
+TEST(ClippedPolygonMesh, SmallFacesThatAreNotThinMesh) {
+    PlaneLoop cap;
+    const double half = std::sqrt(0.6e-7);
+    for (int i = 0; i <= 16; ++i) {
+        const double y = half - 2.0 * half * i / 16.0;
+        cap.push_back({y, std::sqrt(0.09 - y * y) - (0.3 - 1e-7)});
+    }
+    for (const PlaneLoop& loop : {cap, box(0, 0, 1e-6, 1e-6)}) {
+        const auto mesh = clipped_polygon_mesh(xy_plane(), loop, {}, 1e-9, true, {});
+        ASSERT_TRUE(mesh.has_value());
+        EXPECT_GT(signed_area(loop), 0.0);
+        EXPECT_NEAR(mesh_area(*mesh), signed_area(loop), 1e-9 * signed_area(loop));
+    }
+}
+
 TEST(ClippedPolygonMesh, ClearedOrientationTurnsTheMeshOver) {
     auto kept = clipped_polygon_mesh(xy_plane(), box(0, 0, 1, 1), {}, 1e-9, true, {});
     auto turned = clipped_polygon_mesh(xy_plane(), box(0, 0, 1, 1), {}, 1e-9, false, {});

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -289,6 +290,26 @@ SurfaceSurfaceIntersections on_surfaces(SurfaceSurfaceIntersections answer, cons
     return answer;
 }
 
+// Whether `p` lies within `tolerance` (mm) of the polyline of a branch's
+// samples. Next to a near touch a curve turns within a few of its
+// distances from the touch, where the nearest parameter of its fit, sought
+// from samples of its parameter, may end at the wrong side of the turn,
+// while the trace that it was fitted to runs in steps graded to the turn.
+bool lies_along_samples(std::span<const SurfaceIntersectionBranch> branches, const Point3& p, double tolerance) {
+    for (const auto& branch : branches) {
+        const auto& samples = branch.samples;
+        for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+            const Vector3 chord = samples[i + 1].point - samples[i].point;
+            const double length_squared = chord.length_squared();
+            const double s = length_squared > 0.0
+                                 ? std::clamp(dot(p - samples[i].point, chord) / length_squared, 0.0, 1.0)
+                                 : 0.0;
+            if (distance(samples[i].point + s * chord, p) <= tolerance) return true;
+        }
+    }
+    return false;
+}
+
 // The section of two surfaces that touch at known points: the curves traced
 // from those points, and the rest traced from the seeds that the pair
 // search finds away from them.
@@ -303,7 +324,8 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> pas
     Items from_touches;
     for (const auto& branch : touching.branches) from_touches.emplace_back(branch);
     std::erase_if(seeds->seeds, [&](const TraceState& seed) {
-        return lies_on_kept_branch(from_touches, seed.point, options.simplification_tolerance, false);
+        return lies_on_kept_branch(from_touches, seed.point, options.simplification_tolerance, false) ||
+               lies_along_samples(touching.branches, seed.point, options.simplification_tolerance);
     });
     std::ranges::move(touching.branches, std::back_inserter(seeds->branches));
     auto traced = traced_intersections(a, b, std::move(*seeds), options);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <numbers>
+#include <span>
 #include <utility>
 
 #include "geometry/dim3/cylinder.h"
@@ -55,6 +56,11 @@ struct Touch {
     Vector3 across;
     std::array<double, 3> difference{};  // (xx, xy, yy)
     double scale = 0.0;
+    // The torus's point less the cylinder's along the normal (mm): zero
+    // within the linear tolerance where they touch, else the section near
+    // the point is x^T F x / 2 = gap, curves that pass each other (F
+    // indefinite) or a small loop (F definite, of the gap's sign) or none.
+    double gap = 0.0;
 };
 
 Vector3 off_axis(const Vector3& v, const Vector3& axis) { return v - dot(v, axis) * axis; }
@@ -112,18 +118,26 @@ std::array<double, 3> form_along(const Vector3& direction, double curvature, con
 }
 
 // The touch at the tube centre `centre`, whose offset from the axis is
-// `offset`, when that distance is the sum or the difference of the radii.
+// `offset`, when that distance is within `reach` (mm) of the sum or the
+// difference of the radii.
 std::optional<Touch> touch_at(const Cylinder& cylinder, const Torus& torus, const Point3& centre, const Vector3& offset,
-                              double tolerance) {
+                              double reach) {
     const double rc = cylinder.radius;
     const double r = torus.minor_radius;
     const double d = offset.length();
     const Vector3 n = offset / d;
+    // Along n from the axis: the torus's point and the cylinder's.
     Point3 p;
-    if (std::fabs(d - (rc + r)) <= tolerance || std::fabs(d - (r - rc)) <= tolerance) {
+    double gap = 0.0;
+    if (std::fabs(d - (rc + r)) <= reach) {
         p = centre - r * n;
-    } else if (std::fabs(d - (rc - r)) <= tolerance) {
+        gap = d - r - rc;
+    } else if (std::fabs(d - (r - rc)) <= reach) {
+        p = centre - r * n;
+        gap = d - r + rc;
+    } else if (std::fabs(d - (rc - r)) <= reach) {
         p = centre + r * n;
+        gap = d + r - rc;
     } else {
         return std::nullopt;
     }
@@ -143,28 +157,141 @@ std::optional<Touch> touch_at(const Cylinder& cylinder, const Torus& torus, cons
     const auto tube = form_along(meridian, tube_side / r, axis, across);
     // The parallel circle's curvature 1 / rho towards the axis, seen along n.
     const auto ring = form_along(parallel, dot(-outward, n) / rho, axis, across);
-    Touch touch{p, n, axis, across, {}, std::max(1.0 / rc, 1.0 / r)};
+    Touch touch{p, n, axis, across, {}, std::max(1.0 / rc, 1.0 / r), gap};
     for (std::size_t i = 0; i < 3; ++i) touch.difference[i] = cyl[i] - tube[i] - ring[i];
     return touch;
 }
 
-// The touches of the cylinder and the torus; none when one is degenerate.
+// The eigenvalues of the 2x2 symmetric form (xx, xy, yy), the larger first.
+std::array<double, 2> eigenvalues(const std::array<double, 3>& f) {
+    const double mean = 0.5 * (f[0] + f[2]);
+    const double radius = std::hypot(0.5 * (f[0] - f[2]), f[1]);
+    return {mean + radius, mean - radius};
+}
+
+// The radius (mm) of the ball about the touch within which the section is
+// only what the second forms give, rho the smaller radius of the surfaces.
+double known_radius(const Touch& touch, double rho) {
+    const auto [high, low] = eigenvalues(touch.difference);
+    const double lambda = std::min(std::fabs(high), std::fabs(low));
+    return std::min(known_radius_share * rho, known_gradient_share * lambda * rho * rho);
+}
+
+// The unit direction on the touch's tangent basis of the eigenvector of
+// its form for the eigenvalue `lambda`.
+Vector3 eigendirection(const Touch& touch, double lambda) {
+    const auto& f = touch.difference;
+    const double x1 = f[1];
+    const double y1 = lambda - f[0];
+    const double x2 = lambda - f[2];
+    const double y2 = f[1];
+    const bool first = std::hypot(x1, y1) >= std::hypot(x2, y2);
+    const Vector3 v = first ? x1 * touch.axis + y1 * touch.across : x2 * touch.axis + y2 * touch.across;
+    return v / v.length();
+}
+
+// The offsets (mm, on the tangent plane) of the vertices of the section
+// x^T F x / 2 = gap of a near touch: the points where it crosses the
+// eigendirection of the eigenvalue of the gap's sign, the largest of that
+// sign where both are. None where no eigenvalue has that sign (the section
+// misses the ball).
+std::vector<Vector3> vertex_offsets(const Touch& touch) {
+    const auto [high, low] = eigenvalues(touch.difference);
+    const double lambda = touch.gap > 0.0 ? high : low;
+    if (!(lambda * touch.gap > 0.0)) return {};
+    const Vector3 e = std::sqrt(2.0 * touch.gap / lambda) * eigendirection(touch, lambda);
+    return {e, -1.0 * e};
+}
+
+// The largest |gap| (mm) of a near touch whose section's vertices lie within
+// `near_share` of the known ball's radius from the touch, where the second
+// forms still place them.
+constexpr double near_share = 0.25;
+// Candidates within this share of the smaller radius of a touch are tried.
+constexpr double near_reach_share = 1e-3;
+
+bool is_near_enough(const Touch& touch, double rho) {
+    const auto [high, low] = eigenvalues(touch.difference);
+    const double lambda = std::max(std::fabs(high), std::fabs(low));
+    const double vertex = near_share * known_radius(touch, rho);
+    return std::fabs(touch.gap) <= 0.5 * lambda * vertex * vertex;
+}
+
+// The touches of the cylinder and the torus, near ones included; none when
+// one within `tolerance` (mm) is degenerate. A near touch that is
+// degenerate, or whose section's vertices lie too far out, is left out.
 std::optional<std::vector<Touch>> touches_of(const Cylinder& cylinder, const Torus& torus, double tolerance) {
     const Vector3 axis = cylinder.frame.z_dir;
+    const double rho = std::min(cylinder.radius, torus.minor_radius);
+    const double reach = std::max(tolerance, near_reach_share * rho);
     std::vector<Touch> touches;
     for (const double t : stationary_angles(cylinder, torus)) {
         const Point3 centre = torus.frame.origin +
                               torus.major_radius * (std::cos(t) * torus.frame.x_dir + std::sin(t) * torus.frame.y_dir);
         const Vector3 offset = off_axis(centre - cylinder.frame.origin, axis);
         if (!(offset.length() > tolerance)) return std::nullopt;
-        auto touch = touch_at(cylinder, torus, centre, offset, tolerance);
+        auto touch = touch_at(cylinder, torus, centre, offset, reach);
         if (!touch) continue;
+        const bool exact = std::fabs(touch->gap) <= tolerance;
         const auto& f = touch->difference;
         const double determinant = f[0] * f[2] - f[1] * f[1];
-        if (!(std::fabs(determinant) >= min_relative_determinant * touch->scale * touch->scale)) return std::nullopt;
+        if (!(std::fabs(determinant) >= min_relative_determinant * touch->scale * touch->scale)) {
+            if (exact) return std::nullopt;
+            continue;
+        }
+        if (exact) {
+            touch->gap = 0.0;
+        } else if (!is_near_enough(*touch, rho)) {
+            continue;
+        }
         touches.push_back(*touch);
     }
     return touches;
+}
+
+// The signed distances (mm) of x from the cylinder and from the torus,
+// and their gradients.
+struct SurfaceDistances {
+    std::array<double, 2> value{};
+    std::array<Vector3, 2> gradient;
+};
+
+SurfaceDistances distances_at(const Cylinder& cylinder, const Torus& torus, const Point3& x) {
+    const Vector3 radial = off_axis(x - cylinder.frame.origin, cylinder.frame.z_dir);
+    const Vector3 from_torus = x - torus.frame.origin;
+    const double height = dot(from_torus, torus.frame.z_dir);
+    const Vector3 in_plane = from_torus - height * torus.frame.z_dir;
+    const Vector3 tube = in_plane - (torus.major_radius / in_plane.length()) * in_plane + height * torus.frame.z_dir;
+    return {{radial.length() - cylinder.radius, tube.length() - torus.minor_radius},
+            {radial / radial.length(), tube / tube.length()}};
+}
+
+// The point of the section in the plane through `start` normal to
+// `across`, near `start`, by Newton's method on the two distances over that
+// plane; none when it does not settle within `tolerance` (mm) of both.
+std::optional<Point3> section_point_in_plane(const Cylinder& cylinder, const Torus& torus, Point3 start,
+                                             const Vector3& across, double tolerance) {
+    constexpr int newton_steps = 40;
+    for (int step = 0; step < newton_steps; ++step) {
+        const SurfaceDistances at = distances_at(cylinder, torus, start);
+        if (std::fabs(at.value[0]) <= 1e-3 * tolerance && std::fabs(at.value[1]) <= 1e-3 * tolerance) break;
+        // The plane's step minimizing |step| with both distances' linear
+        // parts zero: step = sum of c_i g_i projected, by the 2x2 normal
+        // equations of the gradients projected onto the plane.
+        const Vector3 g0 = at.gradient[0] - dot(at.gradient[0], across) * across;
+        const Vector3 g1 = at.gradient[1] - dot(at.gradient[1], across) * across;
+        const double m00 = dot(g0, g0);
+        const double m01 = dot(g0, g1);
+        const double m11 = dot(g1, g1);
+        const double det = m00 * m11 - m01 * m01;
+        if (!(det > 0.0)) return std::nullopt;
+        const double c0 = (-at.value[0] * m11 + at.value[1] * m01) / det;
+        const double c1 = (-at.value[1] * m00 + at.value[0] * m01) / det;
+        start = start + c0 * g0 + c1 * g1;
+    }
+    const SurfaceDistances at = distances_at(cylinder, torus, start);
+    if (!(std::fabs(at.value[0]) <= tolerance && std::fabs(at.value[1]) <= tolerance)) return std::nullopt;
+    return start;
 }
 
 // The two directions (unit, mm) along which x^T F x vanishes, F indefinite.
@@ -220,6 +347,29 @@ std::optional<Vector3> cut_at_return(std::vector<TraceState>& points, const Trac
     return std::nullopt;
 }
 
+// Cuts a trace from a touch that runs into another touch `others` holds
+// (two touches on one line of a plane across a round, where the trace
+// along that line from one arrives at the other, whose crossing curves
+// stall the march next to it): the points up to the last one before it
+// passes that touch within `reach` (mm), or up to its last point when that
+// stopped within `stall` (mm) of it, then the touch. Whether it cut.
+bool cut_at_other_touch(std::vector<TraceState>& points, std::span<const TraceState> others, double reach,
+                        double stall) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        for (const TraceState& other : others) {
+            const Vector3 here = points[i].point - other.point;
+            const bool passes = i + 1 < points.size() && here.length() <= reach &&
+                                dot(here, points[i + 1].point - other.point) < 0.0;
+            const bool stops = i + 1 == points.size() && here.length() <= stall;
+            if (!passes && !stops) continue;
+            points.resize(stops ? i : i + 1);
+            points.push_back(other);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The curves traced from a touch along one direction: one open branch, or
 // two halves of a loop that comes back through the touch (a curve that
 // starts and ends at one point is no open branch), and the direction of
@@ -258,6 +408,7 @@ std::expected<bool, IntersectionError> fit_pieces(const PreparedSurface& a, cons
 // surface at once.
 std::expected<FromTouch, IntersectionError> trace_from_touch(const PreparedSurface& a, const PreparedSurface& b,
                                                              const TraceState& seed, const ParameterVector& tangent,
+                                                             std::span<const TraceState> others,
                                                              const IntersectionOptions& options,
                                                              IncompleteReasons& reasons) {
     IntersectionOptions denser = options;
@@ -271,7 +422,10 @@ std::expected<FromTouch, IntersectionError> trace_from_touch(const PreparedSurfa
         if (pass > 0 && trace.points.size() > max_refit_trace_points) break;
         FromTouch from;
         from.returned = cut_at_return(trace.points, seed, 2.0 * denser.max_step);
-        if (from.returned) trace.end = TraceEnd::Boundary;
+        if (from.returned ||
+            cut_at_other_touch(trace.points, others, 2.0 * denser.max_step, 100.0 * options.linear_tolerance)) {
+            trace.end = TraceEnd::Boundary;
+        }
         IncompleteReasons ends;
         if (trace.end == TraceEnd::Stalled) ends.push(IntersectionIncompleteReason::TraceStalled);
         if (trace.end == TraceEnd::Budget) ends.push(IntersectionIncompleteReason::TraceIncomplete);
@@ -287,6 +441,205 @@ std::expected<FromTouch, IntersectionError> trace_from_touch(const PreparedSurfa
     }
     reasons.push(IntersectionIncompleteReason::FitNotAccepted);
     return best;
+}
+
+// The seed on both prepared surfaces at the section's point in the plane
+// through the touch's point moved by `offset` (and halfway across the
+// gap), normal to `tangent`; none where that point lies off either domain.
+std::optional<TraceState> vertex_seed(const PreparedSurface& a, const PreparedSurface& b, const Cylinder& cylinder,
+                                      const Torus& torus, const Touch& touch, const Vector3& offset,
+                                      const Vector3& tangent, double tolerance) {
+    const Point3 start = touch.point + offset - (0.5 * touch.gap) * touch.normal;
+    const auto vertex = section_point_in_plane(cylinder, torus, start, tangent, tolerance);
+    if (!vertex) return std::nullopt;
+    const Point2 on_a = a.nurbs().closest_parameter(*vertex);
+    const Point2 on_b = b.nurbs().closest_parameter(*vertex);
+    if (!(distance(a.nurbs().point_at(on_a.x, on_a.y), *vertex) <= tolerance &&
+          distance(b.nurbs().point_at(on_b.x, on_b.y), *vertex) <= tolerance)) {
+        return std::nullopt;
+    }
+    return seed_between(a.nurbs(), on_a, b.nurbs(), on_b, true);
+}
+
+// A march out from a vertex of a near touch's section starts at this share
+// of the vertex's distance from the touch, the other curve's vertex lying
+// twice that distance away, and takes `graded_points` steps at each
+// longest step before it grows by `graded_growth`: the curves part about
+// as fast as the march leaves the touch, so a step never reaches across.
+constexpr double graded_first_share = 0.125;
+constexpr std::size_t graded_points = 32;
+constexpr double graded_growth = 4.0;
+
+// The unit joint tangent at `state` that continues the march from `last`.
+std::optional<ParameterVector> onward_tangent(const PreparedSurface& a, const PreparedSurface& b,
+                                              const TraceState& last, const TraceState& state,
+                                              const IntersectionOptions& options) {
+    auto tau = parameter_tangent(a.nurbs(), b.nurbs(), state, options.step_tolerance, options.angular_tolerance);
+    if (!tau) return std::nullopt;
+    const ParameterVector moved{state.u_a - last.u_a, state.v_a - last.v_a, state.u_b - last.u_b, state.v_b - last.v_b};
+    double along = 0.0;
+    for (std::size_t i = 0; i < 4; ++i) along += moved[i] * (*tau)[i];
+    if (along < 0.0) {
+        for (double& component : *tau) component = -component;
+    }
+    return tau;
+}
+
+// One half of a curve marched out from its vertex `seed` along `tangent`,
+// the longest step graded up from `first_step` (mm) to the options' own;
+// a march that ran out of budget at a grade goes on from its last point.
+DirectionTrace graded_trace(const PreparedSurface& a, const PreparedSurface& b, const TraceState& seed,
+                            const ParameterVector& tangent, double first_step, const IntersectionOptions& options) {
+    DirectionTrace whole{{seed}, TraceEnd::Boundary};
+    ParameterVector tau = tangent;
+    IntersectionOptions stage = options;
+    for (double step = first_step;; step *= graded_growth) {
+        const bool last_grade = step >= options.max_step;
+        if (!last_grade) {
+            stage.max_step = step;
+            stage.min_step = std::min(options.min_step, step / 16.0);
+            stage.max_trace_points = graded_points;
+        } else {
+            stage = options;
+        }
+        DirectionTrace part = trace_direction(a.nurbs(), b.nurbs(), whole.points.back(), tau, stage);
+        whole.points.insert(whole.points.end(), part.points.begin() + 1, part.points.end());
+        whole.end = part.end;
+        if (last_grade || part.end != TraceEnd::Budget || whole.points.size() < 2) return whole;
+        const auto onward = onward_tangent(a, b, whole.points[whole.points.size() - 2], whole.points.back(), options);
+        if (!onward) {
+            whole.end = TraceEnd::Stalled;
+            return whole;
+        }
+        tau = *onward;
+    }
+}
+
+// The two halves of the curve through a vertex `seed` of a near touch's
+// section, each marched out from the vertex; none when one comes back into
+// the ball `own` about the touch (a loop through the touch) or into one of
+// the balls `others` about the pair's other touches, where the march at
+// its full steps may cross the narrow waist between two curves: the search
+// is left to find such a section.
+std::optional<std::array<DirectionTrace, 2>> halves_through_vertex(const PreparedSurface& a, const PreparedSurface& b,
+                                                                   const TraceState& seed, const Vector3& tangent,
+                                                                   double vertex_distance, const KnownBall& own,
+                                                                   std::span<const KnownBall> others,
+                                                                   const IntersectionOptions& options) {
+    std::array<DirectionTrace, 2> halves;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const auto tau = joint_direction(a.nurbs(), b.nurbs(), seed, (k == 0 ? 1.0 : -1.0) * tangent);
+        if (!tau) return std::nullopt;
+        halves[k] = graded_trace(a, b, seed, *tau, graded_first_share * vertex_distance, options);
+        bool left = false;
+        for (const TraceState& state : halves[k].points) {
+            const bool inside = distance(state.point, own.centre) < own.radius;
+            if (left && inside) return std::nullopt;
+            left = left || !inside;
+            for (const KnownBall& other : others) {
+                if (distance(state.point, other.centre) < other.radius) return std::nullopt;
+            }
+        }
+    }
+    return halves;
+}
+
+// The pieces to fit of the two halves of a curve marched out from its
+// vertex: the whole curve, or each half alone. A half alone that is shorter
+// than `short_reach` (mm: the vertex lay that close to a domain's bound,
+// and the march left it at once) only moves the other one's start onto the
+// bound where it ends: a fit through both the vertex and that point, far
+// closer to each other than to the next point, would swing past the bound
+// between them. No piece of a half that did not move.
+std::vector<DirectionTrace> vertex_pieces(const std::array<DirectionTrace, 2>& halves, bool whole, double short_reach) {
+    const auto moved = [](const DirectionTrace& half) {
+        return half.points.size() >= 2 ? distance(half.points.front().point, half.points.back().point) : 0.0;
+    };
+    std::vector<DirectionTrace> pieces;
+    if (whole) {
+        DirectionTrace joined{{halves[0].points.rbegin(), halves[0].points.rend()}, TraceEnd::Boundary};
+        joined.points.insert(joined.points.end(), halves[1].points.begin() + 1, halves[1].points.end());
+        for (const DirectionTrace& half : halves) {
+            if (half.end == TraceEnd::Stalled || half.end == TraceEnd::Budget) joined.end = half.end;
+        }
+        if (joined.points.size() >= 2) pieces.push_back(std::move(joined));
+        return pieces;
+    }
+    for (std::size_t k = 0; k < 2; ++k) {
+        const DirectionTrace& other = halves[1 - k];
+        if (!(moved(halves[k]) >= short_reach)) continue;
+        DirectionTrace half = halves[k];
+        if (other.points.size() >= 2 && moved(other) < short_reach) half.points.front() = other.points.back();
+        pieces.push_back(std::move(half));
+    }
+    return pieces;
+}
+
+// The curves of the section near a touch that the surfaces miss by its
+// gap: the curve through each vertex that lies on both prepared surfaces,
+// fitted, traced again at half the steps while a fit is not accepted. The
+// search finds the curves whose vertex lies off a domain outside the known
+// ball, since each leaves it (the section is the two halves of a
+// hyperbola there), and there is none where the forms are definite and the
+// section misses the ball. None where the section is a small loop, or a
+// curve loops back through the ball or runs into the ball `others` holds
+// about another touch: the search then looks as for any placement.
+std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, IntersectionError> near_touch_branches(
+    const PreparedSurface& a, const PreparedSurface& b, const Cylinder& cylinder, const Torus& torus,
+    const Touch& touch, double known, std::span<const KnownBall> others, const IntersectionOptions& options,
+    IncompleteReasons& reasons) {
+    const auto& f = touch.difference;
+    const bool definite = f[0] * f[2] - f[1] * f[1] > 0.0;
+    const std::vector<Vector3> offsets = vertex_offsets(touch);
+    std::vector<SurfaceIntersectionBranch> branches;
+    if (definite) {
+        if (!offsets.empty()) return std::nullopt;
+        return branches;
+    }
+    for (const Vector3& offset : offsets) {
+        const double vertex_distance = offset.length();
+        const Vector3 tangent = cross(touch.normal, offset / vertex_distance);
+        const auto seed = vertex_seed(a, b, cylinder, torus, touch, offset, tangent, options.linear_tolerance);
+        if (!seed) continue;
+        IntersectionOptions denser = options;
+        bool accepted = false;
+        for (int pass = 0; pass <= refit_passes && !accepted; ++pass) {
+            auto halves = halves_through_vertex(a, b, *seed, tangent, vertex_distance, {touch.point, known}, others,
+                                                denser);
+            if (!halves) return std::nullopt;
+            if (pass > 0 && std::ranges::any_of(*halves, [](const DirectionTrace& half) {
+                    return half.points.size() > max_refit_trace_points;
+                })) {
+                break;
+            }
+            // The whole curve first; where its fit across the vertex, which
+            // the curve turns within a few of its distances from the touch,
+            // is not accepted, each half alone.
+            for (const bool whole : {true, false}) {
+                IncompleteReasons ends;
+                std::vector<SurfaceIntersectionBranch> fitted;
+                accepted = true;
+                for (DirectionTrace& piece : vertex_pieces(*halves, whole, graded_first_share * vertex_distance)) {
+                    if (piece.end == TraceEnd::Stalled) ends.push(IntersectionIncompleteReason::TraceStalled);
+                    if (piece.end == TraceEnd::Budget) ends.push(IntersectionIncompleteReason::TraceIncomplete);
+                    std::vector<SurfaceIntersectionBranch> one;
+                    auto fit = fit_pieces(a, b, std::move(piece.points), false, denser, one);
+                    if (!fit) return std::unexpected(std::move(fit.error()));
+                    accepted = accepted && *fit;
+                    std::ranges::move(one, std::back_inserter(fitted));
+                }
+                if (accepted) reasons.merge(ends);
+                if (accepted || (pass == refit_passes && !whole)) {
+                    std::ranges::move(fitted, std::back_inserter(branches));
+                }
+                if (accepted) break;
+            }
+            denser.min_step *= 0.5;
+            denser.max_step *= 0.5;
+        }
+        if (!accepted) reasons.push(IntersectionIncompleteReason::FitNotAccepted);
+    }
+    return branches;
 }
 
 }  // namespace
@@ -305,7 +658,35 @@ std::expected<std::optional<TouchingSections>, IntersectionError> touching_secti
 
     TouchingSections sections;
     const double rho = std::min(cylinder->radius, torus->minor_radius);
+    std::vector<KnownBall> balls;
+    for (const Touch& touch : *touches) balls.push_back({touch.point, known_radius(touch, rho)});
+    // The seeds of the touches on both prepared surfaces, where a curve
+    // traced from another one ends.
+    std::vector<TraceState> touch_seeds;
     for (const Touch& touch : *touches) {
+        if (touch.gap != 0.0) continue;
+        const Point2 on_a = a.nurbs().closest_parameter(touch.point);
+        const Point2 on_b = b.nurbs().closest_parameter(touch.point);
+        if (distance(a.nurbs().point_at(on_a.x, on_a.y), touch.point) <= tol &&
+            distance(b.nurbs().point_at(on_b.x, on_b.y), touch.point) <= tol) {
+            touch_seeds.push_back(seed_between(a.nurbs(), on_a, b.nurbs(), on_b, true));
+        }
+    }
+    for (const Touch& touch : *touches) {
+        if (touch.gap != 0.0) {
+            const double known = known_radius(touch, rho);
+            std::vector<KnownBall> others;
+            for (const KnownBall& ball : balls) {
+                if (distance(ball.centre, touch.point) > 0.0) others.push_back(ball);
+            }
+            auto near = near_touch_branches(a, b, *cylinder, *torus, touch, known, others, options,
+                                            sections.incomplete);
+            if (!near) return std::unexpected(std::move(near.error()));
+            if (!*near) continue;
+            sections.known.push_back({touch.point, known});
+            std::ranges::move(**near, std::back_inserter(sections.branches));
+            continue;
+        }
         const Point2 on_a = a.nurbs().closest_parameter(touch.point);
         const Point2 on_b = b.nurbs().closest_parameter(touch.point);
         const TraceState seed = seed_between(a.nurbs(), on_a, b.nurbs(), on_b, true);
@@ -314,12 +695,14 @@ std::expected<std::optional<TouchingSections>, IntersectionError> touching_secti
             continue;
         }
         const auto& f = touch.difference;
-        const double lambda = std::fabs(0.5 * (f[0] + f[2])) - std::hypot(0.5 * (f[0] - f[2]), f[1]);
-        sections.known.push_back(
-            {touch.point, std::min(known_radius_share * rho, known_gradient_share * std::fabs(lambda) * rho * rho)});
+        sections.known.push_back({touch.point, known_radius(touch, rho)});
         if (f[0] * f[2] - f[1] * f[1] > 0.0) {
             sections.points.push_back({touch.point, on_a, on_b, seed.gap, true});
             continue;
+        }
+        std::vector<TraceState> others;
+        for (const TraceState& other : touch_seeds) {
+            if (distance(other.point, touch.point) > 0.0) others.push_back(other);
         }
         const auto [first, second] = crossing_directions(touch);
         std::array<Vector3, 4> halves{first, -1.0 * first, second, -1.0 * second};
@@ -328,7 +711,7 @@ std::expected<std::optional<TouchingSections>, IntersectionError> touching_secti
             if (done[k]) continue;
             const auto tangent = joint_direction(a.nurbs(), b.nurbs(), seed, halves[k]);
             if (!tangent) return std::nullopt;
-            auto from = trace_from_touch(a, b, seed, *tangent, options, sections.incomplete);
+            auto from = trace_from_touch(a, b, seed, *tangent, others, options, sections.incomplete);
             if (!from) return std::unexpected(std::move(from.error()));
             std::ranges::move(from->branches, std::back_inserter(sections.branches));
             if (!from->returned) continue;

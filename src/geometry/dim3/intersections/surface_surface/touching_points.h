@@ -31,8 +31,9 @@ struct KnownBall {
 // The section at the touching points that lie on both prepared surfaces:
 // each crossing curve traced from the point outwards, one open branch per
 // half that runs onto both surfaces, each isolated point as a tangent point,
-// the balls within which these are the whole section, and why a trace or
-// fit stayed partial.
+// the curves that pass a point where the surfaces nearly touch, the
+// balls within which these are the whole section, and why a trace or fit
+// stayed partial.
 struct TouchingSections {
     std::vector<SurfaceIntersectionBranch> branches;
     std::vector<SurfaceSurfacePoint> points;
@@ -43,7 +44,10 @@ struct TouchingSections {
 // The sections of a cylinder and a ring torus (in either order) at the
 // points where they touch: where the distance from the torus's tube centre
 // circle to the cylinder's axis is stationary and equals the sum or the
-// difference of the radii within the linear tolerance. None for any other
+// difference of the radii within the linear tolerance. Where it misses that
+// by a little more (the section's vertices then lie well inside the ball
+// where the second forms hold), the curves passing there are traced from
+// their vertices. None for any other
 // pair of surfaces, where they do not touch on both prepared surfaces, and
 // where a touch is degenerate (the surfaces' curvatures across it nearly
 // agree in some direction, or the tube centre lies on the axis): the caller

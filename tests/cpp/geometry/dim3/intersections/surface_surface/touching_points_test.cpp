@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -166,6 +167,114 @@ TEST(TouchingSections, LeaveOtherPlacementsToTheSearch) {
     const auto sections = touching_sections(plane, across, options);
     ASSERT_TRUE(sections.has_value());
     EXPECT_FALSE(sections->has_value());
+}
+
+struct NearBar {
+    std::string name;
+    // The bar's top line above (+) or under (-) the end face, mm.
+    double off;
+    // The section's ends: where branch ends do not pair up (a curve split
+    // where it turns has two ends there, which do).
+    int free_ends;
+};
+
+// The ends of the branches that no other end meets within `tolerance`.
+int free_ends(const SurfaceSurfaceIntersections& answer, double tolerance) {
+    std::vector<Point3> ends;
+    for (const auto& item : answer.intersections) {
+        const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+        if (branch == nullptr) continue;
+        const TrimmedCurve& curve = branch->curve;
+        for (const double t : {curve.interval.start.value, curve.interval.end.value}) {
+            ends.push_back(curve.curve.point_at(t));
+        }
+    }
+    int free = 0;
+    for (const Point3& end : ends) {
+        const auto meeting = std::ranges::count_if(ends,
+                                                   [&](const Point3& p) { return distance(p, end) <= tolerance; });
+        if (meeting % 2 != 0) ++free;
+    }
+    return free;
+}
+
+// Bars along x through the axis, radius 0.3, their top line moved off the
+// end face z = 2: the round's torus and the bar's wall then miss touching
+// at (-0.8, 0, 2) by the move, and their section passes there in two curves
+// of a hyperbola's halves (curving apart across x, into each other along
+// it). Moved down, the wall cuts the round in one curve that turns at
+// (-0.8 - sqrt(2 off / 5), 0, 2 - off) (the second forms' difference is 5
+// along x) and ends on the round's bottom circle twice; moved up, in two
+// curves from where the top circle crosses the wall, y = +-sqrt(0.6 off),
+// out over the round. Each curve lies on both surfaces by their formulas,
+// and the whole section is complete.
+TEST(TouchingSections, TraceTheCurvesThatPassWhereABarNearlyTouchesTheRound) {
+    const NearBar bars[] = {{"down 1e-8", -1e-8, 2}, {"down 1e-7", -1e-7, 2}, {"down 1e-6", -1e-6, 2},
+                            {"down 1e-5", -1e-5, 2}, {"up 1e-8", 1e-8, 4},    {"up 1e-7", 1e-7, 4},
+                            {"up 1e-6", 1e-6, 4},    {"up 1e-5", 1e-5, 4}};
+    IntersectionOptions options;
+    options.linear_tolerance = 2.6e-9;
+    const PreparedSurface round = the_round();
+    for (const NearBar& row : bars) {
+        SCOPED_TRACE(row.name);
+        const double z = 2.0 + row.off - 0.3;
+        const PreparedSurface wall = bar(-0.5, 0.0, z, 0.3);
+        const auto sections = touching_sections(round, wall, options);
+        ASSERT_TRUE(sections.has_value());
+        ASSERT_TRUE(sections->has_value());
+        const auto answer = intersect_surfaces(round, wall, options);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+        double nearest = 1.0;
+        for (const auto& item : (*answer)->intersections) {
+            const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+            ASSERT_NE(branch, nullptr);
+            EXPECT_TRUE(branch->accepted);
+            for (const BranchSample& sample : branch->samples) {
+                EXPECT_LE(off_round(sample.point), 10 * options.linear_tolerance);
+                EXPECT_LE(off_bar(sample.point, 0.0, z, 0.3), 10 * options.linear_tolerance);
+            }
+            // The fitted curve, finely sampled, stays on both surfaces too.
+            const TrimmedCurve& curve = branch->curve;
+            for (int k = 0; k <= 4000; ++k) {
+                const Point3 p = curve.curve.point_at(curve.interval.at(NormalizedParam{k / 4000.0}).value);
+                EXPECT_LE(off_round(p), branch->deviation + 10 * options.linear_tolerance);
+                EXPECT_LE(off_bar(p, 0.0, z, 0.3), branch->deviation + 10 * options.linear_tolerance);
+                nearest = std::min(nearest, std::hypot(p.x + 0.8, p.y));
+            }
+        }
+        EXPECT_EQ(free_ends(**answer, 10 * options.linear_tolerance), row.free_ends);
+        if (row.off < 0.0) {
+            // The one curve turns sqrt(2 off / 5) out from the touch.
+            EXPECT_NEAR(nearest, std::sqrt(-2.0 * row.off / 5.0), 1e-3 * std::sqrt(-row.off));
+        } else {
+            // Each curve starts on the top circle, sqrt(0.6 off) aside.
+            EXPECT_NEAR(nearest, std::sqrt(0.6 * row.off), 1e-3 * std::sqrt(row.off));
+        }
+    }
+}
+
+// A bar radius 0.43 in from outside under the end face whose line y =
+// 0.667 on it meets the round's top circle twice: the curve traced from one
+// touch along the line ends exactly at the other (the march stalls next to
+// the curves crossing there), so the section's only free ends are where it
+// leaves the round and the bar.
+TEST(TouchingSections, EndTheCurveFromOneTouchAtTheOther) {
+    IntersectionOptions options;
+    options.linear_tolerance = 2.6e-9;
+    const PreparedSurface round = the_round();
+    const PreparedSurface wall = bar(1.5, 0.667, 2.0 - 0.43, 0.43);
+    const auto answer = intersect_surfaces(round, wall, options);
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+    const double x = std::sqrt(0.64 - 0.667 * 0.667);
+    for (const double at : {x, -x}) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(ends_at(**answer, Point3{at, 0.667, 2.0}, 10 * options.linear_tolerance), 2);
+    }
+    EXPECT_EQ(free_ends(**answer, 10 * options.linear_tolerance), 2);
 }
 
 }  // namespace
