@@ -27,6 +27,13 @@ using geometry::Point3;
 // through it: the face's mesher takes its loop's point there onto the
 // pole's row, as it does for the points it samples this close.
 constexpr double pole_pass_gap = 5e-8;
+// Or this close to the pole's row in the chart (rad on a ball): three
+// quarters of the reach within which the face's mesher lays a loop's points
+// passing a pole along its row, so that the point moved there is surely
+// laid so. (Farther off, a chord from one side of the pole to the other is
+// drawn round the pole in the chart, over a part of the ball that the face
+// does not hold.)
+constexpr double pole_pass_chart_gap = 3e-6;
 
 // Loops this long or longer have three corners of their own and never
 // collapse for want of segments on one edge.
@@ -123,11 +130,30 @@ void pin_ends(std::vector<Point3>& points, const std::vector<Point3>& vertices) 
     if (closes && !taken[0]) last = first;
 }
 
+// A pole of a face's support and the distance (mm) within which a curve
+// passes through it.
+struct PassedPole {
+    Point3 point;
+    double gap = 0.0;
+};
+
+// The distance (mm) within which a curve passes the pole of `row` on
+// `surface`: `pole_pass_gap`, or the chart gap times the surface's speed
+// off the row (a ball's radius), if that is more.
+double pole_gap_on(const geometry::dim3::Surface& surface, double row) {
+    const geometry::dim3::SurfaceDomain domain = surface.domain();
+    const double inward = row - domain.v.start.value < domain.v.end.value - row ? 1.0 : -1.0;
+    constexpr double step = 1e-3;
+    const double u = std::isfinite(domain.u.start.value) ? domain.u.start.value : 0.0;
+    const double speed = geometry::distance(surface.point_at(u, row), surface.point_at(u, row + inward * step)) / step;
+    return std::max(pole_pass_gap, pole_pass_chart_gap * speed);
+}
+
 // The poles of the supports of the faces around the edge of `dart` whose
 // collapsed rows run along u (a ball's).
-std::vector<Point3> poles_beside(const model::Model& model, topology::Dart dart) {
+std::vector<PassedPole> poles_beside(const model::Model& model, topology::Dart dart) {
     static constexpr std::array<std::size_t, 3> edge_walk{0, 2, 3};
-    std::vector<Point3> poles;
+    std::vector<PassedPole> poles;
     auto walk = model.topology().orbit(dart, edge_walk);
     while (const auto at = walk.next()) {
         const auto face = model::views::face_at(model, *at);
@@ -135,26 +161,29 @@ std::vector<Point3> poles_beside(const model::Model& model, topology::Dart dart)
         if (attr == nullptr) continue;
         for (const double row : attr->surface.degenerate_rows(geometry::dim2::Axis2::V)) {
             const Point3 pole = attr->surface.point_at(0.0, row);
-            if (std::ranges::find(poles, pole) == poles.end()) poles.push_back(pole);
+            if (std::ranges::find(poles, pole, &PassedPole::point) == poles.end()) {
+                poles.push_back({pole, pole_gap_on(attr->surface, row)});
+            }
         }
     }
     return poles;
 }
 
 // Moves inner points of the polyline onto the curve where the curve passes
-// two poles of the faces beside it (a ball's both poles) within
-// `pole_pass_gap`, each between two points that lie farther off (seen from
-// the pole more than a quarter turn apart): the nearer of the two. With no
+// a pole of a face beside it (a ball's) within that pole's gap
+// (`pole_gap_on`), between two points that lie farther off (seen from the
+// pole more than a quarter turn apart): the nearer of the two. With no
 // point there, the chord between them runs past the pole while the face's
-// chart draws it round the pole's row, and the face's mesh near the pole
-// folds over the chord; with one, the face's loop runs from pole to pole
-// and the face meshes as the region beside it. (A loop through one pole at
-// a point inside an edge does not yet mesh closed: a curve that passes one
-// pole keeps its points.)
+// chart draws it round the pole's row, over the part of the ball on the
+// pole's other side, and the face's mesh near the pole covers that part
+// (crossing the mesh of the face beyond the curve) or folds over the
+// chord; with one, the face's loop is laid through the pole (a loop from
+// pole to pole, or one that passes a pole, its swing laid along the row)
+// and the face meshes as the region beside it.
 void meet_passed_poles(const model::Model& model, topology::Dart dart, const geometry::dim3::TrimmedCurve& curve,
                        std::vector<Point3>& points) {
     if (curve.curve.is<geometry::dim3::Line>() || points.size() < 3) return;
-    const std::vector<Point3> poles = poles_beside(model, dart);
+    const std::vector<PassedPole> poles = poles_beside(model, dart);
     if (poles.size() < 2) return;
     const std::size_t n = points.size() - 1;
     const double t0 = curve.interval.start.value;
@@ -164,25 +193,25 @@ void meet_passed_poles(const model::Model& model, topology::Dart dart, const geo
     };
     // The point moved and where to, per pole passed.
     std::vector<std::pair<std::size_t, Point3>> moves;
-    for (const Point3& pole : poles) {
+    for (const auto& [pole, pass_gap] : poles) {
         for (std::size_t k = 0; k < n; ++k) {
             const Point3& a = points[k];
             const Point3& b = points[k + 1];
             const double to_a = geometry::distance(a, pole);
             const double to_b = geometry::distance(b, pole);
-            if (to_a <= pole_pass_gap || to_b <= pole_pass_gap || !(geometry::dot(a - pole, b - pole) < 0.0)) continue;
+            if (to_a <= pass_gap || to_b <= pass_gap || !(geometry::dot(a - pole, b - pole) < 0.0)) continue;
             // Over one segment whose ends lie on either side of the pole the
             // distance falls to the closest approach and rises after it.
             const auto gap = [&](double t) { return geometry::distance_squared(curve.curve.point_at(t), pole); };
             const double t = detail::golden_search(gap, std::less_equal<>{}, parameter(k), parameter(k + 1));
             const Point3 nearest = curve.curve.point_at(t);
-            if (!(geometry::distance(nearest, pole) <= pole_pass_gap)) continue;
+            if (!(geometry::distance(nearest, pole) <= pass_gap)) continue;
             const std::size_t moved = to_a <= to_b ? k : k + 1;
             if (moved > 0 && moved < n) moves.emplace_back(moved, nearest);
             break;
         }
     }
-    if (moves.size() < 2) return;
+    if (moves.empty()) return;
     for (const auto& [index, point] : moves) points[index] = point;
 }
 

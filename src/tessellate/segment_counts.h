@@ -50,10 +50,10 @@ public:
     // first point on a closed edge without vertices): the faces on either
     // side of an edge and around a vertex take these points bit for bit,
     // read forwards or backwards, so their meshes meet without cracks.
-    // Where the curve passes both poles of a ball beside it a few roundings
-    // off, each between two points farther off, the nearer of each two is
-    // moved onto the curve's closest approach, so that the ball's loop runs
-    // from pole to pole.
+    // Where the curve passes a pole of a ball beside it closer than a few
+    // millionths of the radius, between two points farther off, the nearer
+    // of the two is moved onto the curve's closest approach, so that the
+    // ball's loop runs through the pole.
     [[nodiscard]] const EdgePolyline& polyline(const model::Model& model, topology::EdgeKey edge,
                                                const geometry::dim3::TrimmedCurve& curve, topology::Dart dart);
     // The polyline of `edge` when one was made, else null.

@@ -1541,34 +1541,39 @@ TEST(SolidBooleanMesh, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeMeshClosed
 }
 
 // A ball of radius 1 centred at y = 1.1 on an edge along y of the block
-// [0, 2]^3, moved d into the block from both sides at the edge, its poles
-// along the edge: the two sides cut it along circles that pass its pole
-// inside the block d off, and meet 1.4 d beside it at a vertex. Their
+// [0, 2]^3, moved d into the block from both sides at the edge. With its
+// poles along the edge, the two sides cut it along circles that pass its
+// pole inside the block d off, and meet 1.4 d beside it at a vertex. Their
 // images swing round the pole there, each by 135 degrees, so that the
 // ball's face inside the block holds the pole in a sliver 1.4 d wide round
-// the three quarters beyond its own quarter.
-TEST(SolidBooleanMesh, BallsOnAnEdgeWithThePoleAxisAlongItMeshClosed) {
+// the three quarters beyond its own quarter. With its poles across the
+// edge (along x or z), one side cuts it along a circle that passes the
+// pole inside the block d off a meridian, with no vertex there: the
+// circle's polyline takes a point at its closest approach, which the
+// ball's loop lays through the pole, and no chord from one side of the
+// pole to the other is drawn round it.
+TEST(SolidBooleanMesh, BallsOnAnEdgeMeshClosed) {
     const double ball = 4.0 / 3.0 * pi;
     constexpr std::size_t crossing_stride = 40;
-    for (const double d : {1e-8, 2e-8, 1e-7, 2e-7, 1e-6}) {
+    for (const double d : {1e-8, 2e-8, 3e-8, 4e-8, 1e-7, 2e-7, 1e-6}) {
         const double inside = test_scenes::ball_on_edge_inside(d);
         for (const double x : {0.0, 2.0}) {
             for (const double z : {0.0, 2.0}) {
                 const Point3 centre{test_scenes::moved_in(x, d), 1.1, test_scenes::moved_in(z, d)};
-                const auto sphere = [centre] {
-                    return shape_or_none(modeling::sphere_at_with(Frame::from_xy(centre, {0, 0, 1}, {1, 0, 0}), 1));
-                };
-                const auto operations = ball_and_block_operations(ball, inside);
-                for (const auto& [what, operation, volume] : operations) {
-                    std::array<char, 96> name{};
-                    std::snprintf(name.data(), name.size(), "%s on the edge x = %g, z = %g moved %g in", what, x, z, d);
-                    SCOPED_TRACE(name.data());
-                    const MeshedResult result = boolean_of(
-                        {name.data(), block(at(0, 0, 0), 2, 2, 2), sphere, operation, volume});
-                    // The Boolean refuses some rows; that refusal is not
-                    // this test's concern.
-                    if (!result.solid) continue;
-                    expect_mesh_closed_and_near(result.model, *result.solid, volume, crossing_stride);
+                for (const auto& [poles, frame] : test_scenes::ball_frames_along_axes(centre)) {
+                    const auto sphere = [frame] { return shape_or_none(modeling::sphere_at_with(frame, 1)); };
+                    for (const auto& [what, operation, volume] : ball_and_block_operations(ball, inside)) {
+                        std::array<char, 128> name{};
+                        std::snprintf(name.data(), name.size(), "%s on the edge x = %g, z = %g moved %g in, %s", what,
+                                      x, z, d, poles);
+                        SCOPED_TRACE(name.data());
+                        const MeshedResult result = boolean_of(
+                            {name.data(), block(at(0, 0, 0), 2, 2, 2), sphere, operation, volume});
+                        [&] {
+                            ASSERT_TRUE(result.solid.has_value());
+                            expect_mesh_closed_and_near(result.model, *result.solid, volume, crossing_stride);
+                        }();
+                    }
                 }
             }
         }
@@ -1576,16 +1581,20 @@ TEST(SolidBooleanMesh, BallsOnAnEdgeWithThePoleAxisAlongItMeshClosed) {
 }
 
 // A ball of radius 0.5 centred a few roundings off the side x = 0 of the
-// block [0, 2]^3 (up to 2e-8), its poles in planes parallel to the side,
+// block [0, 2]^3 (up to 1e-6), its poles in planes parallel to the side,
 // along the block's axes (or turned in the side): the side cuts the ball
 // along a circle that passes that far from both poles, with no vertex
 // there. Along the axes the circle's polyline has a point at each pole;
-// turned, its nearest points lie apart on either side of the pole. The cap
+// turned, it takes one at its closest approach to each pole, which the
+// ball's loop lays through the pole (without it, the chord past the pole
+// is drawn round it in the ball's chart, the wrong way for the face, and
+// triangles at the pole cross the side's). The cap
 // outside the block, on x < 0, has height r - d.
 TEST(SolidBooleanMesh, BallsCutAlongCirclesPassingTheirPolesMeshClosed) {
     const double r = 0.5;
     const double ball = 4.0 / 3.0 * pi * r * r * r;
-    for (const double d : {1e-9, -1e-9, 2e-9, -2e-9, 5e-9, -5e-9, 1e-8, -1e-8, 2e-8, -2e-8}) {
+    for (const double d :
+         {1e-9, -1e-9, 2e-9, -2e-9, 5e-9, -5e-9, 1e-8, -1e-8, 2e-8, -2e-8, 1e-7, -1e-7, 3e-7, -3e-7, 1e-6, -1e-6}) {
         const double h = r - d;
         const double outside = pi * h * h * (3 * r - h) / 3;
         for (const auto& [poles, frame] : test_scenes::ball_on_side_frames(d)) {

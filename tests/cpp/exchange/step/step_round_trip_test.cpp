@@ -646,10 +646,12 @@ TEST_P(StepRoundTripBallOnAnEdge, ReadsBackExactly) {
             for (const auto& [name, frame] : test_scenes::ball_frames_along_axes(centre)) {
                 // With its poles along the edge x = 2 at 1e-7, the cut and
                 // the common part read back with the right volume, but the
-                // ball's face comes back with a closed seam edge through its
-                // vertex 1.4e-7 beside the pole, laid along the pole's row,
-                // and does not mesh ("the face's boundary would not reduce
-                // to a triangulable simple polygon").
+                // ball's face is written with a seam from its vertex 1.4e-7
+                // beside the pole to the pole and back (a stretch longer than
+                // the written uncertainty), comes back with a seam edge that
+                // closes through that vertex, and does not mesh ("the face's
+                // boundary would not reduce to a triangulable simple
+                // polygon", after rounds of refinement that take minutes).
                 const bool unmeshed = d == 1e-7 && x == 2.0 && std::string_view(name) == "poles along y";
                 for (const auto& [operation, volume] : operations) {
                     if (unmeshed && operation != BooleanOperation::Fuse) continue;
