@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "geometry/dim3/intersections/surface_surface/fitting/settle_on_surfaces.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/validate_fit.h"
 #include "geometry/dim3/intersections/surface_surface/refit_with_denser_trace.h"
 #include "geometry/dim3/nurbs/control_polygon.h"
@@ -359,9 +360,13 @@ std::expected<SynchronizedNurbsFit, NurbsError> approximate_open_branch(
     // shorten, and the fit strays there as the count grows: while no fit
     // would be accepted, the counts are tried again with the knots placed
     // among the parameters. A fit already within the simplification
-    // tolerance is kept as it is.
+    // tolerance is kept as it is. Sections of two smooth closed forms are
+    // settled and followed exactly instead; a trace of theirs that reaches
+    // here (graded steps through a near touch) is fitted in pieces by its
+    // caller while no fit is accepted.
+    const bool on_nurbs_form = !has_smooth_closed_form(surface_a) || !has_smooth_closed_form(surface_b);
     for (control_count = std::min(n, first_control_count);
-         best_deviation > simplification_tolerance && most > degree + 1;
+         on_nurbs_form && best_deviation > simplification_tolerance && most > degree + 1;
          control_count = std::min(2 * control_count, most)) {
         auto fit = least_squares_fit(points, uv_a, uv_b, parameters,
                                      averaged_fit_knots(breaks, control_count, degree, parameters), degree);
