@@ -294,6 +294,52 @@ def test_a_block_with_an_edge_up_a_rings_inner_wall(angle, at, bottom, height):
             booleans.cut(ring, block)
 
 
+# Blocks whose side touches the inner wall of the ring turned a whole turn
+# along a line, at angles off the wall's seam and off the opposite line:
+# in the material up to the middle of the outer wall's reach (through both
+# flat faces, or short of both), from the hole (reaching the material on
+# both sides of the line, so that the common part is two slivers that meet
+# only there), and in the material with an edge on the line, flush with the
+# bottom face. A block from the hole leaves outside the unit circle the
+# parts of its rectangle [0, 1] x [-w, w] beyond x = sqrt(1 - y^2): twice
+# sliver_outside(1, w). Through the flat faces with its edge on the line,
+# the cut's material meets itself along the whole line, refused as not a
+# manifold.
+@pytest.mark.parametrize("at", [0.3, 2.0, math.pi, 4.0], ids=["0.3 rad", "2 rad", "opposite the seam", "4 rad"])
+@pytest.mark.parametrize("corner, size, common, touching", [
+    ((1, -0.5, -0.5), (0.5, 1, 2), 0.5, False),
+    ((1, -0.3, 0.2), (0.5, 0.9, 0.5), 0.225, False),
+    ((0, -0.5, 0.2), (1, 1, 0.4), None, False),
+    ((1, 0, 0), (0.5, 0.5, 0.5), 0.125, False),
+    ((1, 0, -0.5), (0.5, 0.5, 2), 0.25, True),
+], ids=["in the material, through", "in the material, inside", "from the hole", "edge on the line, half the height",
+        "edge on the line, through"])
+def test_a_block_touching_a_rings_inner_wall_along_a_line_off_its_seam(at, corner, size, common, touching):
+    ring = revolve.face(faces.polygon(SQUARE), Z, 2 * math.pi)
+    c, s = math.cos(at), math.sin(at)
+    x, y, z = corner
+    block = solids.block(*size, Frame(Point(c * x - s * y, s * x + c * y, z), Vector(c, s, 0), Vector(-s, c, 0)))
+    ring_volume, block_volume = 3 * math.pi, size[0] * size[1] * size[2]
+    outcomes = []
+    if common is None:
+        common = 2 * sliver_outside(1, size[1] / 2) * size[2]
+        with pytest.raises(ValueError, match="regularized Boolean result has 2 disconnected solids"):
+            booleans.intersect(ring, block)
+    else:
+        outcomes.append((booleans.intersect, common))
+    outcomes.append((booleans.fuse, ring_volume + block_volume - common))
+    if touching:
+        with pytest.raises(ValueError, match="Boolean result failed validation"):
+            booleans.cut(ring, block)
+    else:
+        outcomes.append((booleans.cut, ring_volume - common))
+    for function, volume in outcomes:
+        result = function(ring, block)
+        check_solid(result, volume)
+        # Every directed edge between points of the same bits once each way.
+        assert closed_mesh_volume(tessellate(result)) == pytest.approx(volume, rel=1e-2)
+
+
 def segment_in_disc(a, b, radius):
     """The signed area of the part of the triangle (origin, a, b) inside the
     disc of `radius` about the origin: the triangle's part between the
