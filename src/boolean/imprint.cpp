@@ -123,12 +123,11 @@ Point3 imprint_point_at(const faces::FaceImprint& imprint, double x) {
 
 // `positions` less the inner ones that bound a part no span piece holds
 // whose ends and middle lie within `length` (mm) of its start: the noding
-// dropped that piece as vanished (two events it ran between merged, a
-// ball's section ending a few tolerances past a crossing), so the part
-// joins its neighbour instead of becoming an edge shorter than the
-// tolerance.
-std::vector<double> without_vanished_parts(std::vector<double> positions, const SpanImprint& imprint,
-                                           double length, double parameter_slack) {
+// dropped that piece as vanished (a section that ends a few tolerances
+// past another event, the two events merged), so the part joins its
+// neighbour instead of becoming an edge shorter than the tolerance.
+std::vector<double> without_vanished_parts(std::vector<double> positions, const SpanImprint& imprint, double length,
+                                           double parameter_slack) {
     const auto vanished = [&](double x0, double x1) {
         if (attribute_section(x0, x1, imprint, parameter_slack)) return false;
         const Point3 start = imprint_point_at(imprint.face_imprint, x0);
@@ -152,9 +151,9 @@ std::vector<double> without_vanished_parts(std::vector<double> positions, const 
 std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, const SpanImprint& imprint,
                                                const faces::FaceImprintSection& section,
                                                const PlanTolerances& tolerances, Crossings& crossings) {
-    const auto positions = without_vanished_parts(
-        section_positions(section.range.first, section.range.second, imprint.refinement, tolerances.parameter),
-        imprint, tolerances.length, tolerances.parameter);
+    const auto positions = without_vanished_parts(section_positions(section.range.first, section.range.second,
+                                                                    imprint.refinement, tolerances.parameter),
+                                                  imprint, tolerances.length, tolerances.parameter);
     std::vector<std::pair<IntersectionSpanId, Crossing>> noted;
     EdgeKey current = section.edge;
     // A closed imprint edge without a vertex would only receive one at its

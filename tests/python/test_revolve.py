@@ -905,8 +905,9 @@ def ball_in_a_part_turn_of_the_round_hole(radius, x, z):
 # of a radian off x or z: the start plane's circle on the ball starts (and
 # ends) that far from a pole, closer than the next of the samples its
 # pcurve is traced from, and is still cut into meridians at both poles.
-# With the poles 0.09 or 0.12 rad off z, the section through the pole
-# ends a few tolerances past a crossing with the tube's section. The common
+# With the poles 0.09 or 0.12 rad off z, a section on the ball ends a few
+# tolerances past another event, and the piece of it between the two
+# vanishes when the network is noded. The common
 # part against the slice integral, the cut and the fuse against it by the
 # identities, each read back from STEP and meshed closed.
 @pytest.mark.parametrize("angle, radius, centre, tilt, poles_across", [
