@@ -115,13 +115,45 @@ bool is_vertexless(const model::Model& model, EdgeKey edge) {
     return model::views::EdgeCore(model, edge, attr->dart).classify().is<model::views::Edge::Vertexless>();
 }
 
+// The point of `imprint` at its normalised position `x`.
+Point3 imprint_point_at(const faces::FaceImprint& imprint, double x) {
+    const auto& c = imprint.curve;
+    return c.curve.point_at(c.interval.at(geometry::NormalizedParam{x}).value);
+}
+
+// `positions` less the inner ones that bound a part no span piece holds
+// whose ends and middle lie within `length` (mm) of its start: the noding
+// dropped that piece as vanished (a section that ends a few tolerances
+// past another event, the two events merged), so the part joins its
+// neighbour instead of becoming an edge shorter than the tolerance.
+std::vector<double> without_vanished_parts(std::vector<double> positions, const SpanImprint& imprint, double length,
+                                           double parameter_slack) {
+    const auto vanished = [&](double x0, double x1) {
+        if (attribute_section(x0, x1, imprint, parameter_slack)) return false;
+        const Point3 start = imprint_point_at(imprint.face_imprint, x0);
+        return geometry::distance(imprint_point_at(imprint.face_imprint, x1), start) <= length &&
+               geometry::distance(imprint_point_at(imprint.face_imprint, 0.5 * (x0 + x1)), start) <= length;
+    };
+    for (std::size_t k = 0; positions.size() > 2 && k + 1 < positions.size();) {
+        if (!vanished(positions[k], positions[k + 1])) {
+            ++k;
+            continue;
+        }
+        const std::size_t inner = k + 2 < positions.size() ? k + 1 : k;
+        positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(inner));
+        k = inner == 0 ? 0 : inner - 1;
+    }
+    return positions;
+}
+
 // Walks one new imprint edge from s0 to s1, cutting it where its span
 // pieces meet, and records each part on its span.
 std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, const SpanImprint& imprint,
                                                const faces::FaceImprintSection& section,
                                                const PlanTolerances& tolerances, Crossings& crossings) {
-    const auto positions = section_positions(section.range.first, section.range.second, imprint.refinement,
-                                             tolerances.parameter);
+    const auto positions = without_vanished_parts(section_positions(section.range.first, section.range.second,
+                                                                    imprint.refinement, tolerances.parameter),
+                                                  imprint, tolerances.length, tolerances.parameter);
     std::vector<std::pair<IntersectionSpanId, Crossing>> noted;
     EdgeKey current = section.edge;
     // A closed imprint edge without a vertex would only receive one at its

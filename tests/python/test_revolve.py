@@ -10,6 +10,7 @@ from vorel.core.modeling import booleans, edges, faces, profiles, revolve, solid
 from vorel.core.tessellation import tessellate
 
 from boolean_campaign import closed_mesh_volume
+from campaign_volumes import integral
 from modeling_support import assert_closed_and_oriented
 
 Z = Axis(Point(0, 0, 0), Vector(0, 0, 1))
@@ -291,6 +292,52 @@ def test_a_block_with_an_edge_up_a_rings_inner_wall(angle, at, bottom, height):
     else:
         with pytest.raises(ValueError, match="Boolean result failed validation"):
             booleans.cut(ring, block)
+
+
+# Blocks whose side touches the inner wall of the ring turned a whole turn
+# along a line, at angles off the wall's seam and off the opposite line:
+# in the material up to the middle of the outer wall's reach (through both
+# flat faces, or short of both), from the hole (reaching the material on
+# both sides of the line, so that the common part is two slivers that meet
+# only there), and in the material with an edge on the line, flush with the
+# bottom face. A block from the hole leaves outside the unit circle the
+# parts of its rectangle [0, 1] x [-w, w] beyond x = sqrt(1 - y^2): twice
+# sliver_outside(1, w). Through the flat faces with its edge on the line,
+# the cut's material meets itself along the whole line, refused as not a
+# manifold.
+@pytest.mark.parametrize("at", [0.3, 2.0, math.pi, 4.0], ids=["0.3 rad", "2 rad", "opposite the seam", "4 rad"])
+@pytest.mark.parametrize("corner, size, common, touching", [
+    ((1, -0.5, -0.5), (0.5, 1, 2), 0.5, False),
+    ((1, -0.3, 0.2), (0.5, 0.9, 0.5), 0.225, False),
+    ((0, -0.5, 0.2), (1, 1, 0.4), None, False),
+    ((1, 0, 0), (0.5, 0.5, 0.5), 0.125, False),
+    ((1, 0, -0.5), (0.5, 0.5, 2), 0.25, True),
+], ids=["in the material, through", "in the material, inside", "from the hole", "edge on the line, half the height",
+        "edge on the line, through"])
+def test_a_block_touching_a_rings_inner_wall_along_a_line_off_its_seam(at, corner, size, common, touching):
+    ring = revolve.face(faces.polygon(SQUARE), Z, 2 * math.pi)
+    c, s = math.cos(at), math.sin(at)
+    x, y, z = corner
+    block = solids.block(*size, Frame(Point(c * x - s * y, s * x + c * y, z), Vector(c, s, 0), Vector(-s, c, 0)))
+    ring_volume, block_volume = 3 * math.pi, size[0] * size[1] * size[2]
+    outcomes = []
+    if common is None:
+        common = 2 * sliver_outside(1, size[1] / 2) * size[2]
+        with pytest.raises(ValueError, match="regularized Boolean result has 2 disconnected solids"):
+            booleans.intersect(ring, block)
+    else:
+        outcomes.append((booleans.intersect, common))
+    outcomes.append((booleans.fuse, ring_volume + block_volume - common))
+    if touching:
+        with pytest.raises(ValueError, match="Boolean result failed validation"):
+            booleans.cut(ring, block)
+    else:
+        outcomes.append((booleans.cut, ring_volume - common))
+    for function, volume in outcomes:
+        result = function(ring, block)
+        check_solid(result, volume)
+        # Every directed edge between points of the same bits once each way.
+        assert closed_mesh_volume(tessellate(result)) == pytest.approx(volume, rel=1e-2)
 
 
 def segment_in_disc(a, b, radius):
@@ -812,6 +859,75 @@ def test_a_ball_centred_in_the_start_plane_of_a_part_turn_of_a_round_hole(angle,
     volume, ball_volume = angle * HOLE_MOMENT, 4 / 3 * math.pi * radius**3
     common = solid_properties(booleans.intersect(solid, ball)).amount
     assert 0 < common < ball_volume / 2
+    for function, expected in ((booleans.intersect, common), (booleans.cut, volume - common),
+                               (booleans.fuse, volume + ball_volume - common)):
+        result = function(solid, ball)
+        assert solid_properties(result).amount == pytest.approx(expected, abs=1e-9 * volume)
+        back = step_from_string(step_to_string(result), strict=True)
+        assert len(back.solids) == 1
+        assert solid_properties(back.solids[0]).amount == pytest.approx(expected, abs=1e-9 * volume)
+        # Every directed edge between points of the same bits once each way.
+        assert closed_mesh_volume(tessellate(result)) == pytest.approx(expected, rel=1e-2)
+
+
+def disc_within(radius, distance, disc_radius):
+    """The area of the disc of `disc_radius` whose centre lies `distance`
+    from the origin inside the circle of `radius` about the origin."""
+    if radius <= 0 or radius + disc_radius <= distance:
+        return 0.0
+    if distance + disc_radius <= radius:
+        return math.pi * disc_radius**2
+    return lens_area(max(radius, disc_radius), min(radius, disc_radius), distance)
+
+
+def ball_in_a_part_turn_of_the_round_hole(radius, x, z):
+    """The volume that a ball of `radius` centred at (x, 0, z) shares with
+    the square less the disc turned about z from the start plane y = 0 (by
+    any angle past the ball's reach, a quarter turn or more here). A circle
+    of radius r about the axis at height h meets the ball over the angles
+    |phi| <= a(r, h), of which [0, a] lies in the solid, so the slice at h
+    holds the integral of a r dr over the section's radii there: half the
+    area of the ball's slice disc between the circles that bound them."""
+    def slice_area(h):
+        disc = math.sqrt(max(0.0, radius**2 - (h - z) ** 2))
+        area = disc_within(4, x, disc) - disc_within(1, x, disc)
+        if abs(h - 1.5) < 0.5:
+            half = math.sqrt(0.25 - (h - 1.5) ** 2)
+            area -= disc_within(2.5 + half, x, disc) - disc_within(2.5 - half, x, disc)
+        return area / 2
+
+    lo, hi = max(0.0, z - radius), min(3.0, z + radius)
+    cuts = [lo] + [h for h in (1.0, 2.0) if lo < h < hi] + [hi]
+    return sum(integral(slice_area, a, b, 1e-14) for a, b in zip(cuts, cuts[1:]))
+
+
+# Balls centred in the start plane with their poles in it a few hundredths
+# of a radian off x or z: the start plane's circle on the ball starts (and
+# ends) that far from a pole, closer than the next of the samples its
+# pcurve is traced from, and is still cut into meridians at both poles.
+# With the poles 0.09 or 0.12 rad off z, a section on the ball ends a few
+# tolerances past another event, and the piece of it between the two
+# vanishes when the network is noded. The common
+# part against the slice integral, the cut and the fuse against it by the
+# identities, each read back from STEP and meshed closed.
+@pytest.mark.parametrize("angle, radius, centre, tilt, poles_across", [
+    pytest.param(math.pi, 0.27, (2.85, 1.05), 0.0330, False, id="half a turn, 0.033 rad off x"),
+    pytest.param(math.pi, 0.39, (2.97, 1.68), 0.0271, True, id="half a turn, 0.027 rad off x, seam across"),
+    pytest.param(math.pi / 2, 0.43, (3.13, 2.17), 0.0568, True, id="a quarter turn, 0.057 rad off x"),
+    pytest.param(math.pi / 2, 0.76, (2.94, 2.06), 3.1358, True, id="a quarter turn, 0.006 rad off -x"),
+    pytest.param(3 * math.pi / 2, 0.44, (2.63, 1.01), 3.1069, False, id="three quarters, 0.035 rad off -x"),
+    pytest.param(math.pi, 0.68, (3.26, 1.94), 1.6576, False, id="half a turn, 0.087 rad off z"),
+    pytest.param(math.pi / 2, 0.83, (2.36, 1.03), 1.6928, False, id="a quarter turn, 0.12 rad off z"),
+])
+def test_a_ball_with_its_poles_just_off_an_axis_in_the_start_plane_of_a_part_turn(angle, radius, centre, tilt,
+                                                                                   poles_across):
+    solid = revolve.face(square_less_disc(), Z, angle)
+    pole = (math.cos(tilt), 0.0, math.sin(tilt))
+    meridian, across = Vector(pole[2], 0, -pole[0]), Vector(0, 1, 0)
+    x_axis, y_axis = (across, meridian) if poles_across else (meridian, across)
+    ball = solids.sphere(radius, Frame(Point(centre[0], 0, centre[1]), x_axis, y_axis))
+    volume, ball_volume = angle * HOLE_MOMENT, 4 / 3 * math.pi * radius**3
+    common = ball_in_a_part_turn_of_the_round_hole(radius, *centre)
     for function, expected in ((booleans.intersect, common), (booleans.cut, volume - common),
                                (booleans.fuse, volume + ball_volume - common)):
         result = function(solid, ball)

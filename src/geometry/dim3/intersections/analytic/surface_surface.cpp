@@ -86,10 +86,17 @@ std::vector<double> collapsed_row_fractions(const SectionTrace& trace, double li
     }
     if (!(fastest > std::numeric_limits<double>::epsilon())) return found;
     const bool axial = collapses_onto_axis(trace.surface());
-    for (std::size_t k = 1; k + 1 < speeds.size(); ++k) {
+    // The end samples count too, searched on their one side: a pass by the
+    // row closer to an end than the next sample (a ball's pole a few
+    // hundredths of a radian from where a plane's circle starts) leaves the
+    // end sample the slowest, with no interior minimum around it.
+    const std::size_t last = speeds.size() - 1;
+    for (std::size_t k = 0; k <= last; ++k) {
         const double s = speeds[k];
-        if (!(s < fastest / 4.0 && s <= speeds[k - 1] && s <= speeds[k + 1])) continue;
-        const double f = slowest_fraction(trace, fractions[k - 1], fractions[k + 1]);
+        const std::size_t before = k == 0 ? k : k - 1;
+        const std::size_t after = k == last ? k : k + 1;
+        if (!(s < fastest / 4.0 && s <= speeds[before] && s <= speeds[after])) continue;
+        const double f = slowest_fraction(trace, fractions[before], fractions[after]);
         const auto uv = trace.uv_at(f);
         if (!uv) continue;
         const double speed = u_speed(trace, f);

@@ -157,6 +157,48 @@ TEST(PlaneSphere, PolesAreSplitAtEveryScale) {
     }
 }
 
+TEST(PlaneSphere, PoleBesideWhereTheCircleStartsIsCutAtToo) {
+    // The plane through the axis of the sphere of radius 2, turned about its
+    // normal so that the circle's start (and end) lies `gap` rad short of a
+    // pole, or past it when negative: closer than the trace's next sample,
+    // which leaves the end sample the slowest in u. The circle is still cut
+    // at both poles, into meridians.
+    struct Row {
+        const char* name;
+        double gap;
+    };
+    const Row rows[] = {
+        {"0.005 rad before a pole", 0.005},
+        {"0.03 rad before a pole", 0.03},
+        {"0.09 rad before a pole", 0.09},
+        {"0.03 rad past a pole", -0.03},
+    };
+    const IntersectionOptions options;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The circle's angle t runs from the plane's x axis; the poles lie at
+        // t = pi/2 - turn and 3pi/2 - turn.
+        const double turn = pi / 2.0 - row.gap;
+        const Plane plane = Plane::create({0, 0, 0}, {0, std::cos(turn), std::sin(turn)}, {1, 0, 0});
+        const auto sections = sections_of(plane_sphere(plane, sphere_r2, false, options));
+        ASSERT_EQ(sections.size(), 3u);
+        std::vector<double> cuts;
+        for (const AnalyticSection& section : sections) {
+            cuts.push_back(section.curve.interval.end.value);
+            const dim2::TrimmedCurve2& on_sphere = section.pcurve_b;
+            EXPECT_TRUE(on_sphere.curve.is<dim2::Line2>());
+            EXPECT_NEAR(on_sphere.point_at(0.0).x, on_sphere.point_at(1.0).x, 1e-9);
+            // Not over the pole: a meridian ends on it, as its cut is found.
+            EXPECT_LE(std::fabs(on_sphere.point_at(0.0).y), pi / 2.0 + 1e-6);
+            EXPECT_LE(std::fabs(on_sphere.point_at(1.0).y), pi / 2.0 + 1e-6);
+            expect_pcurves_on_curve(section, plane, sphere_r2, 1e-9);
+        }
+        const double first_pole = row.gap > 0.0 ? row.gap : pi + row.gap;
+        EXPECT_NEAR(cuts[0], first_pole, 1e-6);
+        EXPECT_NEAR(cuts[1], first_pole + pi, 1e-6);
+    }
+}
+
 TEST(PlaneSphere, CircleWithinTheToleranceOfThePolesIsCutAtThem) {
     // The plane x = c beside the axis of the sphere of radius 2: the circle
     // passes |c| from both poles. Within half the linear tolerance it meets
