@@ -105,7 +105,8 @@ ssi::SurfaceSurfaceIntersections without_edge_branches(ssi::SurfaceSurfaceInters
         if (branch == nullptr || branch->tangential || !crosses_everywhere(*branch, surface_a, surface_b)) {
             return false;
         }
-        return std::ranges::any_of(edges, [&](const TrimmedCurve& edge) { return runs_along(*branch, edge, distance); });
+        return std::ranges::any_of(edges,
+                                   [&](const TrimmedCurve& edge) { return runs_along(*branch, edge, distance); });
     });
     return answer;
 }

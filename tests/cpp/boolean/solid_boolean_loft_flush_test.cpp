@@ -120,8 +120,8 @@ TEST(SolidBooleanLoftFlush, BlocksOverPartOfAnEndDiscKeepTheVolumeIdentities) {
         {"the cone's top", lofted({1.0, 0.5}), cone_volume, block({-0.2, 0.1, 0.4}, 1.0, 1.0, 0.6), 0.6},
         {"the cone's top, over a corner", lofted({1.0, 0.5}), cone_volume, block({-0.9, -0.9, 0.4}, 1.0, 1.0, 0.6),
          0.6},
-        {"the cone's bottom, across the seam", lofted({1.0, 0.5}), cone_volume,
-         block({0.3, -0.6, 0.0}, 1.0, 1.0, 0.6), 0.6},
+        {"the cone's bottom, across the seam", lofted({1.0, 0.5}), cone_volume, block({0.3, -0.6, 0.0}, 1.0, 1.0, 0.6),
+         0.6},
         {"the vase's top", lofted({1.0, 2.0, 1.0}), vase_volume, block({0.3, -0.6, 1.4}, 1.0, 1.0, 0.6), 0.6},
         {"the vase's bottom", lofted({1.0, 2.0, 1.0}), vase_volume, block({-0.2, 0.1, 0.0}, 1.0, 1.0, 0.6), 0.6},
     };

@@ -125,12 +125,16 @@ TEST(LoftSolid, ACornerNextToACapCornerIsMatchedWithIt) {
     const double wide = 1.0 + 2.2e-9;
     const double e = 1e-8;
     const std::vector<Row> rows = {
-        {"a wider top", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0, 1}, {wide, 0, 1}, {wide, 1, 1}, {0, 1, 1}},
+        {"a wider top",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+         {{0, 0, 1}, {wide, 0, 1}, {wide, 1, 1}, {0, 1, 1}},
          (1.0 + 4.0 * (1.0 + wide) / 2.0 + wide) / 6.0},
         // The middle section's first corner lies e / 2 above the axis, so
         // its area falls short of 1 by e / 4 as the bottom's does by e / 2.
-        {"the bottom's first corner raised", {{0, e, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-         {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, (1.0 - e / 2.0 + 4.0 * (1.0 - e / 4.0) + 1.0) / 6.0},
+        {"the bottom's first corner raised",
+         {{0, e, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+         {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+         (1.0 - e / 2.0 + 4.0 * (1.0 - e / 4.0) + 1.0) / 6.0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

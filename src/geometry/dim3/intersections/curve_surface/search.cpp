@@ -219,9 +219,8 @@ Refinement Search::refine(const SurfacePiece& s, double a, double b) {
         const auto c = curve.derivatives_at(t, 1, curve_hint);
         const SurfaceDerivatives sd = surface.point_and_derivative_at(u, v, surface_hint);
         const Vector3 gap = sd.point - c.point;
-        const support::SquareArray<3> jacobian{{{c.first.x, -sd.d_u.x, -sd.d_v.x},
-                                                {c.first.y, -sd.d_u.y, -sd.d_v.y},
-                                                {c.first.z, -sd.d_u.z, -sd.d_v.z}}};
+        const support::SquareArray<3> jacobian{
+            {{c.first.x, -sd.d_u.x, -sd.d_v.x}, {c.first.y, -sd.d_u.y, -sd.d_v.y}, {c.first.z, -sd.d_u.z, -sd.d_v.z}}};
         const auto step = support::solve3(jacobian, {gap.x, gap.y, gap.z});
         if (!step) return Refinement::NotConverged;
         const auto [dt, du, dv] = *step;

@@ -280,8 +280,10 @@ std::optional<PatchSeeds> PlanarSeedSearch::pole_exit_seeds(const nurbs::BezierS
     for (const PatchEdge edge : PatchEdge::all()) {
         const auto [t_start, t_end] = edge.varying(patch);
         for (std::size_t k = 0; k < pole_exit_steps; ++k) {
-            const double a = t_start + (t_end - t_start) * static_cast<double>(k) / static_cast<double>(pole_exit_steps);
-            const double b = t_start + (t_end - t_start) * static_cast<double>(k + 1) / static_cast<double>(pole_exit_steps);
+            const double a = t_start +
+                             (t_end - t_start) * static_cast<double>(k) / static_cast<double>(pole_exit_steps);
+            const double b = t_start +
+                             (t_end - t_start) * static_cast<double>(k + 1) / static_cast<double>(pole_exit_steps);
             const Point2 uv_a = edge.parameters(patch, a);
             const Point2 uv_b = edge.parameters(patch, b);
             if (distance(patch.point_at(uv_a.x, uv_a.y), *pole) <= tol ||

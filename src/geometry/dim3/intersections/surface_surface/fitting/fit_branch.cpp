@@ -96,8 +96,7 @@ std::expected<void, NurbsError> project_onto_surfaces(const Surface& surface_a, 
 // The row v of `surface` that collapses to a point (a sphere's pole) within
 // `tolerance` (mm) of the trace point, its u at `u_index`; none off every
 // such row.
-std::optional<double> pole_row(const Surface& surface, const TraceState& state, std::size_t u_index,
-                               double tolerance) {
+std::optional<double> pole_row(const Surface& surface, const TraceState& state, std::size_t u_index, double tolerance) {
     for (const double row : surface.degenerate_rows(dim2::Axis2::V)) {
         if (distance(surface.point_at(state.parameter(u_index), row), state.point) <= tolerance) return row;
     }

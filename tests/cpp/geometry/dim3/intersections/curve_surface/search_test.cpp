@@ -140,7 +140,8 @@ TEST(CurveSurfaceSearch, ACrossingJustPastTheDomainIsNoHitWherePiecesStopSplitti
     const Row rows[] = {{"past the top row", 1.0 + 1e-6, -1.0}, {"past the bottom row", -1e-6, 1.0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto line = PreparedCurve::create(Line{{{x, 0.3, row.z}, Vector3{1.0, 0.0, row.dz} / std::sqrt(2.0)}, 1.0});
+        const auto line = PreparedCurve::create(
+            Line{{{x, 0.3, row.z}, Vector3{1.0, 0.0, row.dz} / std::sqrt(2.0)}, 1.0});
         ASSERT_TRUE(line.has_value());
         const auto found = intersect_prepared_curve_surface(*line, window.surface, options);
         ASSERT_TRUE(found.has_value());

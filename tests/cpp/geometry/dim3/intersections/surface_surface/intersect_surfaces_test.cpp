@@ -218,16 +218,25 @@ TEST(IntersectSurfaces, FollowsTheSectionOfABallThroughItsPoleOnAPlanarNet) {
     };
     const std::vector<Row> rows = {
         // The circle runs out over the top edge and a slanted edge.
-        {"bottom pole on the wall x = -1 + z / 3", {{-1, -1, 0}, {-1, 1, 0}, {-0.5, -0.5, 1.5}, {-0.5, 0.5, 1.5}},
-         {-0.67, 0.38, 1.44}, 0.45, {-0.67, 0.38, 0.99}},
+        {"bottom pole on the wall x = -1 + z / 3",
+         {{-1, -1, 0}, {-1, 1, 0}, {-0.5, -0.5, 1.5}, {-0.5, 0.5, 1.5}},
+         {-0.67, 0.38, 1.44},
+         0.45,
+         {-0.67, 0.38, 0.99}},
         // The circle curves off the meridian at u = 0 into the patch below
         // it, grazing the one above it.
-        {"bottom pole on the wall y = 1 - z / 3", {{-1, 1, 0}, {1, 1, 0}, {-0.5, 0.5, 1.5}, {0.5, 0.5, 1.5}},
-         {0.2, 0.8, 1.1}, 0.5, {0.2, 0.8, 0.6}},
+        {"bottom pole on the wall y = 1 - z / 3",
+         {{-1, 1, 0}, {1, 1, 0}, {-0.5, 0.5, 1.5}, {0.5, 0.5, 1.5}},
+         {0.2, 0.8, 1.1},
+         0.5,
+         {0.2, 0.8, 0.6}},
         // The whole circle lies on the wall: one loop from the pole back to
         // it, which no closed pcurve on the ball can follow.
-        {"top pole on the wall x = 1 - z / 3", {{1, -1, 0}, {1, 1, 0}, {0.5, -0.5, 1.5}, {0.5, 0.5, 1.5}},
-         {0.7, -0.3, 0.5}, 0.4, {0.7, -0.3, 0.9}},
+        {"top pole on the wall x = 1 - z / 3",
+         {{1, -1, 0}, {1, 1, 0}, {0.5, -0.5, 1.5}, {0.5, 0.5, 1.5}},
+         {0.7, -0.3, 0.5},
+         0.4,
+         {0.7, -0.3, 0.9}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -240,8 +249,8 @@ TEST(IntersectSurfaces, FollowsTheSectionOfABallThroughItsPoleOnAPlanarNet) {
         const Point3 circle_centre = row.centre - offset * normal;
         const double circle_radius = std::sqrt(row.radius * row.radius - offset * offset);
         IntersectionOptions options;
-        const auto answer = intersect_surfaces(prepared_nurbs(wall),
-                                               prepared_over(ball, 0, 2 * pi, -pi / 2, pi / 2), options);
+        const auto answer = intersect_surfaces(prepared_nurbs(wall), prepared_over(ball, 0, 2 * pi, -pi / 2, pi / 2),
+                                               options);
         ASSERT_TRUE(answer.has_value());
         ASSERT_TRUE(answer->has_value());
         EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();

@@ -72,9 +72,7 @@ TEST(SettleOnSurfaces, ASectionOnAnExtrudedWallSettlesOnItsEndRowFromEitherSide)
     const Cylinder rod{Frame{{0.5, -0.9, -1.0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.5};
     // The rod's circle meets the unit circle where x = 0.5 + 0.5 cos t,
     // y = -0.9 + 0.5 sin t has x^2 + y^2 = 1: solved by bisection on t.
-    const auto radial = [](double t) {
-        return std::hypot(0.5 + 0.5 * std::cos(t), -0.9 + 0.5 * std::sin(t)) - 1.0;
-    };
+    const auto radial = [](double t) { return std::hypot(0.5 + 0.5 * std::cos(t), -0.9 + 0.5 * std::sin(t)) - 1.0; };
     double lo = 0.0;
     double hi = std::numbers::pi / 2;
     for (int step = 0; step < 200; ++step) {
