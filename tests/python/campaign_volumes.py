@@ -156,9 +156,9 @@ def _overlap_moment(lo, hi, intervals):
     return total
 
 
-def _sign_changes(f, lo, hi, samples=48):
-    """The points of [lo, hi] where f changes sign between samples, settled
-    by bisection."""
+def sign_changes(f, lo, hi, samples=48, halvings=60):
+    """The points of [lo, hi] where f changes sign between `samples` even
+    samples, each settled by `halvings` bisection steps."""
     xs = [lo + (hi - lo) * i / samples for i in range(samples + 1)]
     values = [f(x) for x in xs]
     found = []
@@ -166,7 +166,7 @@ def _sign_changes(f, lo, hi, samples=48):
         a, b, fa = xs[i], xs[i + 1], values[i]
         if (fa < 0.0) == (values[i + 1] < 0.0):
             continue
-        for _ in range(60):
+        for _ in range(halvings):
             m = 0.5 * (a + b)
             if (f(m) < 0.0) == (fa < 0.0):
                 a = m
@@ -215,7 +215,7 @@ def moved_torus_common(major, minor, shift, major_b=None, minor_b=None):
         cuts = [-0.5 * math.pi, 0.5 * math.pi]
         for i in range(2):
             for j in range(2):
-                cuts += _sign_changes(lambda phi: ends(phi)[0][i] - ends(phi)[1][0][j], cuts[0], cuts[1])
+                cuts += sign_changes(lambda phi: ends(phi)[0][i] - ends(phi)[1][0][j], cuts[0], cuts[1])
         cuts = sorted(cuts)
         return sum(integral(integrand, a, b, 1e-15 * major * minor * minor) for a, b in zip(cuts, cuts[1:]))
 

@@ -16,7 +16,7 @@ import math
 import pytest
 
 from boolean_campaign import MESH_VOLUME, closed_mesh_volume
-from campaign_volumes import disc_in_rectangle, integral, lens_area
+from campaign_volumes import disc_in_rectangle, integral, lens_area, sign_changes
 from modeling_support import assert_closed_and_oriented
 from vorel.core import Frame, Plane, Point, Vector
 from vorel.core.measurement import solid_properties
@@ -49,26 +49,6 @@ def _block(size, corner, axes=None):
     """A block from `corner`; square to the axes without `axes`."""
     slices = ("block", size, corner) if axes is None else None
     return solids.block(*size, _frame(corner, axes)), size[0] * size[1] * size[2], slices
-
-
-def _sign_changes(f, lo, hi, samples=2000):
-    """The points of [lo, hi] where f changes sign between samples, settled
-    by bisection."""
-    xs = [lo + (hi - lo) * i / samples for i in range(samples + 1)]
-    values = [f(x) for x in xs]
-    found = []
-    for i in range(samples):
-        a, b, fa = xs[i], xs[i + 1], values[i]
-        if (fa < 0.0) == (values[i + 1] < 0.0):
-            continue
-        for _ in range(100):
-            m = 0.5 * (a + b)
-            if (f(m) < 0.0) == (fa < 0.0):
-                a = m
-            else:
-                b = m
-        found.append(0.5 * (a + b))
-    return found
 
 
 def _common_volume(ring, slant, slices):
@@ -130,7 +110,7 @@ def _common_volume(ring, slant, slices):
     if kind == "ball" and z0 < slices[2][2] < z1:
         breaks.add(slices[2][2])
     for condition in conditions:
-        breaks.update(_sign_changes(condition, z0, z1))
+        breaks.update(sign_changes(condition, z0, z1, samples=2000, halvings=100))
     z = sorted(breaks)
     scale = max(1.0, z1 - z0)
     return sum(integral(area, z[k], z[k + 1], 1e-15 * scale) for k in range(len(z) - 1))

@@ -849,6 +849,20 @@ def test_a_ball_across_a_revolved_round_holes_edge_on_its_start_face(x_axis, y_a
 # side of the start plane, so it holds less than half the ball. Volumes are
 # held to a billionth of the solid's: the small common part reads back
 # from STEP 1e-8 of its own volume off.
+def _assert_ball_answers(solid, ball, volume, ball_volume, common):
+    """The three Booleans of a part turn of the round hole and a ball keep
+    `common` and the identities, read back from STEP and mesh closed."""
+    for function, expected in ((booleans.intersect, common), (booleans.cut, volume - common),
+                               (booleans.fuse, volume + ball_volume - common)):
+        result = function(solid, ball)
+        assert solid_properties(result).amount == pytest.approx(expected, abs=1e-9 * volume)
+        back = step_from_string(step_to_string(result), strict=True)
+        assert len(back.solids) == 1
+        assert solid_properties(back.solids[0]).amount == pytest.approx(expected, abs=1e-9 * volume)
+        # Every directed edge between points of the same bits once each way.
+        assert closed_mesh_volume(tessellate(result)) == pytest.approx(expected, rel=1e-2)
+
+
 @pytest.mark.parametrize("angle, radius, centre, x_axis, y_axis", [
     pytest.param(math.pi, 0.78, (3.16, 0, 2.02), (0, 1, 0), (0, 0, 1), id="half a turn, poles along x"),
     pytest.param(math.pi / 2, 0.36, (2.99, 0, 1.29), (1, 0, 0), (0, 1, 0), id="a quarter turn, poles along z"),
@@ -859,15 +873,7 @@ def test_a_ball_centred_in_the_start_plane_of_a_part_turn_of_a_round_hole(angle,
     volume, ball_volume = angle * HOLE_MOMENT, 4 / 3 * math.pi * radius**3
     common = solid_properties(booleans.intersect(solid, ball)).amount
     assert 0 < common < ball_volume / 2
-    for function, expected in ((booleans.intersect, common), (booleans.cut, volume - common),
-                               (booleans.fuse, volume + ball_volume - common)):
-        result = function(solid, ball)
-        assert solid_properties(result).amount == pytest.approx(expected, abs=1e-9 * volume)
-        back = step_from_string(step_to_string(result), strict=True)
-        assert len(back.solids) == 1
-        assert solid_properties(back.solids[0]).amount == pytest.approx(expected, abs=1e-9 * volume)
-        # Every directed edge between points of the same bits once each way.
-        assert closed_mesh_volume(tessellate(result)) == pytest.approx(expected, rel=1e-2)
+    _assert_ball_answers(solid, ball, volume, ball_volume, common)
 
 
 def disc_within(radius, distance, disc_radius):
@@ -928,15 +934,7 @@ def test_a_ball_with_its_poles_just_off_an_axis_in_the_start_plane_of_a_part_tur
     ball = solids.sphere(radius, Frame(Point(centre[0], 0, centre[1]), x_axis, y_axis))
     volume, ball_volume = angle * HOLE_MOMENT, 4 / 3 * math.pi * radius**3
     common = ball_in_a_part_turn_of_the_round_hole(radius, *centre)
-    for function, expected in ((booleans.intersect, common), (booleans.cut, volume - common),
-                               (booleans.fuse, volume + ball_volume - common)):
-        result = function(solid, ball)
-        assert solid_properties(result).amount == pytest.approx(expected, abs=1e-9 * volume)
-        back = step_from_string(step_to_string(result), strict=True)
-        assert len(back.solids) == 1
-        assert solid_properties(back.solids[0]).amount == pytest.approx(expected, abs=1e-9 * volume)
-        # Every directed edge between points of the same bits once each way.
-        assert closed_mesh_volume(tessellate(result)) == pytest.approx(expected, rel=1e-2)
+    _assert_ball_answers(solid, ball, volume, ball_volume, common)
 
 
 @pytest.mark.parametrize("radius, offset, height, angle, start, length", [

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "boolean/boolean_fixtures.h"
+#include "boolean/loft_fixtures.h"
 #include "geometry/dim3/frame.h"
 #include "modeling/faces.h"
 #include "modeling/loft/loft_input.h"
@@ -20,31 +21,13 @@ namespace {
 
 using fixtures::expect_volume_identities;
 using fixtures::frame_at;
+using fixtures::lofted;
 using fixtures::MakeSolid;
 using geometry::Point3;
 using geometry::Vector3;
 namespace dim3 = geometry::dim3;
 
 constexpr double pi = std::numbers::pi;
-
-// The solid lofted through the discs of `radii` at heights 0, 1, 2 ...
-MakeSolid lofted(std::vector<double> radii) {
-    return [radii]() -> std::optional<modeling::SolidShape> {
-        std::vector<model::views::Shape<model::views::FaceTag>> discs;
-        for (std::size_t k = 0; k < radii.size(); ++k) {
-            const Point3 centre{0.0, 0.0, static_cast<double>(k)};
-            auto disc = modeling::circle_with(dim3::Frame::from_xz(centre, Vector3{1, 0, 0}, Vector3{0, 0, 1}),
-                                              radii[k]);
-            EXPECT_TRUE(disc.has_value());
-            if (!disc) return std::nullopt;
-            discs.push_back(std::move(*disc));
-        }
-        auto solid = modeling::loft::LoftInput<model::views::FaceTag>::loft_sections(discs, std::nullopt);
-        EXPECT_TRUE(solid.has_value());
-        if (!solid) return std::nullopt;
-        return modeling::SolidShape{std::move(solid->model), solid->key};
-    };
-}
 
 MakeSolid block(const Point3& corner, double x, double y, double z) {
     return fixtures::maker([=] { return modeling::block_at_with(frame_at(corner), x, y, z); });
