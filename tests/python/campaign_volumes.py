@@ -156,24 +156,31 @@ def _overlap_moment(lo, hi, intervals):
     return total
 
 
-def sign_changes(f, lo, hi, samples=48, halvings=60):
-    """The points of [lo, hi] where f changes sign between `samples` even
-    samples, each settled by `halvings` bisection steps."""
+def state_changes(state, lo, hi, samples=48, halvings=60):
+    """The points of [lo, hi] where `state` (any value that compares) differs
+    between neighbours of `samples` even samples, each settled by `halvings`
+    bisection steps."""
     xs = [lo + (hi - lo) * i / samples for i in range(samples + 1)]
-    values = [f(x) for x in xs]
+    values = [state(x) for x in xs]
     found = []
     for i in range(samples):
-        a, b, fa = xs[i], xs[i + 1], values[i]
-        if (fa < 0.0) == (values[i + 1] < 0.0):
+        a, b, sa = xs[i], xs[i + 1], values[i]
+        if sa == values[i + 1]:
             continue
         for _ in range(halvings):
             m = 0.5 * (a + b)
-            if (f(m) < 0.0) == (fa < 0.0):
+            if state(m) == sa:
                 a = m
             else:
                 b = m
         found.append(0.5 * (a + b))
     return found
+
+
+def sign_changes(f, lo, hi, samples=48, halvings=60):
+    """The points of [lo, hi] where f changes sign between `samples` even
+    samples, each settled by `halvings` bisection steps."""
+    return state_changes(lambda x: f(x) < 0.0, lo, hi, samples, halvings)
 
 
 def moved_torus_common(major, minor, shift, major_b=None, minor_b=None):

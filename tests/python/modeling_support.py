@@ -45,3 +45,38 @@ def assert_closed_and_oriented(positions, indices):
     assert directed
     for (a, b), count in directed.items():
         assert directed.get((b, a), 0) == count, (a, b)
+
+
+def assert_boolean_answers(target, other, target_volume, other_volume, pieces, exact):
+    """Fuses, cuts and intersects `target` with `other` (the common part
+    refused as disconnected where `pieces`), checks the volume identities
+    to `exact` of the larger operand and that every answer meshes closed,
+    oriented and near its volume; returns the answers, their volumes and
+    the common volume."""
+    import pytest
+
+    from boolean_campaign import MESH_VOLUME, closed_mesh_volume
+    from vorel.core.measurement import solid_properties
+    from vorel.core.modeling import booleans
+    from vorel.core.tessellation import tessellate
+
+    scale = max(target_volume, other_volume)
+    results = {name: getattr(booleans, name)(target, other) for name in ("fuse", "cut")}
+    if pieces:
+        with pytest.raises(ValueError, match="disconnected solids"):
+            booleans.intersect(target, other)
+    else:
+        results["intersect"] = booleans.intersect(target, other)
+    volumes = {name: solid_properties(solid).amount for name, solid in results.items()}
+    common = target_volume - volumes["cut"] if pieces else volumes["intersect"]
+    assert volumes["fuse"] + common == pytest.approx(target_volume + other_volume, abs=exact * scale)
+    assert volumes["cut"] + common == pytest.approx(target_volume, abs=exact * scale)
+    for name, solid in results.items():
+        mesh = tessellate(solid)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        # Every edge once each way between points of the same bits, the
+        # enclosed volume within the meshes' sag.
+        enclosed = closed_mesh_volume(mesh)
+        assert enclosed is not None, name
+        assert enclosed == pytest.approx(volumes[name], rel=MESH_VOLUME), name
+    return results, volumes, common

@@ -11,7 +11,7 @@ from vorel.core.modeling import blend, booleans, faces, revolve, solids
 from vorel.core.tessellation import tessellate
 
 from boolean_campaign import closed_mesh_volume
-from campaign_volumes import coaxial_tori_common, moved_torus_common
+from campaign_volumes import coaxial_tori_common, lens_area, moved_torus_common, state_changes
 from modeling_support import assert_closed_and_oriented
 
 BLOCK_VOLUME = 8.0
@@ -808,13 +808,7 @@ def bar_under_the_top(x, y, radius, length, top=2.0):
         half = math.sqrt(max(radius * radius - (z - top + radius) ** 2, 0.0))
         return y + half > rho, y - half < -rho
 
-    samples = [bottom + (upper - bottom) * i / 2000 for i in range(2001)]
-    for a, b in zip(samples, samples[1:]):
-        if sides_out(a) != sides_out(b):
-            for _ in range(80):
-                m = 0.5 * (a + b)
-                a, b = (m, b) if sides_out(m) == sides_out(a) else (a, m)
-            heights.add(0.5 * (a + b))
+    heights.update(state_changes(sides_out, bottom, upper, samples=2000, halvings=80))
     heights = sorted(heights)
     return sum(_double_exponential_integral(across, a, b) for a, b in zip(heights, heights[1:]) if b > a)
 
@@ -904,18 +898,6 @@ def test_a_bar_just_off_the_end_face_across_a_rounded_rim(x, y, radius, off, tur
         _assert_exact_closed_and_read_back(function(drum, bar), volume, drum_volume, function.__name__)
 
 
-def _lens_area(r1, r2, d):
-    """The area of the overlap of two discs of radii r1 and r2 whose centres
-    lie d apart."""
-    if d >= r1 + r2:
-        return 0.0
-    if d <= abs(r1 - r2):
-        return math.pi * min(r1, r2) ** 2
-    a1 = r1 * r1 * math.acos((d * d + r1 * r1 - r2 * r2) / (2 * d * r1))
-    a2 = r2 * r2 * math.acos((d * d + r2 * r2 - r1 * r1) / (2 * d * r2))
-    return a1 + a2 - 0.5 * math.sqrt((-d + r1 + r2) * (d + r1 - r2) * (d - r1 + r2) * (d + r1 + r2))
-
-
 def ball_in_rounded_drum(centre, radius):
     """The volume of the ball inside rounded_drum: over each height, the
     overlap of the ball's disc and the drum's, split at the rims' rounds and
@@ -927,7 +909,7 @@ def ball_in_rounded_drum(centre, radius):
         return math.sqrt(max(radius * radius - (z - cz) ** 2, 0.0))
 
     def area(z):
-        return _lens_area(ball_radius(z), rounded_drum_radius(z), d)
+        return lens_area(ball_radius(z), rounded_drum_radius(z), d)
 
     def form(z):
         rb, rd = ball_radius(z), rounded_drum_radius(z)
@@ -935,13 +917,7 @@ def ball_in_rounded_drum(centre, radius):
 
     lo, hi = max(0.0, cz - radius), min(2.0, cz + radius)
     cuts = {lo, hi} | {h for h in (0.2, 1.8) if lo < h < hi}
-    samples = [lo + (hi - lo) * i / 4000 for i in range(4001)]
-    for a, b in zip(samples, samples[1:]):
-        if form(a) != form(b):
-            for _ in range(80):
-                m = 0.5 * (a + b)
-                a, b = (m, b) if form(m) == form(a) else (a, m)
-            cuts.add(0.5 * (a + b))
+    cuts.update(state_changes(form, lo, hi, samples=4000, halvings=80))
     cuts = sorted(cuts)
     return sum(_double_exponential_integral(area, a, b) for a, b in zip(cuts, cuts[1:]) if b > a)
 

@@ -12,13 +12,11 @@ import math
 
 import pytest
 
-from boolean_campaign import MESH_VOLUME, closed_mesh_volume
 from campaign_volumes import disc_in_rectangle, integral
-from modeling_support import assert_closed_and_oriented
+from modeling_support import assert_boolean_answers
 from vorel.core import Frame, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
-from vorel.core.modeling import booleans, faces, solids, sweep
-from vorel.core.tessellation import tessellate
+from vorel.core.modeling import faces, solids, sweep
 
 # Relative to the larger operand's volume.
 EXACT = 1e-9
@@ -296,25 +294,9 @@ def test_a_slanted_holed_extrusion_with_a_curved_tool(holes, slant, tool, pieces
     assert _volume(target) == pytest.approx(target_volume, rel=EXACT)
     other, other_volume, placement = tool()
     scale = max(target_volume, other_volume)
-    results = {name: getattr(booleans, name)(target, other) for name in ("fuse", "cut")}
-    if pieces:
-        with pytest.raises(ValueError, match="disconnected solids"):
-            booleans.intersect(target, other)
-    else:
-        results["intersect"] = booleans.intersect(target, other)
-    volumes = {name: _volume(solid) for name, solid in results.items()}
-    common = target_volume - volumes["cut"] if pieces else volumes["intersect"]
-    assert volumes["fuse"] + common == pytest.approx(target_volume + other_volume, abs=EXACT * scale)
-    assert volumes["cut"] + common == pytest.approx(target_volume, abs=EXACT * scale)
+    results, volumes, common = assert_boolean_answers(target, other, target_volume, other_volume, pieces, EXACT)
     assert common == pytest.approx(_common_volume(holes, slant, placement), abs=EXACT * scale)
     for name, solid in results.items():
-        mesh = tessellate(solid)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
-        # Every edge once each way between points of the same bits, the
-        # enclosed volume within the meshes' sag.
-        enclosed = closed_mesh_volume(mesh)
-        assert enclosed is not None, name
-        assert enclosed == pytest.approx(volumes[name], rel=MESH_VOLUME), name
         imported = step_from_string(step_to_string(solid), strict=True)
         assert len(imported.solids) == 1 and imported.skipped == [], name
         assert _volume(imported.solids[0]) == pytest.approx(volumes[name], abs=EXACT * scale), name

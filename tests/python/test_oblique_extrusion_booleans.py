@@ -15,13 +15,11 @@ import math
 
 import pytest
 
-from boolean_campaign import MESH_VOLUME, closed_mesh_volume
 from campaign_volumes import disc_in_rectangle, integral, lens_area, sign_changes
-from modeling_support import assert_closed_and_oriented
+from modeling_support import assert_boolean_answers
 from vorel.core import Frame, Plane, Point, Vector
 from vorel.core.measurement import solid_properties
-from vorel.core.modeling import booleans, faces, solids, sweep
-from vorel.core.tessellation import tessellate
+from vorel.core.modeling import faces, solids, sweep
 
 # Relative to the larger operand's volume.
 EXACT = 1e-9
@@ -282,22 +280,7 @@ def test_an_oblique_extrusion_with_a_tool_across_its_wall(ring, slant, tool, pie
     assert _volume(target) == pytest.approx(target_volume, rel=EXACT)
     other, other_volume, slices = tool()
     scale = max(target_volume, other_volume)
-    results = {name: getattr(booleans, name)(target, other) for name in ("fuse", "cut")}
-    if pieces:
-        with pytest.raises(ValueError, match="disconnected solids"):
-            booleans.intersect(target, other)
-    else:
-        results["intersect"] = booleans.intersect(target, other)
-    volumes = {name: _volume(solid) for name, solid in results.items()}
-    common = target_volume - volumes["cut"] if pieces else volumes["intersect"]
-    assert volumes["fuse"] + common == pytest.approx(target_volume + other_volume, abs=EXACT * scale)
-    assert volumes["cut"] + common == pytest.approx(target_volume, abs=EXACT * scale)
+    _, _, common = assert_boolean_answers(target, other, target_volume, other_volume, pieces, EXACT)
     assert 0.0 < common < min(target_volume, other_volume)
     if slices is not None:
         assert common == pytest.approx(_common_volume(ring, slant, slices), abs=EXACT * scale)
-    for name, solid in results.items():
-        mesh = tessellate(solid)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
-        enclosed = closed_mesh_volume(mesh)
-        assert enclosed is not None, name
-        assert enclosed == pytest.approx(volumes[name], rel=MESH_VOLUME), name
