@@ -1095,6 +1095,32 @@ def test_ball_and_tilted_cylinder_passing_near_a_pole():
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-6), function.__name__
 
 
+@pytest.mark.parametrize("gap", [3e-4, -3e-4, 2e-3, 1e-5])
+@pytest.mark.parametrize("turn", [0.3, 1.1, 2.0])
+def test_a_plane_passing_a_ball_pole_closely_cuts_an_exact_cap(gap, turn):
+    # The unit ball's poles lie along the axis 0.5 rad off z, turned `turn`
+    # about z; a block's bottom face in the plane z = cos(0.5 + gap) cuts it
+    # along a circle passing `gap` (rad) from the upper pole: round it when
+    # positive (u on the ball gains a turn along the circle), past it when
+    # negative; the turn sets where along the circle that happens. The
+    # common part is the cap above the plane.
+    tilt = 0.5
+    height = math.cos(tilt + gap)
+    c, s = math.cos(turn), math.sin(turn)
+    x = (math.cos(tilt) * c, math.cos(tilt) * s, -math.sin(tilt))
+    ball = solids.sphere(1.0, Frame(Point(0, 0, 0), Vector(*x), Vector(-s, c, 0)))
+    block = solids.block(4, 4, 2, Frame(Point(-2, -2, height), Vector(1, 0, 0), Vector(0, 1, 0)))
+    cap_height = 1.0 - height
+    cap = math.pi * cap_height ** 2 * (3.0 - cap_height) / 3.0
+    ball_volume = 4.0 / 3.0 * math.pi
+    expected = {booleans.fuse: ball_volume + 32.0 - cap, booleans.cut: ball_volume - cap, booleans.intersect: cap}
+    for function, volume in expected.items():
+        result = function(ball, block)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+
+
 def test_cylinder_flush_with_both_faces_of_a_slab():
     # The cylinder's caps lie on the slab's top and bottom faces, so the
     # fuse gives the slab back: healing takes the two discs out of the faces

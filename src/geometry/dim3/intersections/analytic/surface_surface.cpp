@@ -78,7 +78,7 @@ std::vector<double> collapsed_row_fractions(const SectionTrace& trace, double li
     // below, so the others are not sampled at all.
     if (!trace.u_period() || !collapses_onto_axis(trace.surface())) return found;
     const auto& fractions = trace.fractions();
-    std::array<double, SectionTrace::sample_count> speeds{};
+    std::vector<double> speeds(fractions.size());
     double fastest = -infinity;
     for (std::size_t k = 0; k < speeds.size(); ++k) {
         speeds[k] = u_speed(trace, fractions[k]);

@@ -83,17 +83,17 @@ const Frame* plane_frame(const Surface& surface) {
 std::expected<SectionTrace, NurbsError> SectionTrace::build(const Curve& curve, const Surface& surface, double start,
                                                             double end, double tolerance) {
     SectionTrace trace(curve, surface, Interval{{start}, {end}}, surface.periodicity().period_u());
-    for (std::size_t k = 0; k < sample_count; ++k) {
+    trace.fractions_.reserve(sample_count);
+    trace.uvs_.reserve(sample_count);
+    auto first = surface.param_at(trace.curve_point_at(0.0));
+    if (!first) return std::unexpected(first.error());
+    trace.fractions_.push_back(0.0);
+    trace.uvs_.push_back(*first);
+    double shift = 0.0;
+    for (std::size_t k = 1; k < sample_count; ++k) {
         const double f = static_cast<double>(k) / static_cast<double>(sample_count - 1);
-        trace.fractions_[k] = f;
-        auto uv = surface.param_at(trace.curve_point_at(f));
-        if (!uv) return std::unexpected(uv.error());
-        trace.uvs_[k] = *uv;
-    }
-    if (trace.u_period_) {
-        double shift = 0.0;
-        for (std::size_t k = 1; k < sample_count; ++k) {
-            trace.uvs_[k].x = continued_u(trace.uvs_[k].x, trace.uvs_[k - 1].x, *trace.u_period_, shift);
+        if (auto sampled = trace.sample_up_to(f, shift, tolerance, 0); !sampled) {
+            return std::unexpected(sampled.error());
         }
     }
 
@@ -106,6 +106,32 @@ std::expected<SectionTrace, NurbsError> SectionTrace::build(const Curve& curve, 
     return trace;
 }
 
+std::expected<void, NurbsError> SectionTrace::sample_up_to(double f, double& shift, double tolerance,
+                                                            int halvings) {
+    auto uv = surface_.param_at(curve_point_at(f));
+    if (!uv) return std::unexpected(uv.error());
+    if (u_period_) {
+        const double previous = uvs_.back().x;
+        double moved = shift;
+        const double u = continued_u(uv->x, previous, *u_period_, moved);
+        const double before = fractions_.back();
+        const double middle = 0.5 * (before + f);
+        const bool turns_fast = is_usable_period(*u_period_) && std::fabs(u - previous) > 0.25 * *u_period_;
+        // A stretch within the tolerance passes through the row's point as
+        // far as the model can tell: no halving follows its turn further.
+        if (turns_fast && halvings < max_turn_halvings && before < middle && middle < f &&
+            distance(curve_point_at(before), curve_point_at(f)) > tolerance) {
+            if (auto sampled = sample_up_to(middle, shift, tolerance, halvings + 1); !sampled) return sampled;
+            return sample_up_to(f, shift, tolerance, halvings + 1);
+        }
+        uv->x = u;
+        shift = moved;
+    }
+    fractions_.push_back(f);
+    uvs_.push_back(*uv);
+    return {};
+}
+
 Point3 SectionTrace::curve_point_at(double f) const { return curve_.point_at(interval_.at(NormalizedParam{f}).value); }
 
 double SectionTrace::trace_u_at(double f) const {
@@ -114,7 +140,7 @@ double SectionTrace::trace_u_at(double f) const {
     if (after == fractions_.begin()) return uvs_.front().x;
     const auto k = static_cast<std::size_t>(after - fractions_.begin());
     // An exact hit, or f beyond the last sample.
-    if (support::total_cmp(fractions_[k - 1], f) == 0 || k == sample_count) return uvs_[k - 1].x;
+    if (support::total_cmp(fractions_[k - 1], f) == 0 || k == fractions_.size()) return uvs_[k - 1].x;
     const double width = fractions_[k] - fractions_[k - 1];
     const double w = std::fabs(width) <= std::numeric_limits<double>::epsilon() ? 0.0 : (f - fractions_[k - 1]) / width;
     return uvs_[k - 1].x + (uvs_[k].x - uvs_[k - 1].x) * w;

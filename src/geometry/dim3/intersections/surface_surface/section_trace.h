@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <expected>
 #include <optional>
 #include <span>
@@ -26,21 +25,29 @@ struct SectionPcurve {
     friend bool operator==(const SectionPcurve&, const SectionPcurve&) = default;
 };
 
-// A known 3D section curve sampled onto one surface: 33 samples of its
-// (u, v) at the fractions k/32 of a parameter range, from which pcurves of
+// A known 3D section curve sampled onto one surface: its (u, v) at the
+// fractions k/32 of a parameter range, and where u wraps at the middles
+// needed to follow a fast turn of u (beside a pole), from which pcurves of
 // the whole range or of any part of it are made, exact where possible and
 // fitted otherwise. The fraction f stands for the curve parameter start +
 // (end - start) f. Built only by `build`; never changed afterwards.
 class SectionTrace {
 public:
     static constexpr std::size_t sample_count = 33;
+    static constexpr int max_turn_halvings = 48;
 
     // Samples `curve` over [start, end] onto `surface` (both copied). On a
-    // surface that wraps in u the sampled u values are made continuous (each
-    // within half a period of the one before). Keeps an exact pcurve of the
-    // whole range when one is found: the plane image of a line, circle or
-    // ellipse, or on other surfaces the straight (u, v) line between the end
-    // samples whose image stays within `tolerance` (mm) of the curve.
+    // surface that wraps in u the sampled u values are made continuous: a
+    // sample more than a quarter period from the one before is preceded by
+    // the middle of their interval, halving down to `max_turn_halvings`
+    // times or to a stretch within `tolerance` (mm), and each is taken
+    // within half a period of the one before, so that a section passing
+    // close to a pole (where u turns by about half a period over a short
+    // stretch) is followed round the side it passes on. Keeps an exact
+    // pcurve of the whole range when one is found: the plane image of a
+    // line, circle or ellipse, or on other surfaces the straight (u, v) line
+    // between the end samples whose image stays within `tolerance` of the
+    // curve.
     // Errors: those of `Surface::param_at`.
     [[nodiscard]] static std::expected<SectionTrace, NurbsError> build(const Curve& curve, const Surface& surface,
                                                                        double start, double end, double tolerance);
@@ -81,8 +88,8 @@ public:
     [[nodiscard]] const Surface& surface() const { return surface_; }
     [[nodiscard]] const Interval& interval() const { return interval_; }
     [[nodiscard]] std::optional<double> u_period() const { return u_period_; }
-    [[nodiscard]] const std::array<double, sample_count>& fractions() const { return fractions_; }
-    [[nodiscard]] const std::array<Point2, sample_count>& uvs() const { return uvs_; }
+    [[nodiscard]] const std::vector<double>& fractions() const { return fractions_; }
+    [[nodiscard]] const std::vector<Point2>& uvs() const { return uvs_; }
     // The exact pcurve of the whole range, valid over the fractions 0 to 1.
     [[nodiscard]] const std::optional<dim2::TrimmedCurve2>& pcurve() const { return pcurve_; }
 
@@ -90,6 +97,13 @@ private:
     SectionTrace(Curve curve, Surface surface, Interval interval, std::optional<double> u_period)
         : curve_(std::move(curve)), surface_(std::move(surface)), interval_(interval), u_period_(u_period) {}
 
+    // Appends the sample at fraction `f` (after the last one), u continued
+    // from the last sample with `shift`, the whole periods moved so far;
+    // preceded by the samples at the middles of the interval while u turns
+    // by more than a quarter period across it and its ends lie farther
+    // apart than `tolerance` (mm), `halvings` deep so far.
+    [[nodiscard]] std::expected<void, NurbsError> sample_up_to(double f, double& shift, double tolerance,
+                                                               int halvings);
     // The curve point at fraction f.
     [[nodiscard]] Point3 curve_point_at(double f) const;
     // Whether `deviation(pcurve, from, to)` would exceed `limit` (or not be a
@@ -121,8 +135,8 @@ private:
     Surface surface_;
     Interval interval_;
     std::optional<double> u_period_;
-    std::array<double, sample_count> fractions_{};
-    std::array<Point2, sample_count> uvs_{};
+    std::vector<double> fractions_;
+    std::vector<Point2> uvs_;
     std::optional<dim2::TrimmedCurve2> pcurve_;
 };
 

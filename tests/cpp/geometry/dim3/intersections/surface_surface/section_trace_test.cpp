@@ -187,22 +187,34 @@ TEST(SectionTrace, PlaneSectionsPassingNearAPoleOfASphereFitWithinTolerance) {
     const Row rows[] = {
         {"round the pole, 0.05 from it", 0.5, 0.55},
         {"round the pole, 0.002 from it", 0.5, 0.502},
+        {"round the pole, 3e-4 from it", 0.5, 0.5003},
+        {"round the pole, 1e-6 from it", 0.5, 0.500001},
+        {"round the pole, 0.002 from it, steeply", 1.3, 1.302},
+        {"round the pole, 3e-4 from it, steeply", 1.3, 1.3003},
         {"past the pole, 0.05 from it", 0.5, 0.45},
         {"past the pole, 0.002 from it", 0.5, 0.498},
+        {"past the pole, 3e-4 from it", 0.5, 0.4997},
+        {"past the pole, 3e-4 from it, steeply", 1.3, 1.2997},
         {"a meridian plane 0.005 off the axis, past both poles", pi / 2.0, pi / 2.0 - 0.005},
     };
     const IntersectionOptions options;
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const Vector3 axis{std::sin(row.tilt), 0.0, std::cos(row.tilt)};
-        const Frame frame = Frame::from_xz(Point3::from_vector(std::cos(row.opening) * axis), Vector3{0, 1, 0}, axis);
-        const Curve circle = Circle{Plane{frame}, std::sin(row.opening)};
-        const SectionTrace trace = built(circle, sphere, 0.0, 2.0 * pi);
-        const auto fitted = trace.pcurve_over(options, 0.0, 1.0);
-        ASSERT_TRUE(fitted.has_value());
-        ASSERT_TRUE(fitted->deviation.has_value());
-        EXPECT_LE(*fitted->deviation, options.simplification_tolerance / 10.0);
-        EXPECT_LE(trace.deviation(fitted->pcurve, 0.0, 1.0), *fitted->deviation);
+        // The circle starts where its closest approach to the pole falls on
+        // a sample (a quarter turn on), or between two (0.3 rad earlier).
+        for (const double start : {0.0, 0.3}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", starting " << start << " rad on");
+            const Vector3 axis{std::sin(row.tilt), 0.0, std::cos(row.tilt)};
+            const Vector3 across{0, 1, 0};
+            const Vector3 x_dir = std::cos(start) * across + std::sin(start) * cross(axis, across);
+            const Frame frame = Frame::from_xz(Point3::from_vector(std::cos(row.opening) * axis), x_dir, axis);
+            const Curve circle = Circle{Plane{frame}, std::sin(row.opening)};
+            const SectionTrace trace = built(circle, sphere, 0.0, 2.0 * pi);
+            const auto fitted = trace.pcurve_over(options, 0.0, 1.0);
+            ASSERT_TRUE(fitted.has_value());
+            ASSERT_TRUE(fitted->deviation.has_value());
+            EXPECT_LE(*fitted->deviation, options.simplification_tolerance / 10.0);
+            EXPECT_LE(trace.deviation(fitted->pcurve, 0.0, 1.0), *fitted->deviation);
+        }
     }
 }
 
