@@ -106,8 +106,7 @@ std::expected<SectionTrace, NurbsError> SectionTrace::build(const Curve& curve, 
     return trace;
 }
 
-std::expected<void, NurbsError> SectionTrace::sample_up_to(double f, double& shift, double tolerance,
-                                                            int halvings) {
+std::expected<void, NurbsError> SectionTrace::sample_up_to(double f, double& shift, double tolerance, int halvings) {
     auto uv = surface_.param_at(curve_point_at(f));
     if (!uv) return std::unexpected(uv.error());
     if (u_period_) {

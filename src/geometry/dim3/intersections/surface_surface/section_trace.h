@@ -102,8 +102,7 @@ private:
     // preceded by the samples at the middles of the interval while u turns
     // by more than a quarter period across it and its ends lie farther
     // apart than `tolerance` (mm), `halvings` deep so far.
-    [[nodiscard]] std::expected<void, NurbsError> sample_up_to(double f, double& shift, double tolerance,
-                                                               int halvings);
+    [[nodiscard]] std::expected<void, NurbsError> sample_up_to(double f, double& shift, double tolerance, int halvings);
     // The curve point at fraction f.
     [[nodiscard]] Point3 curve_point_at(double f) const;
     // Whether `deviation(pcurve, from, to)` would exceed `limit` (or not be a
