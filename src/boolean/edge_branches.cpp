@@ -22,8 +22,6 @@ using geometry::Vector3;
 using geometry::dim3::Surface;
 using geometry::dim3::TrimmedCurve;
 
-// Points along an edge at which it must lie on the other surface.
-constexpr std::size_t edge_samples = 32;
 // A sample of a branch lies along an edge within this many linear
 // tolerances: the trace's points lie on both surfaces to about one, and
 // where the surfaces cross at the angle phi, off their exact section by that
@@ -45,25 +43,29 @@ bool lies_on(const Surface& surface, const Point3& q, double tolerance) {
     return uv && geometry::distance(surface.point_at(uv->x, uv->y), q) <= tolerance;
 }
 
-bool lies_on_surface(const TrimmedCurve& edge, const Surface& surface, double tolerance) {
-    const double t0 = edge.interval.start.value;
-    const double t1 = edge.interval.end.value;
-    for (std::size_t k = 0; k <= edge_samples; ++k) {
-        const double f = static_cast<double>(k) / static_cast<double>(edge_samples);
-        if (!lies_on(surface, edge.curve.point_at(t0 + f * (t1 - t0)), tolerance)) return false;
+// A boundary edge of a face read with the surface of the other face.
+struct EdgeBeside {
+    TrimmedCurve curve;
+    const Surface* other;
+};
+
+// The boundary edges of `face`, each with `other`.
+void append_edges(std::vector<EdgeBeside>& edges, const model::Model& model, topology::FaceKey face,
+                  const Surface& other) {
+    for (const auto& edge : model::views::Face(model, face, false).edges()) {
+        edges.push_back({edge.core().trimmed_curve(), &other});
     }
-    return true;
 }
 
-// The boundary edges of `face` that lie on `other`.
-std::vector<TrimmedCurve> edges_on(const model::Model& model, topology::FaceKey face, const Surface& other,
-                                   double tolerance) {
-    std::vector<TrimmedCurve> found;
-    for (const auto& edge : model::views::Face(model, face, false).edges()) {
-        auto curve = edge.core().trimmed_curve();
-        if (lies_on_surface(curve, other, tolerance)) found.push_back(std::move(curve));
-    }
-    return found;
+// Whether the edge lies on its other surface at the foot of every sample
+// of the branch: over the stretch that the branch runs along, the edge is
+// the section within the tolerance, whether or not the rest of it lies on
+// that surface too.
+bool lies_on_beside(const ssi::SurfaceIntersectionBranch& branch, const EdgeBeside& edge, double tolerance) {
+    const auto& curve = edge.curve.curve;
+    return std::ranges::all_of(branch.samples, [&](const ssi::BranchSample& s) {
+        return lies_on(*edge.other, curve.point_at(curve.parameter_at(s.point)), tolerance);
+    });
 }
 
 double sine_between(const Vector3& a, const Vector3& b) {
@@ -96,17 +98,18 @@ ssi::SurfaceSurfaceIntersections without_edge_branches(ssi::SurfaceSurfaceInters
     if (std::ranges::none_of(answer.intersections, has_branch)) return answer;
     const Surface& surface_a = face_surface(model, first);
     const Surface& surface_b = face_surface(model, second);
-    std::vector<TrimmedCurve> edges = edges_on(model, first, surface_b, linear_tolerance);
-    std::ranges::move(edges_on(model, second, surface_a, linear_tolerance), std::back_inserter(edges));
-    if (edges.empty()) return answer;
+    std::vector<EdgeBeside> edges;
+    append_edges(edges, model, first, surface_b);
+    append_edges(edges, model, second, surface_a);
     const double distance = along_edge * linear_tolerance;
     std::erase_if(answer.intersections, [&](const ssi::SurfaceSurfaceIntersection& item) {
         const auto* branch = item.get_if<ssi::SurfaceIntersectionBranch>();
         if (branch == nullptr || branch->tangential || !crosses_everywhere(*branch, surface_a, surface_b)) {
             return false;
         }
-        return std::ranges::any_of(edges,
-                                   [&](const TrimmedCurve& edge) { return runs_along(*branch, edge, distance); });
+        return std::ranges::any_of(edges, [&](const EdgeBeside& edge) {
+            return runs_along(*branch, edge.curve, distance) && lies_on_beside(*branch, edge, linear_tolerance);
+        });
     });
     return answer;
 }

@@ -126,6 +126,12 @@ def ball(centre, radius):
             (centre[2] - radius, centre[2] + radius))
 
 
+def on_vase_wall(z, angle):
+    """The (x, y) of the vase's wall, r = 2 - (z - 1)^2, at height z and the angle (rad)."""
+    r = 2 - (z - 1) ** 2
+    return r * math.cos(angle), r * math.sin(angle)
+
+
 def _moved(cut, dx, dy):
     """The slice `cut` of a tool moved by (dx, dy)."""
     if cut[0] == "rectangle":
@@ -197,6 +203,13 @@ CASES = [
     ("cone", "block across the seam flush with the top", block((0.3, -0.6, 0.4), (1, 1, 0.6)), True),
     ("cone", "block across the seam flush with the bottom", block((0.3, -0.6, 0.0), (1, 1, 0.6)), True),
     ("cone", "slab flush with the top", block((-2, -2, 0.4), (4, 4, 0.6)), True),
+    # Unit blocks with a corner at the bottom disc's centre, their bottom
+    # faces in its plane: the planes of two sides touch the bottom circle
+    # from outside the wall, each at one point (on the seam for the side
+    # x = 1), where the wall lies within the tolerance of the plane along a
+    # stretch of the circle a tenth of a micrometre long.
+    ("cone", "unit block on the bottom disc's centre", block((0, 0, 0), (1, 1, 1)), True),
+    ("cone", "unit block on the bottom disc's centre, towards -x and -y", block((-1, -1, 0), (1, 1, 1)), True),
     # A block through two slanted walls and the edge between them.
     ("frustum", "block over an edge", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
     ("frustum", "low block over an edge", block((0.6, 0.55, 0.1), (1, 1, 0.2)), True),
@@ -255,6 +268,32 @@ CASES = [
     ("vase", "block across the seam flush with the top", block((0.3, -0.6, 1.4), (1, 1, 0.6)), True),
     ("vase", "block flush with the bottom", block((-0.2, 0.1, 0.0), (1, 1, 0.6)), True),
     ("vase", "block across the seam flush with the bottom", block((0.3, -0.6, 0.0), (1, 1, 0.6)), True),
+    # Unit blocks with a corner at an end disc's centre, a face in its plane,
+    # whose sides touch the end circle.
+    ("vase", "unit block on the bottom disc's centre", block((0, 0, 0), (1, 1, 1)), True),
+    ("vase", "unit block under the top disc's centre", block((-1, -1, 1), (1, 1, 1)), True),
+    # A slab over the top whose sides' planes touch the wall's widest
+    # circle below the slab, off the sides themselves.
+    ("vase", "slab over the top by the widest circle", block((-2, -2, 1.5), (4, 4, 1)), True),
+    # Balls whose top or bottom pole lies on the wall, beside the seam and
+    # across it (the section, a loop through the pole, is cut at the seam
+    # into pieces, two of which end on the pole), away from it, and with
+    # both poles on the wall (two curves from pole to pole).
+    ("vase", "ball with its top pole on the wall", ball((*on_vase_wall(1.7, 1.6), 1.2), 0.5), True),
+    ("vase", "ball with its top pole on the wall by the seam", ball((*on_vase_wall(1.7, 0.1), 1.2), 0.5), True),
+    ("vase", "ball with its top pole on the wall across the seam", ball((*on_vase_wall(1.7, -0.05), 1.2), 0.5),
+     True),
+    ("vase", "ball with its bottom pole on the wall by the seam", ball((*on_vase_wall(0.4, 6.2), 0.8), 0.4), True),
+    ("vase", "ball with its bottom pole on the wall", ball((*on_vase_wall(0.4, 6.0), 0.8), 0.4), True),
+    ("vase", "ball with both poles on the wall", ball((*on_vase_wall(1.6, 1.0), 1.0), 0.6), True),
+    # Still refused: a small ball whose top pole lies on the seam edge (the
+    # edge's crossing with the ball at its pole stays an unresolved
+    # tangency) or beside it (a piece of the section cut at the seam is not
+    # fitted), and one with both poles on the wall beside the seam.
+    ("vase", "small ball with its top pole on the seam", ball((*on_vase_wall(0.8, 0.0), 0.5), 0.3), False),
+    ("vase", "small ball with its top pole on the wall by the seam", ball((*on_vase_wall(0.8, 0.1), 0.5), 0.3),
+     False),
+    ("vase", "ball with both poles on the wall by the seam", ball((*on_vase_wall(1.6, 0.05), 1.0), 0.6), False),
     # Balls over the seam, beside it and centred on it.
     ("vase", "ball beside the seam", ball((1.5, 0.6, 1.2), 0.5), True),
     ("vase", "ball centred on the seam", ball((1.5, 0.0, 1.2), 0.5), True),

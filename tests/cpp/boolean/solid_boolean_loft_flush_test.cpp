@@ -75,6 +75,14 @@ TEST(SolidBooleanLoftFlush, BlocksFlushWithAnEndDiscGiveExactVolumes) {
          block({-1.5, 0.0, 0.0}, 1.5, 1.5, 0.5), 1.125, cone_between(0.0, 0.5) / 4.0},
         {"a slab flush with the cone's top", lofted({1.0, 0.5}), cone_volume, block({-2.0, -2.0, 0.4}, 4.0, 4.0, 0.6),
          9.6, cone_between(0.4, 1.0)},
+        // Unit blocks with a corner at the bottom disc's centre hold a
+        // quarter of the cone; the planes of their sides x = +-1 and
+        // y = +-1 touch the bottom circle at one point each, from outside
+        // the wall (on the seam for x = 1).
+        {"a unit block on the cone's bottom centre", lofted({1.0, 0.5}), cone_volume,
+         block({0.0, 0.0, 0.0}, 1.0, 1.0, 1.0), 1.0, cone_volume / 4.0},
+        {"a unit block on the cone's bottom centre towards -x and -y", lofted({1.0, 0.5}), cone_volume,
+         block({-1.0, -1.0, 0.0}, 1.0, 1.0, 1.0), 1.0, cone_volume / 4.0},
         {"a quadrant block flush with the vase's top", lofted({1.0, 2.0, 1.0}), vase_volume,
          block({-2.5, 0.0, 1.4}, 2.5, 2.5, 0.6), 3.75, vase_between(1.4, 2.0) / 4.0},
         {"a quadrant block flush with the vase's bottom", lofted({1.0, 2.0, 1.0}), vase_volume,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "geometry/angle.h"
+#include "geometry/dim2/axis2.h"
 #include "geometry/dim3/bbox.h"
 #include "geometry/dim3/intersections/analytic/revolved_torus.h"
 #include "geometry/dim3/intersections/prepared_curve.h"
@@ -159,6 +161,25 @@ std::expected<SurfaceIntersectionBranch, IntersectionError> fitted_branch(const 
     return std::move(*refit);
 }
 
+// Whether the trace point lies within `tolerance` (mm) of a row of
+// `surface` that collapses to a point (a sphere's pole), its u at `u_index`.
+bool is_on_pole(const Surface& surface, const TraceState& state, std::size_t u_index, double tolerance) {
+    return std::ranges::any_of(surface.degenerate_rows(dim2::Axis2::V), [&](double row) {
+        return distance(surface.point_at(state.parameter(u_index), row), state.point) <= tolerance;
+    });
+}
+
+// Whether a trace is cut at seams as a loop: one that starts on a pole of
+// either surface is not (the march ends on a pole, so a loop through one
+// starts and ends there), as its fit is not: it leaves the pole and comes
+// back to it along two meridians half a turn apart, and a piece joined
+// across the pole would jump along the collapsed row there.
+bool is_cut_as_loop(const PreparedSurface& a, const PreparedSurface& b, const SeedTrace& trace, double tolerance) {
+    if (!trace.closed || trace.points.empty()) return false;
+    const TraceState& first = trace.points.front();
+    return !is_on_pole(a.surface(), first, 0, tolerance) && !is_on_pole(b.surface(), first, 2, tolerance);
+}
+
 // How far (in linear tolerances) a seam crossing may move as it settles on
 // the section: the trace leaves it within the fit tolerance of both
 // surfaces, so it moves by about that much, more where the section meets
@@ -169,21 +190,29 @@ constexpr double seam_settling_reach = 1000.0;
 // wrapping, one per piece between its crossings, each fitted as an open
 // branch. While a piece's fit is not accepted the whole section is traced
 // again at half the steps (as `refit_with_denser_trace` does) and cut
-// again; FitNotAccepted when a piece stays so. Absent when the trace crosses
-// no such seam or cannot be cut there exactly.
+// again; FitNotAccepted when a piece stays so. `reasons`, those of `trace`
+// on entry, become those of the trace whose pieces are kept. A trace that
+// starts on a pole is cut as an open one. Absent when the trace crosses no
+// such seam or cannot be cut there exactly.
 std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, IntersectionError> seam_branches(
     const PreparedSurface& a, const PreparedSurface& b, const TraceState& seed, const SeedTrace& trace,
     const IntersectionOptions& options, IncompleteReasons& reasons) {
     const SeamDomains seams = seam_domains(a.surface(), b.surface(), a.nurbs(), b.nurbs(), options.linear_tolerance);
     if (!seams.has_any()) return std::nullopt;
-    auto pieces = split_at_seams(trace.points, trace.closed, seams, options.linear_tolerance);
+    auto pieces = split_at_seams(trace.points, is_cut_as_loop(a, b, trace, options.linear_tolerance), seams,
+                                 options.linear_tolerance);
     if (!pieces) return std::nullopt;
     settle_seam_ends(*pieces, seams, a.nurbs(), b.nurbs(), seam_settling_reach * options.linear_tolerance);
     IntersectionOptions denser = options;
-    // The closest accepted pass, or the closest pass while none is accepted.
+    // The closest accepted pass, or the closest pass while none is accepted,
+    // with the reasons of the trace it was cut from: the pieces kept are
+    // that trace's, whatever an earlier trace at longer steps left undone
+    // (a march that stalled a few nanometres short of a ball's pole).
     std::vector<SurfaceIntersectionBranch> best;
     bool best_accepted = false;
     double best_deviation = std::numeric_limits<double>::infinity();
+    IncompleteReasons traced_reasons = reasons;
+    IncompleteReasons best_reasons = reasons;
     for (int pass = 0;; ++pass) {
         std::vector<SurfaceIntersectionBranch> branches;
         bool accepted = true;
@@ -198,22 +227,29 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
         // Pieces within the simplification budget but off the section by
         // more than the linear tolerance are traced again, as `fitted_branch`
         // does for a whole section.
-        if (accepted && deviation <= options.linear_tolerance) return branches;
+        if (accepted && deviation <= options.linear_tolerance) {
+            reasons = traced_reasons;
+            return branches;
+        }
         if ((accepted && !best_accepted) || (accepted == best_accepted && deviation < best_deviation) || pass == 0) {
             best = std::move(branches);
             best_accepted = accepted;
             best_deviation = deviation;
+            best_reasons = traced_reasons;
         }
         if (pass == seam_refit_passes) break;
         denser.min_step *= 0.5;
         denser.max_step *= 0.5;
         auto retraced = trace_from_seed(a.nurbs(), b.nurbs(), seed, denser);
         if (!retraced || retraced->points.size() > max_refit_trace_points) break;
-        auto cut = split_at_seams(std::move(retraced->points), retraced->closed, seams, options.linear_tolerance);
+        const bool loop = is_cut_as_loop(a, b, *retraced, options.linear_tolerance);
+        auto cut = split_at_seams(std::move(retraced->points), loop, seams, options.linear_tolerance);
         if (!cut) break;
         settle_seam_ends(*cut, seams, a.nurbs(), b.nurbs(), seam_settling_reach * options.linear_tolerance);
         pieces = std::move(cut);
+        traced_reasons = retraced->incomplete;
     }
+    reasons = best_reasons;
     if (!best_accepted) push_reason(reasons, IntersectionIncompleteReason::FitNotAccepted);
     return best;
 }

@@ -80,7 +80,8 @@ public:
     [[nodiscard]] bool edge_is_tangential(const nurbs::BezierSurface& patch, PatchEdge edge,
                                           const CoefficientNet& d) const;
     // Whether some control point in the plane has a normal parallel to the
-    // plane's where the surface at its grid parameter lies in the plane too.
+    // plane's where the surface at its grid parameter lies in the plane too,
+    // within the box of the planar surface.
     [[nodiscard]] bool touches_tangentially(const nurbs::BezierSurface& patch, const CoefficientNet& d) const;
 
     [[nodiscard]] const SurfaceSeeds& results() const { return results_; }

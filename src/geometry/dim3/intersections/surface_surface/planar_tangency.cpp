@@ -2,6 +2,7 @@
 // branches along the patch edges where the patch touches the plane.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -193,7 +194,14 @@ bool PlanarSeedSearch::touches_tangentially(const nurbs::BezierSurface& patch, c
         // circles, level with a face beside the wall): subdividing draws
         // the net onto the surface and off the plane.
         const Point2 uv = grid_parameter(patch, point.i_u, point.i_v);
-        if (std::fabs(plane_.distance_to(patch.point_at(uv.x, uv.y))) <= tol) return true;
+        const Point3 at = patch.point_at(uv.x, uv.y);
+        if (!(std::fabs(plane_.distance_to(at)) <= tol)) continue;
+        // A touch off the planar surface's window (a side of a slab whose
+        // plane touches a wall's widest circle below the slab) is no
+        // contact of the two: the quarters about it leave the window's box
+        // and are pruned, while those that reach into it are searched.
+        const std::array<Point3, 1> single{at};
+        if (BBox::fit_points(single).intersects(plane_box_, tol)) return true;
     }
     return false;
 }

@@ -285,6 +285,34 @@ bool is_on_collapsed_bound(const PreparedPair& prepared, const Params& p, const 
     return false;
 }
 
+// Whether the point at p lies within `length` (mm) of a bound of a domain
+// whose row there collapses to one point (a sphere's pole), whatever its
+// parameter: next to a pole the parameter along the row turns fast and a
+// march may stall a few nanometres short of the pole without reaching its
+// bound.
+bool stands_on_pole(const PreparedPair& prepared, const Params& p, const Domains& domains, double length) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (domains.period[i]) continue;
+        const Evaluator& surface = i < 2 ? prepared.a : prepared.b;
+        const std::size_t other = i % 2 == 0 ? i + 1 : i - 1;
+        const auto at = [&](double x, double y) {
+            return i % 2 == 0 ? surface.point_at(x, y) : surface.point_at(y, x);
+        };
+        const Point3 here = at(p[i], p[other]);
+        for (const double bound : {domains.start[i], domains.end[i]}) {
+            const Point3 pole = at(bound, p[other]);
+            if (!(distance(here, pole) <= length)) continue;
+            const double lo = domains.start[other];
+            const double hi = domains.end[other];
+            if (distance(at(bound, lo), pole) <= length && distance(at(bound, hi), pole) <= length &&
+                distance(at(bound, 0.5 * (lo + hi)), pole) <= length) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Whether a step of size s may be taken: at least the minimum step, or a
 // step cut short by the boundary that still moves. False for NaN sizes.
 bool can_step(double s, double t, double h, const IntersectionOptions& options) {
@@ -308,7 +336,13 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
     const Domains domains = domains_of(surface_a, surface_b, options.linear_tolerance);
     const double tolerance = options.step_tolerance;
     DirectionTrace trace{{seed}, TraceEnd::Boundary};
-    const auto finish = [&trace](TraceEnd end) {
+    // A march that stalls standing on a pole has reached it: the march
+    // ends on a pole as on any other bound.
+    const auto finish = [&](TraceEnd end) {
+        if (end == TraceEnd::Stalled &&
+            stands_on_pole(prepared, params_of(trace.points.back()), domains, options.linear_tolerance)) {
+            end = TraceEnd::Boundary;
+        }
         trace.end = end;
         return std::move(trace);
     };

@@ -119,6 +119,10 @@ void settle_pole_ends(const Surface& surface, std::span<TraceState> points, std:
         if (!row || pole_row(surface, neighbour, u_index, tolerance)) return;
         end.parameter(u_index) = neighbour.parameter(u_index);
         end.parameter(v_index) = *row;
+        // The end stands on the pole itself: a loop from the pole back to
+        // it then closes exactly where its vertex is, rather than a few
+        // 1e-10 mm apart as the march's two arrivals there lie.
+        end.point = surface.point_at(end.parameter(u_index), *row);
     };
     settle(points.front(), points[1]);
     settle(points.back(), points[points.size() - 2]);

@@ -414,6 +414,23 @@ TEST(PlanarSeeds, PointContactIsAnUnresolvedTangency) {
     EXPECT_TRUE(seeds.incomplete.contains(Reason::UnresolvedTangency)) << seeds.incomplete.debug();
 }
 
+TEST(PlanarSeeds, PointContactOffThePlanarSurfaceIsNoContact) {
+    // The bowl above touches z = 0 at the origin, off the planar surface
+    // x >= 0.5 (whose box its patches reach): the quarters about the touch
+    // leave that box and are pruned, and the bowl lies clear of the plane
+    // over the rest of it. The whole floor keeps the touch.
+    std::vector<Point3> points;
+    const double f[] = {0.5, -0.5, 0.5};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) points.push_back({i - 1.0, j - 1.0, f[i] + f[j]});
+    }
+    const auto bowl = surface(2, 2, points, std::vector<double>(9, 1.0), 3, 3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1});
+    const auto window = quad({0.5, -5, 0}, {5, -5, 0}, {0.5, 5, 0}, {5, 5, 0});
+    EXPECT_EQ(seeds_of(window, bowl), SurfaceSeeds{});
+    EXPECT_EQ(seeds_of(bowl, window), SurfaceSeeds{});
+    EXPECT_TRUE(seeds_of(floor_at(0.0), bowl).incomplete.contains(Reason::UnresolvedTangency));
+}
+
 TEST(PlanarSeeds, InnerControlPointInThePlaneOffTheSurfaceIsSearchedPast) {
     // The bowl raised by 1: its centre control point lies in z = 0 with the
     // normal there upright, but the surface's lowest point is at z = 1.
