@@ -516,32 +516,131 @@ DirectionTrace graded_trace(const PreparedSurface& a, const PreparedSurface& b, 
 }
 
 // The two halves of the curve through a vertex `seed` of a near touch's
-// section, each marched out from the vertex; none when one comes back into
-// the ball `own` about the touch (a loop through the touch) or into one of
-// the balls `others` about the pair's other touches, where the march at
-// its full steps may cross the narrow waist between two curves: the search
-// is left to find such a section.
-std::optional<std::array<DirectionTrace, 2>> halves_through_vertex(const PreparedSurface& a, const PreparedSurface& b,
-                                                                   const TraceState& seed, const Vector3& tangent,
-                                                                   double vertex_distance, const KnownBall& own,
-                                                                   std::span<const KnownBall> others,
-                                                                   const IntersectionOptions& options) {
+// section, each marched out from the vertex; none where the surfaces give
+// no direction there.
+std::optional<std::array<DirectionTrace, 2>> halves_from_vertex(const PreparedSurface& a, const PreparedSurface& b,
+                                                                const TraceState& seed, const Vector3& tangent,
+                                                                double vertex_distance,
+                                                                const IntersectionOptions& options) {
     std::array<DirectionTrace, 2> halves;
     for (std::size_t k = 0; k < 2; ++k) {
         const auto tau = joint_direction(a.nurbs(), b.nurbs(), seed, (k == 0 ? 1.0 : -1.0) * tangent);
         if (!tau) return std::nullopt;
         halves[k] = graded_trace(a, b, seed, *tau, graded_first_share * vertex_distance, options);
-        bool left = false;
-        for (const TraceState& state : halves[k].points) {
-            const bool inside = distance(state.point, own.centre) < own.radius;
-            if (left && inside) return std::nullopt;
-            left = left || !inside;
-            for (const KnownBall& other : others) {
-                if (distance(state.point, other.centre) < other.radius) return std::nullopt;
-            }
-        }
     }
     return halves;
+}
+
+// Whether a half stays out of the ball `own` about its touch once it left
+// it, and out of the balls `others` about the pair's other touches, where
+// the march at its full steps may cross the narrow waist between two curves.
+bool stays_clear(const DirectionTrace& half, const KnownBall& own, std::span<const KnownBall> others) {
+    bool left = false;
+    for (const TraceState& state : half.points) {
+        const bool inside = distance(state.point, own.centre) < own.radius;
+        if (left && inside) return false;
+        left = left || !inside;
+        for (const KnownBall& other : others) {
+            if (distance(state.point, other.centre) < other.radius) return false;
+        }
+    }
+    return true;
+}
+
+// The points of a half that lie out of the ball `own` after the march first
+// left it and before it first came back: [first, last).
+std::pair<std::size_t, std::size_t> outbound_span(const DirectionTrace& half, const KnownBall& own) {
+    const auto inside = [&](std::size_t i) { return distance(half.points[i].point, own.centre) < own.radius; };
+    std::size_t first = 0;
+    while (first < half.points.size() && inside(first)) ++first;
+    std::size_t last = first;
+    while (last < half.points.size() && !inside(last)) ++last;
+    return {std::max<std::size_t>(first, 1), last};
+}
+
+// The lengths (mm) of a trace's polyline up to each of its points.
+std::vector<double> arc_lengths(const DirectionTrace& half) {
+    std::vector<double> lengths(half.points.size(), 0.0);
+    for (std::size_t i = 1; i < lengths.size(); ++i) {
+        lengths[i] = lengths[i - 1] + distance(half.points[i - 1].point, half.points[i].point);
+    }
+    return lengths;
+}
+
+// Where two halves marched out from vertices of a near touch's section run
+// along one curve towards each other: the point `point` of `one` that lies
+// within `reach` (mm) of the segment from point `segment` of `other`, both
+// outside the ball `own`, the march directions opposed, and the longer of
+// the two marches to there the shortest.
+struct Meeting {
+    std::size_t point = 0;
+    std::size_t segment = 0;
+    double length = 0.0;
+};
+
+std::optional<Meeting> meeting_of(const DirectionTrace& one, const DirectionTrace& other, const KnownBall& own,
+                                  double reach) {
+    const auto [one_first, one_last] = outbound_span(one, own);
+    const auto [other_first, other_last] = outbound_span(other, own);
+    const std::vector<double> one_length = arc_lengths(one);
+    const std::vector<double> other_length = arc_lengths(other);
+    std::optional<Meeting> best;
+    for (std::size_t i = one_first; i < one_last; ++i) {
+        if (best && one_length[i] >= best->length) break;
+        const Point3& p = one.points[i].point;
+        const Vector3 heading = p - one.points[i - 1].point;
+        for (std::size_t j = other_first; j + 1 < other_last; ++j) {
+            const double length = std::max(one_length[i], other_length[j]);
+            if (best && length >= best->length) break;
+            const Point3& q = other.points[j].point;
+            const Vector3 chord = other.points[j + 1].point - q;
+            const double length_squared = chord.length_squared();
+            if (!(length_squared > 0.0) || !(dot(heading, chord) < 0.0)) continue;
+            const double s = std::clamp(dot(p - q, chord) / length_squared, 0.0, 1.0);
+            if (distance(q + s * chord, p) <= reach) best = Meeting{i, j, length};
+        }
+    }
+    return best;
+}
+
+// Cuts the halves marched out from a near touch's vertices where two of them
+// run along one curve towards each other (a loop about the cylinder that
+// passes the touch, or a curve from one vertex round to the other): the
+// first up to the meeting point, the second up to the segment it lies on,
+// then that point. Whether each half met the half of the same vertex.
+std::vector<bool> cut_at_meetings(std::vector<std::array<DirectionTrace, 2>>& halves, const KnownBall& own,
+                                  double reach) {
+    std::vector<bool> looped(halves.size(), false);
+    std::vector<std::array<bool, 2>> met(halves.size());
+    for (std::size_t v = 0; v < halves.size(); ++v) {
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (met[v][k]) continue;
+            std::optional<Meeting> best;
+            std::pair<std::size_t, std::size_t> with;
+            for (std::size_t w = 0; w < halves.size(); ++w) {
+                for (std::size_t l = 0; l < 2; ++l) {
+                    if ((w == v && l == k) || met[w][l]) continue;
+                    const auto meeting = meeting_of(halves[v][k], halves[w][l], own, reach);
+                    if (meeting && (!best || meeting->length < best->length)) {
+                        best = meeting;
+                        with = {w, l};
+                    }
+                }
+            }
+            if (!best) continue;
+            DirectionTrace& one = halves[v][k];
+            DirectionTrace& other = halves[with.first][with.second];
+            one.points.resize(best->point + 1);
+            other.points.resize(best->segment + 1);
+            other.points.push_back(one.points.back());
+            one.end = TraceEnd::Boundary;
+            other.end = TraceEnd::Boundary;
+            met[v][k] = true;
+            met[with.first][with.second] = true;
+            if (with.first == v) looped[v] = true;
+        }
+    }
+    return looped;
 }
 
 // The pieces to fit of the two halves of a curve marched out from its
@@ -575,15 +674,28 @@ std::vector<DirectionTrace> vertex_pieces(const std::array<DirectionTrace, 2>& h
     return pieces;
 }
 
+// A vertex of a near touch's section on both prepared surfaces: the seed
+// there, the direction of the section through it and its distance (mm)
+// from the touch.
+struct NearVertex {
+    TraceState seed;
+    Vector3 tangent;
+    double distance = 0.0;
+};
+
 // The curves of the section near a touch that the surfaces miss by its
 // gap: the curve through each vertex that lies on both prepared surfaces,
-// fitted, traced again at half the steps while a fit is not accepted. The
-// search finds the curves whose vertex lies off a domain outside the known
-// ball, since each leaves it (the section is the two halves of a
-// hyperbola there), and there is none where the forms are definite and the
-// section misses the ball. None where the section is a small loop, or a
-// curve loops back through the ball or runs into the ball `others` holds
-// about another touch: the search then looks as for any placement.
+// marched out from it both ways and cut where two marches meet (a loop
+// about the cylinder passing the touch, whose marches from its vertex meet
+// on its far side, or a curve from one vertex round to the other), fitted,
+// traced again at half the steps while a fit is not accepted. The search
+// finds the curves whose vertex lies off a domain outside the known ball,
+// since each leaves it (the section is the two halves of a hyperbola
+// there), and there is none where the forms are definite and the section
+// misses the ball. None where the section is a small loop, or a march
+// comes back into the ball or runs into the ball `others` holds about
+// another touch without meeting another: the search then looks as for any
+// placement.
 std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, IntersectionError> near_touch_branches(
     const PreparedSurface& a, const PreparedSurface& b, const Cylinder& cylinder, const Torus& torus,
     const Touch& touch, double known, std::span<const KnownBall> others, const IntersectionOptions& options,
@@ -596,49 +708,75 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
         if (!offsets.empty()) return std::nullopt;
         return branches;
     }
+    std::vector<NearVertex> vertices;
     for (const Vector3& offset : offsets) {
         const double vertex_distance = offset.length();
         const Vector3 tangent = cross(touch.normal, offset / vertex_distance);
         const auto seed = vertex_seed(a, b, cylinder, torus, touch, offset, tangent, options.linear_tolerance);
-        if (!seed) continue;
-        IntersectionOptions denser = options;
-        bool accepted = false;
-        for (int pass = 0; pass <= refit_passes && !accepted; ++pass) {
-            auto halves = halves_through_vertex(a, b, *seed, tangent, vertex_distance, {touch.point, known}, others,
-                                                denser);
-            if (!halves) return std::nullopt;
-            if (pass > 0 && std::ranges::any_of(*halves, [](const DirectionTrace& half) {
+        if (seed) vertices.push_back({*seed, tangent, vertex_distance});
+    }
+    const KnownBall own{touch.point, known};
+    IntersectionOptions denser = options;
+    bool accepted = false;
+    for (int pass = 0; pass <= refit_passes && !accepted; ++pass) {
+        std::vector<std::array<DirectionTrace, 2>> halves;
+        for (const NearVertex& vertex : vertices) {
+            auto traced = halves_from_vertex(a, b, vertex.seed, vertex.tangent, vertex.distance, denser);
+            if (!traced) return std::nullopt;
+            halves.push_back(std::move(*traced));
+        }
+        if (pass > 0 && std::ranges::any_of(halves, [](const std::array<DirectionTrace, 2>& pair) {
+                return std::ranges::any_of(pair, [](const DirectionTrace& half) {
                     return half.points.size() > max_refit_trace_points;
-                })) {
-                break;
+                });
+            })) {
+            break;
+        }
+        const std::vector<bool> looped = cut_at_meetings(halves, own, options.simplification_tolerance);
+        for (const auto& pair : halves) {
+            for (const DirectionTrace& half : pair) {
+                if (!stays_clear(half, own, others)) return std::nullopt;
             }
+        }
+        accepted = true;
+        std::vector<SurfaceIntersectionBranch> pass_branches;
+        IncompleteReasons pass_reasons;
+        for (std::size_t v = 0; v < vertices.size(); ++v) {
             // The whole curve first; where its fit across the vertex, which
             // the curve turns within a few of its distances from the touch,
-            // is not accepted, each half alone.
+            // is not accepted, each half alone. A loop is two halves, whose
+            // ends are one point.
+            bool vertex_accepted = false;
             for (const bool whole : {true, false}) {
+                if (whole && looped[v]) continue;
                 IncompleteReasons ends;
                 std::vector<SurfaceIntersectionBranch> fitted;
-                accepted = true;
-                for (DirectionTrace& piece : vertex_pieces(*halves, whole, graded_first_share * vertex_distance)) {
+                vertex_accepted = true;
+                for (DirectionTrace& piece : vertex_pieces(halves[v], whole, graded_first_share * vertices[v].distance)) {
                     if (piece.end == TraceEnd::Stalled) ends.push(IntersectionIncompleteReason::TraceStalled);
                     if (piece.end == TraceEnd::Budget) ends.push(IntersectionIncompleteReason::TraceIncomplete);
                     std::vector<SurfaceIntersectionBranch> one;
                     auto fit = fit_pieces(a, b, std::move(piece.points), false, denser, one);
                     if (!fit) return std::unexpected(std::move(fit.error()));
-                    accepted = accepted && *fit;
+                    vertex_accepted = vertex_accepted && *fit;
                     std::ranges::move(one, std::back_inserter(fitted));
                 }
-                if (accepted) reasons.merge(ends);
-                if (accepted || (pass == refit_passes && !whole)) {
-                    std::ranges::move(fitted, std::back_inserter(branches));
+                if (vertex_accepted) pass_reasons.merge(ends);
+                if (vertex_accepted || !whole || looped[v]) {
+                    std::ranges::move(fitted, std::back_inserter(pass_branches));
+                    break;
                 }
-                if (accepted) break;
             }
-            denser.min_step *= 0.5;
-            denser.max_step *= 0.5;
+            accepted = accepted && vertex_accepted;
         }
-        if (!accepted) reasons.push(IntersectionIncompleteReason::FitNotAccepted);
+        if (accepted || pass == refit_passes) {
+            branches = std::move(pass_branches);
+            reasons.merge(pass_reasons);
+        }
+        denser.min_step *= 0.5;
+        denser.max_step *= 0.5;
     }
+    if (!accepted) reasons.push(IntersectionIncompleteReason::FitNotAccepted);
     return branches;
 }
 
