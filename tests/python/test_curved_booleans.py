@@ -877,6 +877,11 @@ def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn)
     pytest.param(-0.5, 0.2, 0.3, 1e-6, 0.0, id="off the axis, 1e-6 up"),
     pytest.param(0.0, 0.3, 0.5, -1e-6, 0.0, id="wide, 1e-6 down"),
     pytest.param(0.0, 0.3, 0.5, 1e-6, 0.0, id="wide, 1e-6 up"),
+    # Radius 0.5: the bar's lowest line, at height 1 + off, also passes the
+    # drum wall's circle at half its height, where the search halves the wall.
+    pytest.param(0.0, 0.3, 0.5, 1e-8, 0.0, id="wide, 1e-8 up"),
+    pytest.param(0.0, 0.3, 0.5, 3e-8, 0.0, id="wide, 3e-8 up"),
+    pytest.param(0.0, 0.3, 0.5, 1e-7, 0.0, id="wide, 1e-7 up"),
     pytest.param(1.5, 0.0, 0.3, -1e-7, 0.0, id="in from outside, 1e-7 down"),
     pytest.param(1.5, 0.0, 0.3, 1e-7, 0.0, id="in from outside, 1e-7 up"),
     # Narrower than the round, the section on it a loop about the bar that
