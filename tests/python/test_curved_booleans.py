@@ -877,8 +877,32 @@ def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn)
     pytest.param(-0.5, 0.2, 0.3, 1e-6, 0.0, id="off the axis, 1e-6 up"),
     pytest.param(0.0, 0.3, 0.5, -1e-6, 0.0, id="wide, 1e-6 down"),
     pytest.param(0.0, 0.3, 0.5, 1e-6, 0.0, id="wide, 1e-6 up"),
+    # Radius 0.5: the bar's lowest line, at height 1 + off, also passes the
+    # drum wall's circle at half its height, where the search halves the wall.
+    pytest.param(0.0, 0.3, 0.5, 1e-8, 0.0, id="wide, 1e-8 up"),
+    pytest.param(0.0, 0.3, 0.5, 3e-8, 0.0, id="wide, 3e-8 up"),
+    pytest.param(0.0, 0.3, 0.5, 1e-7, 0.0, id="wide, 1e-7 up"),
     pytest.param(1.5, 0.0, 0.3, -1e-7, 0.0, id="in from outside, 1e-7 down"),
     pytest.param(1.5, 0.0, 0.3, 1e-7, 0.0, id="in from outside, 1e-7 up"),
+    # Narrower than the round, the section on it a loop about the bar that
+    # passes the near touch: moved down, one closed curve beside the other
+    # loop (off the round, inside its top circle); moved up, one curve from
+    # where the top circle crosses the wall round the bar to the other.
+    pytest.param(-0.5, 0.5, 0.08, -1e-8, 0.0, id="narrower, a loop 1e-8 down"),
+    pytest.param(-0.5, 0.5, 0.08, -1e-6, 0.0, id="narrower, a loop 1e-6 down"),
+    pytest.param(-0.5, 0.0, 0.06, -3e-8, 0.0, id="narrower, through the axis, a loop 3e-8 down"),
+    pytest.param(-0.5, 0.0, 0.06, 1e-7, 0.0, id="narrower, through the axis, 1e-7 up"),
+    pytest.param(-0.5, 0.5, 0.08, 1e-6, 0.0, id="narrower, 1e-6 up"),
+    pytest.param(-0.5, -0.3, 0.09, -1e-8, 2.0, id="turned, narrower, a loop 1e-8 down"),
+    pytest.param(-0.5, -0.3, 0.09, 3e-8, 2.0, id="turned, narrower, 3e-8 up"),
+    # The line on the end face meets the round's top circle twice: moved
+    # down, each curve passes both near touches, and the marches from the
+    # two touches' vertices along the line meet between them.
+    pytest.param(1.5, 0.667, 0.43, -1e-8, 0.0, id="in from outside past two touches, 1e-8 down"),
+    pytest.param(1.5, 0.667, 0.43, -1e-7, 0.0, id="in from outside past two touches, 1e-7 down"),
+    pytest.param(1.5, 0.667, 0.43, -1e-6, 0.0, id="in from outside past two touches, 1e-6 down"),
+    pytest.param(1.5043362493481216, 0.6665710636227171, 0.4285853262795599, -3e-7, 3.255566056457229,
+                 id="turned, in from outside past two touches, 3e-7 down"),
     # Placed at random: wider than the round, out over the side.
     pytest.param(0.18681694312943475, 0.6289086673387365, 0.5664564927114252, 1.2547390881529294e-07,
                  2.5402546305674725, id="turned, wide, 1.25e-7 up"),

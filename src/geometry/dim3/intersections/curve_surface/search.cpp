@@ -132,13 +132,14 @@ bool Search::visit_halves(CurvePiece& c, SurfacePiece& s) {
 }
 
 void Search::visit_last_resort(const CurvePiece& c, const SurfacePiece& s) {
-    if (refine(s, c.span().start, c.span().end) == Refinement::NotConverged && c.bbox().intersects(s.bbox(), 0.0) &&
-        !touches(s, c.span().start, c.span().end)) {
-        report_unresolved(c.span());
+    if (refine(s, c.span().start, c.span().end) != Refinement::NotConverged || !c.bbox().intersects(s.bbox(), 0.0)) {
+        return;
     }
+    const Touch touch = touches(s, c.span().start, c.span().end);
+    if (!touch.touches && !touch.passes_by) report_unresolved(c.span());
 }
 
-bool Search::touches(const SurfacePiece& s, double a, double b) {
+Search::Touch Search::touches(const SurfacePiece& s, double a, double b) {
     // Newton's system is singular where the curve touches the surface
     // without crossing it; the distance to the surface, least there, is
     // searched along the span instead.
@@ -164,14 +165,32 @@ bool Search::touches(const SurfacePiece& s, double a, double b) {
         }
     }
     const double t = 0.5 * (lo + hi);
-    if (!(gap_at(t) <= options_.linear_tolerance)) return false;
+    const double tolerance = options_.linear_tolerance;
+    if (!(gap_at(t) <= tolerance)) {
+        // The side of the surface, along its normal, and the distance at t.
+        const auto side_at = [&](double x) {
+            const Point3 p = curve.point_at(x);
+            uv = surface.refine_closest_parameter(p, uv);
+            const SurfaceDerivatives sd = surface.point_and_derivative_at(uv.x, uv.y);
+            const double height = dot(p - sd.point, cross(sd.d_u, sd.d_v));
+            const double gap = distance(p, sd.point);
+            return gap > tolerance ? (height > 0.0 ? 1 : height < 0.0 ? -1 : 0) : 0;
+        };
+        const int side = side_at(t);
+        bool one_side = side != 0;
+        for (std::size_t k = 0; k <= rest_intervals && one_side; ++k) {
+            const double f = static_cast<double>(k) / static_cast<double>(rest_intervals);
+            one_side = side_at(std::min(a, b) + f * (std::fabs(b - a))) == side;
+        }
+        return {false, one_side};
+    }
     const Point3 point = midpoint(curve.point_at(t), surface.point_at(uv.x, uv.y));
-    const double radius = duplicate_radius(options_.linear_tolerance);
+    const double radius = duplicate_radius(tolerance);
     const bool known = std::ranges::any_of(hits_, [&](const CurveSurfaceIntersection::Point& hit) {
         return distance(hit.point, point) <= radius;
     });
     if (!known) hits_.push_back({point, t, uv.x, uv.y});
-    return true;
+    return {true, false};
 }
 
 Refinement Search::refine(const SurfacePiece& s, double a, double b) {

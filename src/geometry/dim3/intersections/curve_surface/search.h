@@ -93,7 +93,15 @@ private:
     // Whether the span [a, b] comes within the linear tolerance of the
     // surface where its distance to it is least, from the middle of the
     // patch: the point is then recorded as a hit, as `refine` does.
-    [[nodiscard]] bool touches(const SurfacePiece& s, double a, double b);
+    // Otherwise, whether it passes the surface on one side, farther than the
+    // tolerance at its least distance and at even samples, ends included
+    // (a curve that grazes the surface and misses it: the bound of a split
+    // patch just by the other surface).
+    struct Touch {
+        bool touches = false;
+        bool passes_by = false;
+    };
+    [[nodiscard]] Touch touches(const SurfacePiece& s, double a, double b);
     void add_overlap(const nurbs::Bezier& span) { overlaps_.push_back({span.start, span.end}); }
 
     const PreparedCurve& curve_;

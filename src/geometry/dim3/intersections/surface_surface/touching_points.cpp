@@ -516,32 +516,146 @@ DirectionTrace graded_trace(const PreparedSurface& a, const PreparedSurface& b, 
 }
 
 // The two halves of the curve through a vertex `seed` of a near touch's
-// section, each marched out from the vertex; none when one comes back into
-// the ball `own` about the touch (a loop through the touch) or into one of
-// the balls `others` about the pair's other touches, where the march at
-// its full steps may cross the narrow waist between two curves: the search
-// is left to find such a section.
-std::optional<std::array<DirectionTrace, 2>> halves_through_vertex(const PreparedSurface& a, const PreparedSurface& b,
-                                                                   const TraceState& seed, const Vector3& tangent,
-                                                                   double vertex_distance, const KnownBall& own,
-                                                                   std::span<const KnownBall> others,
-                                                                   const IntersectionOptions& options) {
+// section, each marched out from the vertex; none where the surfaces give
+// no direction there.
+std::optional<std::array<DirectionTrace, 2>> halves_from_vertex(const PreparedSurface& a, const PreparedSurface& b,
+                                                                const TraceState& seed, const Vector3& tangent,
+                                                                double vertex_distance,
+                                                                const IntersectionOptions& options) {
     std::array<DirectionTrace, 2> halves;
     for (std::size_t k = 0; k < 2; ++k) {
         const auto tau = joint_direction(a.nurbs(), b.nurbs(), seed, (k == 0 ? 1.0 : -1.0) * tangent);
         if (!tau) return std::nullopt;
         halves[k] = graded_trace(a, b, seed, *tau, graded_first_share * vertex_distance, options);
-        bool left = false;
-        for (const TraceState& state : halves[k].points) {
-            const bool inside = distance(state.point, own.centre) < own.radius;
-            if (left && inside) return std::nullopt;
-            left = left || !inside;
-            for (const KnownBall& other : others) {
-                if (distance(state.point, other.centre) < other.radius) return std::nullopt;
-            }
-        }
     }
     return halves;
+}
+
+// Whether a half stays out of the ball `own` about its touch once it left
+// it, and out of the balls `others` about the pair's other touches, where
+// the march at its full steps may cross the narrow waist between two curves.
+bool stays_clear(const DirectionTrace& half, const KnownBall& own, std::span<const KnownBall> others) {
+    bool left = false;
+    for (const TraceState& state : half.points) {
+        const bool inside = distance(state.point, own.centre) < own.radius;
+        if (left && inside) return false;
+        left = left || !inside;
+        for (const KnownBall& other : others) {
+            if (distance(state.point, other.centre) < other.radius) return false;
+        }
+    }
+    return true;
+}
+
+// The points of a half that lie out of every ball after the march first
+// left its own ball `own` and before it first came into one of `balls`:
+// [first, last).
+std::pair<std::size_t, std::size_t> outbound_span(const DirectionTrace& half, const KnownBall& own,
+                                                  std::span<const KnownBall> balls) {
+    const auto inside = [&](std::size_t i, std::span<const KnownBall> of) {
+        return std::ranges::any_of(of, [&](const KnownBall& ball) {
+            return distance(half.points[i].point, ball.centre) < ball.radius;
+        });
+    };
+    std::size_t first = 0;
+    while (first < half.points.size() && inside(first, {&own, 1})) ++first;
+    std::size_t last = first;
+    while (last < half.points.size() && !inside(last, balls)) ++last;
+    return {std::max<std::size_t>(first, 1), last};
+}
+
+// The lengths (mm) of a trace's polyline up to each of its points.
+std::vector<double> arc_lengths(const DirectionTrace& half) {
+    std::vector<double> lengths(half.points.size(), 0.0);
+    for (std::size_t i = 1; i < lengths.size(); ++i) {
+        lengths[i] = lengths[i - 1] + distance(half.points[i - 1].point, half.points[i].point);
+    }
+    return lengths;
+}
+
+// Where two halves marched out from vertices of near touches' sections run
+// along one curve towards each other: the point `point` of `one` that lies
+// within `reach` (mm) of the segment from point `segment` of `other`, both
+// outside every ball of `balls`, the march directions opposed, and the
+// longer of the two marches to there the shortest.
+struct Meeting {
+    std::size_t point = 0;
+    std::size_t segment = 0;
+    double length = 0.0;
+};
+
+// A half marched out from a vertex, and the ball about its touch.
+struct VertexHalf {
+    DirectionTrace trace;
+    KnownBall own;
+};
+
+std::optional<Meeting> meeting_of(const VertexHalf& one, const VertexHalf& other, std::span<const KnownBall> balls,
+                                  double reach) {
+    const auto [one_first, one_last] = outbound_span(one.trace, one.own, balls);
+    const auto [other_first, other_last] = outbound_span(other.trace, other.own, balls);
+    const std::vector<double> one_length = arc_lengths(one.trace);
+    const std::vector<double> other_length = arc_lengths(other.trace);
+    const auto& ones = one.trace.points;
+    const auto& others = other.trace.points;
+    std::optional<Meeting> best;
+    for (std::size_t i = one_first; i < one_last; ++i) {
+        if (best && one_length[i] >= best->length) break;
+        const Point3& p = ones[i].point;
+        const Vector3 heading = p - ones[i - 1].point;
+        for (std::size_t j = other_first; j + 1 < other_last; ++j) {
+            const double length = std::max(one_length[i], other_length[j]);
+            if (best && length >= best->length) break;
+            const Point3& q = others[j].point;
+            const Vector3 chord = others[j + 1].point - q;
+            const double length_squared = chord.length_squared();
+            if (!(length_squared > 0.0) || !(dot(heading, chord) < 0.0)) continue;
+            const double s = std::clamp(dot(p - q, chord) / length_squared, 0.0, 1.0);
+            if (distance(q + s * chord, p) <= reach) best = Meeting{i, j, length};
+        }
+    }
+    return best;
+}
+
+// Cuts the halves marched out from near touches' vertices (two a vertex)
+// where two of them run along one curve towards each other (a loop about
+// the cylinder that passes a touch, or a curve from one vertex round to
+// another, of the same touch or the next): the first up to the meeting
+// point, the second up to the segment it lies on, then that point. Whether
+// each vertex's two halves met each other.
+std::vector<bool> cut_at_meetings(std::vector<std::array<VertexHalf, 2>>& halves, std::span<const KnownBall> balls,
+                                  double reach) {
+    std::vector<bool> looped(halves.size(), false);
+    std::vector<std::array<bool, 2>> met(halves.size());
+    for (std::size_t v = 0; v < halves.size(); ++v) {
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (met[v][k]) continue;
+            std::optional<Meeting> best;
+            std::pair<std::size_t, std::size_t> with;
+            for (std::size_t w = 0; w < halves.size(); ++w) {
+                for (std::size_t l = 0; l < 2; ++l) {
+                    if ((w == v && l == k) || met[w][l]) continue;
+                    const auto meeting = meeting_of(halves[v][k], halves[w][l], balls, reach);
+                    if (meeting && (!best || meeting->length < best->length)) {
+                        best = meeting;
+                        with = {w, l};
+                    }
+                }
+            }
+            if (!best) continue;
+            DirectionTrace& one = halves[v][k].trace;
+            DirectionTrace& other = halves[with.first][with.second].trace;
+            one.points.resize(best->point + 1);
+            other.points.resize(best->segment + 1);
+            other.points.push_back(one.points.back());
+            one.end = TraceEnd::Boundary;
+            other.end = TraceEnd::Boundary;
+            met[v][k] = true;
+            met[with.first][with.second] = true;
+            if (with.first == v) looped[v] = true;
+        }
+    }
+    return looped;
 }
 
 // The pieces to fit of the two halves of a curve marched out from its
@@ -575,70 +689,128 @@ std::vector<DirectionTrace> vertex_pieces(const std::array<DirectionTrace, 2>& h
     return pieces;
 }
 
-// The curves of the section near a touch that the surfaces miss by its
-// gap: the curve through each vertex that lies on both prepared surfaces,
-// fitted, traced again at half the steps while a fit is not accepted. The
-// search finds the curves whose vertex lies off a domain outside the known
-// ball, since each leaves it (the section is the two halves of a
-// hyperbola there), and there is none where the forms are definite and the
-// section misses the ball. None where the section is a small loop, or a
-// curve loops back through the ball or runs into the ball `others` holds
-// about another touch: the search then looks as for any placement.
+// A vertex of a near touch's section on both prepared surfaces: the seed
+// there, the direction of the section through it, its distance (mm) from
+// the touch and the ball about the touch.
+struct NearVertex {
+    TraceState seed;
+    Vector3 tangent;
+    double distance = 0.0;
+    KnownBall own;
+};
+
+// A touch that the surfaces miss by its gap, and the ball about it within
+// which its section is known.
+struct NearTouch {
+    Touch touch;
+    KnownBall ball;
+};
+
+// The curves of the sections near touches that the surfaces miss by their
+// gaps: the curve through each vertex that lies on both prepared surfaces,
+// marched out from it both ways and cut where two marches meet (a loop
+// about the cylinder passing a touch, whose marches from its vertex meet on
+// its far side, or a curve from one vertex round to another, of the same
+// touch or the next), fitted, traced again at half the steps while a fit is
+// not accepted. The search finds the curves whose vertex lies off a domain
+// outside the known balls, since each leaves them (the section is the two
+// halves of a hyperbola there), and there is none where the forms are
+// definite and the section misses the ball. None where a section is a small
+// loop, or a march comes back into a ball of `touches` or runs into one of
+// the balls `others` holds about the pair's other touches without meeting
+// another: the search then looks as for any placement.
 std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, IntersectionError> near_touch_branches(
     const PreparedSurface& a, const PreparedSurface& b, const Cylinder& cylinder, const Torus& torus,
-    const Touch& touch, double known, std::span<const KnownBall> others, const IntersectionOptions& options,
+    std::span<const NearTouch> touches, std::span<const KnownBall> others, const IntersectionOptions& options,
     IncompleteReasons& reasons) {
-    const auto& f = touch.difference;
-    const bool definite = f[0] * f[2] - f[1] * f[1] > 0.0;
-    const std::vector<Vector3> offsets = vertex_offsets(touch);
     std::vector<SurfaceIntersectionBranch> branches;
-    if (definite) {
-        if (!offsets.empty()) return std::nullopt;
-        return branches;
+    std::vector<NearVertex> vertices;
+    std::vector<KnownBall> balls(others.begin(), others.end());
+    for (const auto& [touch, ball] : touches) {
+        balls.push_back(ball);
+        const auto& f = touch.difference;
+        const std::vector<Vector3> offsets = vertex_offsets(touch);
+        if (f[0] * f[2] - f[1] * f[1] > 0.0) {
+            if (!offsets.empty()) return std::nullopt;
+            continue;
+        }
+        for (const Vector3& offset : offsets) {
+            const double vertex_distance = offset.length();
+            const Vector3 tangent = cross(touch.normal, offset / vertex_distance);
+            const auto seed = vertex_seed(a, b, cylinder, torus, touch, offset, tangent, options.linear_tolerance);
+            if (seed) vertices.push_back({*seed, tangent, vertex_distance, ball});
+        }
     }
-    for (const Vector3& offset : offsets) {
-        const double vertex_distance = offset.length();
-        const Vector3 tangent = cross(touch.normal, offset / vertex_distance);
-        const auto seed = vertex_seed(a, b, cylinder, torus, touch, offset, tangent, options.linear_tolerance);
-        if (!seed) continue;
-        IntersectionOptions denser = options;
-        bool accepted = false;
-        for (int pass = 0; pass <= refit_passes && !accepted; ++pass) {
-            auto halves = halves_through_vertex(a, b, *seed, tangent, vertex_distance, {touch.point, known}, others,
-                                                denser);
-            if (!halves) return std::nullopt;
-            if (pass > 0 && std::ranges::any_of(*halves, [](const DirectionTrace& half) {
-                    return half.points.size() > max_refit_trace_points;
-                })) {
-                break;
+    const auto balls_but = [&](const KnownBall& own) {
+        std::vector<KnownBall> rest;
+        for (const KnownBall& ball : balls) {
+            if (distance(ball.centre, own.centre) > 0.0) rest.push_back(ball);
+        }
+        return rest;
+    };
+    IntersectionOptions denser = options;
+    bool accepted = false;
+    for (int pass = 0; pass <= refit_passes && !accepted; ++pass) {
+        std::vector<std::array<VertexHalf, 2>> halves;
+        for (const NearVertex& vertex : vertices) {
+            auto traced = halves_from_vertex(a, b, vertex.seed, vertex.tangent, vertex.distance, denser);
+            if (!traced) return std::nullopt;
+            halves.push_back(
+                {VertexHalf{std::move((*traced)[0]), vertex.own}, VertexHalf{std::move((*traced)[1]), vertex.own}});
+        }
+        if (pass > 0 && std::ranges::any_of(halves, [](const std::array<VertexHalf, 2>& pair) {
+                return std::ranges::any_of(pair, [](const VertexHalf& half) {
+                    return half.trace.points.size() > max_refit_trace_points;
+                });
+            })) {
+            break;
+        }
+        const std::vector<bool> looped = cut_at_meetings(halves, balls, options.simplification_tolerance);
+        for (const auto& pair : halves) {
+            for (const VertexHalf& half : pair) {
+                if (!stays_clear(half.trace, half.own, balls_but(half.own))) return std::nullopt;
             }
+        }
+        accepted = true;
+        std::vector<SurfaceIntersectionBranch> pass_branches;
+        IncompleteReasons pass_reasons;
+        for (std::size_t v = 0; v < vertices.size(); ++v) {
+            const std::array<DirectionTrace, 2> pair{halves[v][0].trace, halves[v][1].trace};
             // The whole curve first; where its fit across the vertex, which
             // the curve turns within a few of its distances from the touch,
-            // is not accepted, each half alone.
+            // is not accepted, each half alone. A loop is two halves, whose
+            // ends are one point.
+            bool vertex_accepted = false;
             for (const bool whole : {true, false}) {
+                if (whole && looped[v]) continue;
                 IncompleteReasons ends;
                 std::vector<SurfaceIntersectionBranch> fitted;
-                accepted = true;
-                for (DirectionTrace& piece : vertex_pieces(*halves, whole, graded_first_share * vertex_distance)) {
+                vertex_accepted = true;
+                for (DirectionTrace& piece : vertex_pieces(pair, whole, graded_first_share * vertices[v].distance)) {
                     if (piece.end == TraceEnd::Stalled) ends.push(IntersectionIncompleteReason::TraceStalled);
                     if (piece.end == TraceEnd::Budget) ends.push(IntersectionIncompleteReason::TraceIncomplete);
                     std::vector<SurfaceIntersectionBranch> one;
                     auto fit = fit_pieces(a, b, std::move(piece.points), false, denser, one);
                     if (!fit) return std::unexpected(std::move(fit.error()));
-                    accepted = accepted && *fit;
+                    vertex_accepted = vertex_accepted && *fit;
                     std::ranges::move(one, std::back_inserter(fitted));
                 }
-                if (accepted) reasons.merge(ends);
-                if (accepted || (pass == refit_passes && !whole)) {
-                    std::ranges::move(fitted, std::back_inserter(branches));
+                if (vertex_accepted) pass_reasons.merge(ends);
+                if (vertex_accepted || !whole || looped[v]) {
+                    std::ranges::move(fitted, std::back_inserter(pass_branches));
+                    break;
                 }
-                if (accepted) break;
             }
-            denser.min_step *= 0.5;
-            denser.max_step *= 0.5;
+            accepted = accepted && vertex_accepted;
         }
-        if (!accepted) reasons.push(IntersectionIncompleteReason::FitNotAccepted);
+        if (accepted || pass == refit_passes) {
+            branches = std::move(pass_branches);
+            reasons.merge(pass_reasons);
+        }
+        denser.min_step *= 0.5;
+        denser.max_step *= 0.5;
     }
+    if (!accepted) reasons.push(IntersectionIncompleteReason::FitNotAccepted);
     return branches;
 }
 
@@ -672,21 +844,45 @@ std::expected<std::optional<TouchingSections>, IntersectionError> touching_secti
             touch_seeds.push_back(seed_between(a.nurbs(), on_a, b.nurbs(), on_b, true));
         }
     }
+    // The near touches together, where a curve may pass one and run on to
+    // the next; where that fails, each alone.
+    std::vector<NearTouch> near;
     for (const Touch& touch : *touches) {
-        if (touch.gap != 0.0) {
-            const double known = known_radius(touch, rho);
-            std::vector<KnownBall> others;
-            for (const KnownBall& ball : balls) {
-                if (distance(ball.centre, touch.point) > 0.0) others.push_back(ball);
+        if (touch.gap != 0.0) near.push_back({touch, {touch.point, known_radius(touch, rho)}});
+    }
+    const auto balls_apart_from = [&](std::span<const NearTouch> group) {
+        std::vector<KnownBall> rest;
+        for (const KnownBall& ball : balls) {
+            if (std::ranges::none_of(group,
+                                     [&](const NearTouch& t) { return distance(ball.centre, t.ball.centre) == 0.0; })) {
+                rest.push_back(ball);
             }
-            auto near = near_touch_branches(a, b, *cylinder, *torus, touch, known, others, options,
-                                            sections.incomplete);
-            if (!near) return std::unexpected(std::move(near.error()));
-            if (!*near) continue;
-            sections.known.push_back({touch.point, known});
-            std::ranges::move(**near, std::back_inserter(sections.branches));
-            continue;
         }
+        return rest;
+    };
+    // Whether the group's sections were found.
+    const auto take = [&](std::span<const NearTouch> group) -> std::expected<bool, IntersectionError> {
+        IncompleteReasons reasons;
+        auto found = near_touch_branches(a, b, *cylinder, *torus, group, balls_apart_from(group), options, reasons);
+        if (!found) return std::unexpected(std::move(found.error()));
+        if (!*found) return false;
+        sections.incomplete.merge(reasons);
+        for (const NearTouch& touch : group) sections.known.push_back(touch.ball);
+        std::ranges::move(**found, std::back_inserter(sections.branches));
+        return true;
+    };
+    bool together = false;
+    if (near.size() > 1) {
+        auto taken = take(near);
+        if (!taken) return std::unexpected(std::move(taken.error()));
+        together = *taken;
+    }
+    for (std::size_t k = 0; k < near.size() && !together; ++k) {
+        auto taken = take(std::span(near).subspan(k, 1));
+        if (!taken) return std::unexpected(std::move(taken.error()));
+    }
+    for (const Touch& touch : *touches) {
+        if (touch.gap != 0.0) continue;
         const Point2 on_a = a.nurbs().closest_parameter(touch.point);
         const Point2 on_b = b.nurbs().closest_parameter(touch.point);
         const TraceState seed = seed_between(a.nurbs(), on_a, b.nurbs(), on_b, true);

@@ -209,6 +209,44 @@ TEST(IntersectPreparedCurveSurface, CurvesTouchingASurfaceHitItAtEachTouch) {
     }
 }
 
+// A circle of radius 1 about z at height 1 under a bar along x of radius
+// 0.5 whose lowest line is y = 0.3, z = 1 + off: the circle grazes the bar
+// where it crosses that line, x = +-sqrt(0.91). Passing under it by a few
+// linear tolerances it misses it, and the search says so; touching it, or
+// dipping into it, it meets it there.
+TEST(IntersectPreparedCurveSurface, CircleGrazingABarMissesItOrMeetsItWhereItPasses) {
+    struct Row {
+        const char* name;
+        double off;
+        std::size_t hits;
+    };
+    const Row rows[] = {{"passing 1e-8 under", 1e-8, 0},
+                        {"passing 3e-8 under", 3e-8, 0},
+                        {"passing 1e-7 under", 1e-7, 0},
+                        {"touching", 0.0, 2},
+                        {"dipping 1e-8 into", -1e-8, 2}};
+    const auto circle = PreparedCurve::create(Circle{Plane{Frame::from_xz({0, 0, 1}, {1, 0, 0}, {0, 0, 1})}, 1.0});
+    ASSERT_TRUE(circle.has_value());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Cylinder bar{Frame{{1.5, 0.3, 1.5 + row.off}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}, 0.5};
+        const auto surface = PreparedSurface::over(bar, 0, 2 * pi, 0, 3);
+        ASSERT_TRUE(surface.has_value());
+        const auto result = intersect_prepared_curve_surface(*circle, *surface, {});
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->is_complete()) << result->incomplete.debug();
+        EXPECT_TRUE(overlaps_of(*result).empty());
+        auto points = points_of(*result);
+        ASSERT_EQ(points.size(), row.hits);
+        std::ranges::sort(points, {}, [](const Hit& hit) { return hit.point.x; });
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const double x = (k == 0 ? -1.0 : 1.0) * std::sqrt(0.91);
+            fixtures::expect_near(points[k].point, Point3{x, 0.3, 1.0}, 1e-3);
+        }
+        expect_consistent(*result, *circle, *surface, 1e-8);
+    }
+}
+
 TEST(IntersectPreparedCurveSurface, LineGrazingATurnedTorusTubeCrossesItTwice) {
     // The line enters and leaves the tube 0.92 apart, both times within 5
     // degrees of tangent.

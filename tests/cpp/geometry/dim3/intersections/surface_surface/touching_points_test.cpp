@@ -255,6 +255,64 @@ TEST(TouchingSections, TraceTheCurvesThatPassWhereABarNearlyTouchesTheRound) {
     }
 }
 
+// The samples of every branch of `answer` lie on the round and on the bar
+// by their formulas, every branch is accepted and the answer complete.
+void expect_on_round_and_bar(const SurfaceSurfaceIntersections& answer, double y, double z, double radius,
+                             double tolerance) {
+    EXPECT_TRUE(answer.is_complete()) << answer.incomplete.debug();
+    for (const auto& item : answer.intersections) {
+        const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+        ASSERT_NE(branch, nullptr);
+        EXPECT_TRUE(branch->accepted);
+        for (const BranchSample& sample : branch->samples) {
+            EXPECT_LE(off_round(sample.point), tolerance);
+            EXPECT_LE(off_bar(sample.point, y, z, radius), tolerance);
+        }
+    }
+}
+
+// Bars through the axis narrower than the round (radius 0.06), their top
+// line moved off the end face: the bar's wall cuts the round in a loop about
+// the bar that passes the near touch at (-0.8, 0, 2). Moved down, one closed
+// curve that turns sqrt(2 off / 5) out from the touch (traced from there
+// both ways round the bar, in two pieces that meet): no free end. Moved up,
+// one curve round the bar from where the top circle crosses the wall, y =
+// +-sqrt(0.12 off), to the other: two free ends, one at each.
+TEST(TouchingSections, TraceTheLoopThatPassesWhereANarrowBarNearlyTouchesTheRound) {
+    const NearBar bars[] = {{"down 1e-8", -1e-8, 0}, {"down 1e-7", -1e-7, 0}, {"down 1e-6", -1e-6, 0},
+                            {"up 1e-8", 1e-8, 2},    {"up 1e-7", 1e-7, 2},    {"up 1e-6", 1e-6, 2}};
+    IntersectionOptions options;
+    options.linear_tolerance = 2.6e-9;
+    const PreparedSurface round = the_round();
+    for (const NearBar& row : bars) {
+        SCOPED_TRACE(row.name);
+        const double z = 2.0 + row.off - 0.06;
+        const PreparedSurface wall = bar(-0.5, 0.0, z, 0.06);
+        const auto answer = intersect_surfaces(round, wall, options);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        expect_on_round_and_bar(**answer, 0.0, z, 0.06, 10 * options.linear_tolerance);
+        double nearest = 1.0;
+        double farthest = 0.0;
+        for (const auto& item : (*answer)->intersections) {
+            const TrimmedCurve& curve = item.get_if<SurfaceIntersectionBranch>()->curve;
+            for (int k = 0; k <= 4000; ++k) {
+                const Point3 p = curve.curve.point_at(curve.interval.at(NormalizedParam{k / 4000.0}).value);
+                nearest = std::min(nearest, std::hypot(p.x + 0.8, p.y));
+                farthest = std::max(farthest, 2.0 - p.z);
+            }
+        }
+        EXPECT_EQ(free_ends(**answer, 10 * options.linear_tolerance), row.free_ends);
+        // The loop runs round the bar's underside.
+        EXPECT_NEAR(farthest, 0.12 - row.off, 1e-6);
+        if (row.off < 0.0) {
+            EXPECT_NEAR(nearest, std::sqrt(-2.0 * row.off / 5.0), 1e-3 * std::sqrt(-row.off));
+        } else {
+            EXPECT_NEAR(nearest, std::sqrt(0.12 * row.off), 1e-3 * std::sqrt(row.off));
+        }
+    }
+}
+
 // A bar radius 0.43 in from outside under the end face whose line y =
 // 0.667 on it meets the round's top circle twice: the curve traced from one
 // touch along the line ends exactly at the other (the march stalls next to
@@ -275,6 +333,31 @@ TEST(TouchingSections, EndTheCurveFromOneTouchAtTheOther) {
         EXPECT_EQ(ends_at(**answer, Point3{at, 0.667, 2.0}, 10 * options.linear_tolerance), 2);
     }
     EXPECT_EQ(free_ends(**answer, 10 * options.linear_tolerance), 2);
+}
+
+// The same bar moved down off the end face: each curve of the section
+// passes both near touches, the one along the line from the first to the
+// second. Traced from the vertices of both touches together, the marches
+// along it meet between them, and the section's only free ends are again
+// where it leaves the round and the bar.
+TEST(TouchingSections, MeetBetweenTwoNearTouchesAlongTheLine) {
+    IntersectionOptions options;
+    options.linear_tolerance = 2.6e-9;
+    const PreparedSurface round = the_round();
+    for (const double off : {-1e-8, -1e-7, -1e-6}) {
+        SCOPED_TRACE(off);
+        const double z = 2.0 + off - 0.43;
+        const PreparedSurface wall = bar(1.5, 0.667, z, 0.43);
+        const auto sections = touching_sections(round, wall, options);
+        ASSERT_TRUE(sections.has_value());
+        ASSERT_TRUE(sections->has_value());
+        EXPECT_EQ((*sections)->known.size(), 2U);
+        const auto answer = intersect_surfaces(round, wall, options);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        expect_on_round_and_bar(**answer, 0.667, z, 0.43, 10 * options.linear_tolerance);
+        EXPECT_EQ(free_ends(**answer, 10 * options.linear_tolerance), 2);
+    }
 }
 
 }  // namespace
