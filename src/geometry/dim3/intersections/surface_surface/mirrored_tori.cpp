@@ -20,21 +20,19 @@ constexpr double two_pi = 2.0 * pi;
 
 // How far below 1 the largest cosine that a branch of a cut is solved for
 // must stay. Where it reaches 1 the cut touches the torus or changes how many
-// curves it has; next to that the curves pass close to each other, and the
-// faces between them are thin, and the fuse's mesh of the slivers between
-// them comes out open (points of two faces' meshes that should be one
-// differ) below some clearance. Of a turned copy, a cosine of 1 - 1e-4
-// leaves the curves 0.014 rad of the angle apart; turned 5e-5 rad past
-// twice the Villarceau angle (1 - 8e-5) the mesh opens. Of a copy moved in
-// the plane, whose sphere's cut has curves that pass each other at the
-// outer and inner equators, it opens from a move 3e-6 past twice r
-// (1 - 1.5e-6) down, and stays closed from 4e-6 (1 - 2e-6) up; 4e-6 leaves
-// the curves 2.8e-3 rad apart. Next to twice the Villarceau angle or twice
-// r the curves turn within a few hundredths of a radian, which an open fit
-// over the whole branch does not follow, but fits over pieces of it do
-// (see `fitted_arc`).
-constexpr double turned_clearance = 1e-4;
-constexpr double moved_clearance = 4e-6;
+// curves it has; next to that the curves pass close to each other in hairpin
+// turns, and the faces between them are thin. Their meshes hold (two faces
+// that bridge the gap between the tips by one chord have it split on one of
+// them), down to a turned copy 1e-8 rad past twice the Villarceau angle
+// (1 - 1.6e-8, the tips 2e-4 rad apart; 1e-9 past, the fit is not
+// accepted), and a copy moved in the plane 1e-7 past twice r (1 - 5e-8) or
+// 3e-7 short of twice R (1 - 5e-8); 1e-7 short of twice R (1 - 1.7e-8) the
+// common part's mesh comes out open. Next to twice the Villarceau angle or
+// twice r the curves turn within a few hundredths of a radian, which an
+// open fit over the whole branch does not follow, but fits over pieces of
+// it do (see `fitted_arc`).
+constexpr double turned_clearance = 1e-8;
+constexpr double moved_clearance = 3e-8;
 // The share of a branch's angle at either end left out of that bound: a
 // branch may end where its cosine reaches 1, at a touching point where the
 // two curves of a cut cross (a move of twice r), but its middle half

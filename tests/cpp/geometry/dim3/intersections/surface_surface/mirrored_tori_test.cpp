@@ -247,8 +247,8 @@ TEST(MirroredTori, TheBranchesHoldEveryCrossingOfTheMeridians) {
 }
 
 // Turned just past twice the Villarceau angle, or moved just past twice
-// r, two curves of a cut pass a few hundredths of a radian apart and turn
-// sharply there: such a branch is fitted in pieces. Every piece is
+// r, two curves of a cut pass a few hundredths of a radian apart (down to
+// a few ten-thousandths) and turn sharply there: such a branch is fitted in pieces. Every piece is
 // accepted and lies on both tori, four branches end at each touching
 // point, every other end joins exactly two pieces, and every meridian
 // crossing lies on a branch.
@@ -258,6 +258,9 @@ TEST(MirroredTori, BranchesTurningSharplyAreFittedInPieces) {
         {"turned 1e-4 past a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) + 1e-4, none, placed},
         {"moved 1e-3 past twice the minor radius", none, 0.0, {0, 2.0 * minor + 1e-3, 0}, Rigid::identity()},
         {"moved 1e-4 past twice the minor radius", none, 0.0, {2.0 * minor + 1e-4, 0, 0}, Rigid::identity()},
+        {"turned 3e-5 past a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) + 3e-5, none, placed},
+        {"turned 1e-7 past a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) + 1e-7, none, placed},
+        {"moved 1e-6 past twice the minor radius", none, 0.0, {2.0 * minor + 1e-6, 0, 0}, Rigid::identity()},
     };
     for (const Scene& scene : near) {
         SCOPED_TRACE(scene.name);
@@ -294,7 +297,7 @@ TEST(MirroredTori, BranchesTurningSharplyAreFittedInPieces) {
 // Next to a plane of the turn through two Villarceau circles (tilted by
 // asin(r / R) from the equator plane, where the two circles cross), next to a move of twice the minor
 // radius (where the outer equator of one torus touches the inner one of
-// the other), within 1e-5 rad or 1e-6 mm, the section changes shape and its
+// the other), within 1e-10 rad or 1e-9 mm, the section changes shape and its
 // curves pass too close to each other: it is left to marching; so are unequal tori, tori apart along the axis and
 // any other placement.
 TEST(MirroredTori, LeavesOtherPlacementsAlone) {
@@ -309,8 +312,8 @@ TEST(MirroredTori, LeavesOtherPlacementsAlone) {
         Torus b;
     };
     const std::vector<Row> rows{
-        {"turned next to a Villarceau plane", turned({1, 0, 0}, villarceau + 1e-5)},
-        {"moved next to twice the minor radius", moved({2.0 * minor + 1e-6, 0, 0})},
+        {"turned next to a Villarceau plane", turned({1, 0, 0}, villarceau + 1e-10)},
+        {"moved next to twice the minor radius", moved({2.0 * minor + 1e-9, 0, 0})},
         {"moved beyond", moved({0, 2.0 * major + 0.1, 0})},
         {"moved out of the plane", moved({0.3, 0, 0.1})},
         {"turned about an axis off the centre",
