@@ -742,6 +742,7 @@ def test_a_torus_and_its_copy_moved_in_the_plane_near_a_change_of_the_section(d,
     pytest.param((1e-4, 0.0, 1e-4), TORUS_MAJOR, TORUS_MINOR, id="(1e-4, 0, 1e-4)"),
     pytest.param((-0.03, 0.04, -0.02), TORUS_MAJOR, TORUS_MINOR, id="(-0.03, 0.04, -0.02)"),
     pytest.param((0.1, 0.1, 0.1), TORUS_MAJOR, TORUS_MINOR, id="(0.1, 0.1, 0.1)"),
+    pytest.param((2e-5, 1e-5, 1e-7), TORUS_MAJOR, TORUS_MINOR, id="(2e-5, 1e-5, 1e-7), mostly in the plane"),
     # Tori of other radii about a parallel axis: nearly the torus, crossing
     # it, and inside its tube.
     pytest.param((0.01, 0.0, 0.02), TORUS_MAJOR * 1.0005, TORUS_MINOR, id="major +5e-4"),
@@ -771,19 +772,26 @@ def test_a_torus_and_a_torus_moved_by_a_little(shift, major_b, minor_b):
 
 @pytest.mark.parametrize("shift", [
     pytest.param((1e-6, 0.0, 2e-6), id="(1e-6, 0, 2e-6)"),
-    # Its sections near the inner silhouette come out as fits that run
-    # within 1e-7 of each other round the tube, whose crossings the imprint
-    # used to search for seconds.
+    # Its sections near the inner silhouette used to come out of tracing as
+    # fits that run within 1e-7 of each other round the tube, whose
+    # crossings the imprint searched for seconds.
     pytest.param((1e-6, 0.0, 1e-6), id="(1e-6, 0, 1e-6)"),
     pytest.param((2e-6, 0.0, 2e-6), id="(2e-6, 0, 2e-6)"),
+    pytest.param((-3e-6, 2e-6, 1e-6), id="(-3e-6, 2e-6, 1e-6)"),
+    pytest.param((1e-6, 1e-6, 1e-7), id="(1e-6, 1e-6, 1e-7), mostly in the plane"),
+    pytest.param((1e-6, 0.0, 2e-8), id="(1e-6, 0, 2e-8), 2e-2 of it out of the plane"),
+    pytest.param((1e-5, 1e-5, 3e-8), id="(1e-5, 1e-5, 3e-8), 2e-3 of it out of the plane"),
+    pytest.param((1e-7, 0.0, 1e-7), id="(1e-7, 0, 1e-7)"),
     pytest.param((0.0, 0.0, 2e-6), id="2e-6 up"),
     pytest.param((0.0, 0.0, 3.5e-6), id="3.5e-6 up"),
 ])
-def test_a_torus_and_its_copy_moved_by_about_1e_6_answer_or_refuse(shift):
+def test_a_torus_and_its_copy_moved_by_about_1e_6(shift):
     # Moved by about 1e-6 of its size, a copy of the torus (1.5, 0.5)
-    # crosses it along curves that run a few micrometres from each other
-    # round the whole tube. Each Boolean either refuses cleanly or gives the
-    # volume of the slice integral with a closed mesh; it must return. The
+    # crosses it along two loops round the axis a few micrometres (or a few
+    # tenths of one) from the other torus all round the tube, at angles of
+    # about 1e-6 rad; moved mostly in the plane, the loops turn sharply
+    # where they cross the meridians square to the move. Each Boolean gives the volume of the slice integral,
+    # a closed mesh and a STEP text that reads back with that volume. The
     # cut, a shell a few micrometres thick, is far thinner than the chords'
     # sag, so its mesh is held to the sag bound of the torus's own mesh (1 %
     # of its volume), not to its own volume.
@@ -793,14 +801,13 @@ def test_a_torus_and_its_copy_moved_by_about_1e_6_answer_or_refuse(shift):
     expected = {booleans.fuse: 2.0 * volume - common, booleans.cut: volume - common, booleans.intersect: common}
     moved = Frame(Point(*shift), Vector(1, 0, 0), Vector(0, 1, 0))
     for function, amount in expected.items():
-        try:
-            result = function(solids.torus(major, minor), solids.torus(major, minor, moved))
-        except ValueError:
-            continue
+        result = function(solids.torus(major, minor), solids.torus(major, minor, moved))
         assert solid_properties(result).amount == pytest.approx(amount, rel=1e-9, abs=1e-9 * volume), function.__name__
         mesh = tessellate(result)
         assert_closed_and_oriented(mesh.positions, mesh.indices)
         assert closed_mesh_volume(mesh) == pytest.approx(amount, rel=0, abs=1e-2 * volume), function.__name__
+        [back] = step_from_string(step_to_string(result)).solids
+        assert solid_properties(back).amount == pytest.approx(amount, rel=1e-9, abs=1e-9 * volume), function.__name__
 
 
 def _ball(radius, centre):
