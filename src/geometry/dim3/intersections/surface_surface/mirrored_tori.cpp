@@ -489,8 +489,8 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mov
     const Surface second{b};
     SurfaceSurfaceIntersections out;
     for (const auto& arc : *arcs) {
-        auto branches = fitted_arc(first, second, [&](const Point2& uv) { return state_of(a, b, uv); }, arc, options,
-                                   moved_loop_counts);
+        auto branches = fitted_arc(
+            first, second, [&](const Point2& uv) { return state_of(a, b, uv); }, arc, options, moved_loop_counts);
         if (!branches) return std::unexpected(std::move(branches.error()));
         if (branches->empty()) return std::nullopt;
         for (auto& branch : *branches) out.intersections.emplace_back(std::move(branch));

@@ -254,8 +254,8 @@ TEST(MirroredTori, TheBranchesHoldEveryCrossingOfTheMeridians) {
 TEST(MirroredTori, ACopyMovedALittleOutOfThePlaneMeetsItAlongTwoLoops) {
     const double tolerance = IntersectionOptions{}.simplification_tolerance;
     const Torus a{Frame::xyz(), major, minor};
-    for (const Vector3& shift : {Vector3{1e-6, 0, 1e-6}, Vector3{-3e-6, 2e-6, 1e-6}, Vector3{1e-5, 0, 3e-7},
-                                 Vector3{2e-5, -1e-5, -3e-5}}) {
+    for (const Vector3& shift :
+         {Vector3{1e-6, 0, 1e-6}, Vector3{-3e-6, 2e-6, 1e-6}, Vector3{1e-5, 0, 3e-7}, Vector3{2e-5, -1e-5, -3e-5}}) {
         SCOPED_TRACE(shift.x + 10 * shift.y + 100 * shift.z);
         const Torus b = a.moved(Rigid::translation_by(shift));
         const auto answer = mirrored_tori(a, b, IntersectionOptions{});
