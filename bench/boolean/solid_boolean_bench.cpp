@@ -166,14 +166,16 @@ void BM_FuseTorusAndTurnedCopyRefused(benchmark::State& state) {
 }
 BENCHMARK(BM_FuseTorusAndTurnedCopyRefused)->Unit(benchmark::kMillisecond);
 
-// The torus (1.5, 0.5) fused with its copy moved by (1e-6, 0, 1e-6): its
-// sections near the inner silhouette come out as fits that run within
-// 1e-7 of each other round the tube, whose pcurve crossings the imprint
-// searches; refused, and no slower than the answer for a move of 1e-5.
+// The torus (1.5, 0.5) fused with its copy moved by (1e-6, 0, 1e-6): the
+// two cross at angles of about 1e-6 rad along two loops round the axis,
+// each found on the meridians from the first-order distance between the
+// tori (tracing such crossings gave fits that ran within 1e-7 of each
+// other, which the imprint could not place); answered, no slower than the
+// move of 1e-5 below.
 void BM_FuseTorusAndCopyMovedByAMicrometre(benchmark::State& state) {
     const auto ring = [](Point3 origin) { return *vorel::modeling::torus_at_with(frame_at(origin), 1.5, 0.5); };
     const Scene scene({ring({0, 0, 0}), ring({1e-6, 0, 1e-6})});
-    run_boolean(state, scene, BooleanOperation::Fuse, true);
+    run_boolean(state, scene, BooleanOperation::Fuse);
 }
 BENCHMARK(BM_FuseTorusAndCopyMovedByAMicrometre)->Unit(benchmark::kMillisecond);
 

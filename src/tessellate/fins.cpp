@@ -5,12 +5,14 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "geometry/point3.h"
 #include "geometry/vector3.h"
 #include "tessellate/detail/flat_table.h"
+#include "tessellate/face_mesh.h"
 
 namespace vorel::tessellate {
 
@@ -183,6 +185,56 @@ bool flip_chord(Tessellation& record, const PointNumbers& numbers, const SharedS
     return true;
 }
 
+// The chord that the triangles `first` (a, b, c, leaving a at corner
+// `first_corner`) and `second` (b, a, d) share, where it cannot turn, split
+// at its middle m: the two become (a, m, c) and (b, m, d) in place, and
+// (m, b, c) and (m, a, d) are returned to be added to their face. The four
+// tile the two, so the surface the mesh encloses stays; m is a new point,
+// with the mean of the chord's ends' normals. None where a turn of
+// another chord took the side from either triangle.
+std::optional<std::array<std::uint32_t, 6>> split_chord(Tessellation& record, const PointNumbers& numbers,
+                                                        const SharedSide& first, const SharedSide& second) {
+    const auto corner = [&](const SharedSide& side, std::uint32_t k) {
+        return record.indices[side.triangle + (side.corner + k) % 3];
+    };
+    const std::uint32_t a = corner(first, 0);
+    const std::uint32_t b = corner(first, 1);
+    const std::uint32_t c = corner(first, 2);
+    const std::uint32_t d = corner(second, 2);
+    const auto point = [&](std::uint32_t v) { return numbers.point_of[v]; };
+    const std::array ends{std::min(point(a), point(b)), std::max(point(a), point(b))};
+    if (first.points != ends || point(corner(second, 0)) != point(b) || point(corner(second, 1)) != point(a)) {
+        return std::nullopt;
+    }
+    const std::uint32_t m = index_base(record.positions.size(), 1);
+    record.positions.push_back(geometry::midpoint(record.positions[a], record.positions[b]));
+    const geometry::Vector3 normal = record.normals[a] + record.normals[b];
+    const double length = normal.length();
+    record.normals.push_back(length > 0.0 ? normal / length : record.normals[a]);
+    const std::array<std::uint32_t, 6> laid{a, m, c, b, m, d};
+    std::ranges::copy(laid.begin(), laid.begin() + 3,
+                      record.indices.begin() + static_cast<std::ptrdiff_t>(first.triangle));
+    std::ranges::copy(laid.begin() + 3, laid.end(),
+                      record.indices.begin() + static_cast<std::ptrdiff_t>(second.triangle));
+    return std::array<std::uint32_t, 6>{m, b, c, m, a, d};
+}
+
+// Adds each face's `added` triangles at the end of its range.
+void add_triangles(Tessellation& record, const std::vector<std::vector<std::uint32_t>>& added) {
+    std::vector<std::uint32_t> indices;
+    indices.reserve(record.indices.size() + 3 * added.size());
+    for (std::size_t f = 0; f < record.faces.size(); ++f) {
+        auto& range = record.faces[f];
+        const std::uint64_t start = indices.size();
+        indices.insert(indices.end(), record.indices.begin() + static_cast<std::ptrdiff_t>(range.start),
+                       record.indices.begin() + static_cast<std::ptrdiff_t>(range.start + range.count));
+        indices.insert(indices.end(), added[f].begin(), added[f].end());
+        range.start = start;
+        range.count = indices.size() - start;
+    }
+    record.indices = std::move(indices);
+}
+
 std::size_t drop_numbered_fins(Tessellation& record, const PointNumbers& numbers) {
     const auto& point_of = numbers.point_of;
     const auto is_shared = [&](std::uint32_t v) { return numbers.is_shared(v); };
@@ -240,6 +292,7 @@ std::size_t flip_numbered_chords(Tessellation& record, const PointNumbers& numbe
     if (!has_crowded_side(record, numbers)) return 0;
     const std::vector<SharedSide> sides = shared_sides(record, numbers);
     std::size_t flips = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> splits;
     for (std::size_t begin = 0; begin < sides.size();) {
         std::size_t end = begin + 1;
         while (end < sides.size() && sides[end].points == sides[begin].points) ++end;
@@ -255,15 +308,38 @@ std::size_t flip_numbered_chords(Tessellation& record, const PointNumbers& numbe
         }
         // Every face but one turns it; one that cannot keeps it.
         std::size_t holding = pairs.size();
+        std::vector<std::pair<std::size_t, std::size_t>> kept;
         for (const auto& [i, j] : pairs) {
             if (holding <= 1) break;
             if (flip_chord(record, numbers, sides[i], sides[j])) {
                 --holding;
                 ++flips;
+            } else {
+                kept.emplace_back(i, j);
             }
         }
+        // Where the quads are not convex (the two curves pass each other in
+        // a hairpin turn, the chord across the gap between their tips), the
+        // faces left over the one that keeps the chord split it instead.
+        for (std::size_t k = 0; k + 1 < holding && k < kept.size(); ++k) splits.push_back(kept[k]);
         begin = end;
     }
+    if (splits.empty()) return flips;
+    // A triangle with two such chords is split for the first alone.
+    std::vector<std::uint8_t> touched(record.indices.size() / 3, 0);
+    std::vector<std::vector<std::uint32_t>> added(record.faces.size());
+    for (const auto& [i, j] : splits) {
+        const std::uint64_t first = sides[i].triangle / 3;
+        const std::uint64_t second = sides[j].triangle / 3;
+        if (touched[first] != 0 || touched[second] != 0) continue;
+        const auto more = split_chord(record, numbers, sides[i], sides[j]);
+        if (!more) continue;
+        touched[first] = 1;
+        touched[second] = 1;
+        added[sides[i].face].insert(added[sides[i].face].end(), more->begin(), more->end());
+        ++flips;
+    }
+    add_triangles(record, added);
     return flips;
 }
 

@@ -24,7 +24,11 @@ std::size_t drop_fins(Tessellation& record);
 // (two loops of a section a step apart), both faces may bridge the gap
 // between them by the same chord, each beside its own surface: the chord
 // then has four triangles. A chord turns only where its two triangles make
-// a convex quad and the other diagonal is no side yet; positions stay.
+// a convex quad and the other diagonal is no side yet; where no other face
+// can turn it (the tips of two curves that pass each other in hairpin
+// turns), one of them splits it at its middle instead, into four triangles
+// that tile its two, and the middle is added after the positions (with the
+// mean of its ends' normals). Returns how many chords turned or split.
 std::size_t flip_shared_chords(Tessellation& record);
 
 // `drop_fins`, then `flip_shared_chords`, over one numbering of the points.

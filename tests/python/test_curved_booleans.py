@@ -475,29 +475,40 @@ def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_en
     _assert_fuse_and_common_of_a_copy_turned_about_an_end_disc(axis, angle)
 
 
+_TWICE_VILLARCEAU = 2.0 * math.asin(TORUS_MINOR / TORUS_MAJOR)
+
+
 @pytest.mark.parametrize("axis, angle, shift", [
     ((0.3, -0.5, 0.8), 1.0, None),
     ((1, 1, 1), 1.2, None),
     ((1, 0, 0), math.pi / 2, None),
     (None, 0.0, (1.2, 1.6, 0)),
+    # Just past twice the Villarceau angle, two curves of each cut pass each
+    # other in hairpin turns a few hundredths and thousandths of a radian
+    # apart; the faces on either side of the gap between their tips bridge
+    # it by the same chord.
+    ((1, 0, 0), _TWICE_VILLARCEAU + 3e-5, None),
+    ((0.6, 0.8, 0), _TWICE_VILLARCEAU + 1e-6, None),
 ])
 def test_a_torus_with_a_copy_turned_or_moved_far_crosses_it_in_two_lenses(axis, angle, shift):
     # Turned past twice the Villarceau angle, or moved in its plane past
     # twice the tube's radius, every section goes round the tube: the copy
     # crosses the torus in two lenses, so the common part and the cut are
-    # two solids each, and the fuse is one solid that meshes closed and
-    # reads back from STEP with its volume.
+    # two solids each, and the fuse is one solid with the volume of the
+    # slice integrals that meshes closed and reads back from STEP with it.
     if angle:
         frame = turned_frame(axis, angle)
+        common = turned_tori_common(TORUS_MAJOR, TORUS_MINOR, axis, angle)
     else:
         frame = Frame(Point(*shift), Vector(1, 0, 0), Vector(0, 1, 0))
+        common = in_plane_tori_common(TORUS_MAJOR, TORUS_MINOR, math.hypot(*shift))
     copy = solids.torus(TORUS_MAJOR, TORUS_MINOR, frame)
     for function in (booleans.cut, booleans.intersect):
         with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
             function(solids.torus(TORUS_MAJOR, TORUS_MINOR), copy)
     fused = booleans.fuse(solids.torus(TORUS_MAJOR, TORUS_MINOR), copy)
     volume = solid_properties(fused).amount
-    assert TORUS_VOLUME < volume < 2.0 * TORUS_VOLUME
+    assert volume == pytest.approx(2.0 * TORUS_VOLUME - common, rel=0, abs=1e-9 * TORUS_VOLUME)
     mesh = tessellate(fused)
     assert_closed_and_oriented(mesh.positions, mesh.indices)
     read = step_from_string(step_to_string(fused)).solids
@@ -561,6 +572,109 @@ def in_plane_tori_common(major, minor, d):
     return 2.0 * sum(_double_exponential_integral(area, lo, hi) for lo, hi in zip(heights, heights[1:]))
 
 
+def turned_tori_common(major, minor, axis, angle):
+    """The common volume of the ring torus (major, minor) about the z axis
+    and its copy turned by `angle` about `axis` through the centre. The
+    difference of the two tori's equations is the product of the distances
+    from the two planes through the centre that bisect their axes, and the
+    mirror in either plane swaps the tori, so the common part is twice the
+    torus inside the double wedge between the planes where its equation is
+    the larger. In the half plane through the axis at u, each plane is a
+    ray from the centre, and the part of the tube's disc on one side of a
+    ray is a circular segment whose first moment about the axis is closed
+    form; integrated over u in pieces split where a ray touches the disc,
+    where it is steepest and where the two rays meet."""
+    n = math.sqrt(sum(c * c for c in axis))
+    ax, ay, az = (c / n for c in axis)
+    c, s = math.cos(angle), math.sin(angle)
+    # The copy's axis, z turned about the axis.
+    zb = (ax * az * (1 - c) + ay * s, ay * az * (1 - c) - ax * s, c + az * az * (1 - c))
+    normals = []
+    for sign in (1.0, -1.0):
+        p = (zb[0], zb[1], zb[2] + sign)
+        length = math.sqrt(sum(q * q for q in p))
+        normals.append(tuple(q / length for q in p))
+    disc = math.pi * minor * minor * major
+
+    def ray(normal, u):
+        # The angle from the equator of the plane's ray in the half plane at
+        # u, with the plane's normal there (across, up).
+        across = normal[0] * math.cos(u) + normal[1] * math.sin(u)
+        up = normal[2]
+        angle = math.atan2(-across, up) if up >= 0.0 else math.atan2(across, -up)
+        return angle, across, up
+
+    def below(beta):
+        # The moment of the disc's part under the ray at angle beta.
+        d = -major * math.sin(beta)
+        if d >= minor:
+            return 0.0
+        if d <= -minor:
+            return disc
+        w = math.sqrt(minor * minor - d * d)
+        return (minor * minor * math.acos(d / minor) - d * w) * major + math.sin(beta) * 2.0 / 3.0 * w**3
+
+    def inside(p, z_axis):
+        h = sum(p[i] * z_axis[i] for i in range(3))
+        rho = math.sqrt(max(0.0, sum(q * q for q in p) - h * h))
+        return (rho - major) ** 2 + h * h - minor * minor
+
+    # Which double wedge holds the points where the torus's equation is the
+    # larger, from the point of the tube's centre circle farthest off both
+    # planes.
+    def sides(p):
+        return math.prod(sum(p[i] * m[i] for i in range(3)) for m in normals)
+
+    circle = [(major * math.cos(k * math.pi / 180), major * math.sin(k * math.pi / 180), 0.0) for k in range(360)]
+    probe = max(circle, key=lambda p: abs(sides(p)))
+    same_sides = (sides(probe) > 0.0) == (inside(probe, (0.0, 0.0, 1.0)) > inside(probe, zb))
+
+    def moment(u):
+        (a1, s1, z1), (a2, s2, z2) = ray(normals[0], u), ray(normals[1], u)
+        lo, hi = min(a1, a2), max(a1, a2)
+        mid = 0.5 * (lo + hi)
+        between = below(hi) - below(lo)
+        same = (s1 * math.cos(mid) + z1 * math.sin(mid)) * (s2 * math.cos(mid) + z2 * math.sin(mid)) >= 0.0
+        return between if same == same_sides else disc - between
+
+    breaks = {0.0, 2.0 * math.pi}
+    meet = math.atan2(zb[0], -zb[1])
+    breaks |= {(meet + k * math.pi) % (2.0 * math.pi) for k in range(2)}
+    for normal in normals:
+        psi = math.atan2(normal[1], normal[0])
+        quarters = [psi + k * 0.5 * math.pi for k in range(5)]
+
+        def off(u):
+            return major * abs(math.sin(ray(normal, u)[0])) - minor
+
+        for lo, hi in zip(quarters, quarters[1:]):
+            breaks.add(lo % (2.0 * math.pi))
+            if (off(lo) < 0.0) == (off(hi) < 0.0):
+                continue
+            outside_at_lo = off(lo) >= 0.0
+            for _ in range(100):
+                mid = 0.5 * (lo + hi)
+                lo, hi = (mid, hi) if (off(mid) >= 0.0) == outside_at_lo else (lo, mid)
+            breaks.add((0.5 * (lo + hi)) % (2.0 * math.pi))
+    points = sorted(breaks)
+    return 2.0 * sum(_double_exponential_integral(moment, lo, hi) for lo, hi in zip(points, points[1:]) if hi > lo)
+
+
+def test_the_reference_common_volume_of_tori_turned_about_their_centre():
+    # Turned by a half turn about a diameter, the copy is the torus; turned
+    # by pi - t, it is the copy turned by -t, the mirror image of the one
+    # turned by t; about any diameter it is the same as about x.
+    major, minor = 1.5, 0.5
+    volume = 2.0 * math.pi**2 * major * minor**2
+    assert turned_tori_common(major, minor, (1, 0, 0), math.pi) == pytest.approx(volume, rel=1e-13)
+    assert turned_tori_common(major, minor, (1, 0, 0), 1e-12) == pytest.approx(volume, rel=1e-10)
+    for angle in (0.3, 2.0 * math.asin(minor / major) + 3e-5, 1.2):
+        common = turned_tori_common(major, minor, (1, 0, 0), angle)
+        assert 0.0 < common < volume
+        assert turned_tori_common(major, minor, (1, 0, 0), math.pi - angle) == pytest.approx(common, rel=1e-12)
+        assert turned_tori_common(major, minor, (0.6, 0.8, 0), angle) == pytest.approx(common, rel=1e-12)
+
+
 def test_the_reference_common_volume_of_tori_moved_in_their_plane():
     # Unmoved, the common part is the torus; moved by twice R + r or more,
     # nothing; moved by less than r, the slice integral of
@@ -580,16 +694,24 @@ def test_the_reference_common_volume_of_tori_moved_in_their_plane():
     # the tubes cross in two lenses.
     pytest.param(1.00001, (1.0, 0.0), True, id="1e-5 past twice r"),
     pytest.param(1.0002, (0.6, 0.8), True, id="2e-4 past twice r"),
+    # Closer, the faces on either side of the gap between the curves' tips
+    # bridge it by the same chord.
+    pytest.param(1.000001, (1.0, 0.0), True, id="1e-6 past twice r"),
+    pytest.param(1.0000002, (0.6, 0.8), True, id="2e-7 past twice r"),
     # Just short of twice R, near the middle the curves of a cut pass within
-    # 0.006 to 0.04 rad of each other; the common part is one solid.
+    # 0.006 to 0.04 rad of each other (closer still nearer to it); the
+    # common part is one solid.
     pytest.param(2.9995, (0.6, 0.8), False, id="5e-4 short of twice R"),
     pytest.param(2.99997, (1.0, 0.0), False, id="3e-5 short of twice R"),
+    pytest.param(2.999999, (0.6, 0.8), False, id="1e-6 short of twice R"),
+    pytest.param(2.9999997, (1.0, 0.0), False, id="3e-7 short of twice R"),
 ])
 def test_a_torus_and_its_copy_moved_in_the_plane_near_a_change_of_the_section(d, direction, common_in_two):
     # The torus (1.5, 0.5) and its copy moved by d in its plane, next to a
     # move where the section changes shape: the fuse (and the common part,
-    # where it is one solid) gives the volume of the slice integral and a
-    # mesh that closes with its points matched exactly; the cut, and the
+    # where it is one solid) gives the volume of the slice integral, a mesh
+    # that closes with its points matched exactly and a STEP text that reads
+    # back with that volume; the cut, and the
     # common part of two lenses, are refused as two solids.
     major, minor = 1.5, 0.5
     volume = 2.0 * math.pi**2 * major * minor**2
@@ -607,6 +729,8 @@ def test_a_torus_and_its_copy_moved_in_the_plane_near_a_change_of_the_section(d,
         mesh_volume = closed_mesh_volume(tessellate(result))
         assert mesh_volume is not None, function.__name__
         assert mesh_volume == pytest.approx(amount, rel=0, abs=2e-2 * volume), function.__name__
+        [back] = step_from_string(step_to_string(result)).solids
+        assert solid_properties(back).amount == pytest.approx(amount, rel=0, abs=1e-9 * volume), function.__name__
     for function in refused:
         with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
             function(solids.torus(major, minor), solids.torus(major, minor, moved))
@@ -618,6 +742,7 @@ def test_a_torus_and_its_copy_moved_in_the_plane_near_a_change_of_the_section(d,
     pytest.param((1e-4, 0.0, 1e-4), TORUS_MAJOR, TORUS_MINOR, id="(1e-4, 0, 1e-4)"),
     pytest.param((-0.03, 0.04, -0.02), TORUS_MAJOR, TORUS_MINOR, id="(-0.03, 0.04, -0.02)"),
     pytest.param((0.1, 0.1, 0.1), TORUS_MAJOR, TORUS_MINOR, id="(0.1, 0.1, 0.1)"),
+    pytest.param((2e-5, 1e-5, 1e-7), TORUS_MAJOR, TORUS_MINOR, id="(2e-5, 1e-5, 1e-7), mostly in the plane"),
     # Tori of other radii about a parallel axis: nearly the torus, crossing
     # it, and inside its tube.
     pytest.param((0.01, 0.0, 0.02), TORUS_MAJOR * 1.0005, TORUS_MINOR, id="major +5e-4"),
@@ -647,19 +772,26 @@ def test_a_torus_and_a_torus_moved_by_a_little(shift, major_b, minor_b):
 
 @pytest.mark.parametrize("shift", [
     pytest.param((1e-6, 0.0, 2e-6), id="(1e-6, 0, 2e-6)"),
-    # Its sections near the inner silhouette come out as fits that run
-    # within 1e-7 of each other round the tube, whose crossings the imprint
-    # used to search for seconds.
+    # Its sections near the inner silhouette used to come out of tracing as
+    # fits that run within 1e-7 of each other round the tube, whose
+    # crossings the imprint searched for seconds.
     pytest.param((1e-6, 0.0, 1e-6), id="(1e-6, 0, 1e-6)"),
     pytest.param((2e-6, 0.0, 2e-6), id="(2e-6, 0, 2e-6)"),
+    pytest.param((-3e-6, 2e-6, 1e-6), id="(-3e-6, 2e-6, 1e-6)"),
+    pytest.param((1e-6, 1e-6, 1e-7), id="(1e-6, 1e-6, 1e-7), mostly in the plane"),
+    pytest.param((1e-6, 0.0, 2e-8), id="(1e-6, 0, 2e-8), 2e-2 of it out of the plane"),
+    pytest.param((1e-5, 1e-5, 3e-8), id="(1e-5, 1e-5, 3e-8), 2e-3 of it out of the plane"),
+    pytest.param((1e-7, 0.0, 1e-7), id="(1e-7, 0, 1e-7)"),
     pytest.param((0.0, 0.0, 2e-6), id="2e-6 up"),
     pytest.param((0.0, 0.0, 3.5e-6), id="3.5e-6 up"),
 ])
-def test_a_torus_and_its_copy_moved_by_about_1e_6_answer_or_refuse(shift):
+def test_a_torus_and_its_copy_moved_by_about_1e_6(shift):
     # Moved by about 1e-6 of its size, a copy of the torus (1.5, 0.5)
-    # crosses it along curves that run a few micrometres from each other
-    # round the whole tube. Each Boolean either refuses cleanly or gives the
-    # volume of the slice integral with a closed mesh; it must return. The
+    # crosses it along two loops round the axis a few micrometres (or a few
+    # tenths of one) from the other torus all round the tube, at angles of
+    # about 1e-6 rad; moved mostly in the plane, the loops turn sharply
+    # where they cross the meridians square to the move. Each Boolean gives the volume of the slice integral,
+    # a closed mesh and a STEP text that reads back with that volume. The
     # cut, a shell a few micrometres thick, is far thinner than the chords'
     # sag, so its mesh is held to the sag bound of the torus's own mesh (1 %
     # of its volume), not to its own volume.
@@ -669,14 +801,13 @@ def test_a_torus_and_its_copy_moved_by_about_1e_6_answer_or_refuse(shift):
     expected = {booleans.fuse: 2.0 * volume - common, booleans.cut: volume - common, booleans.intersect: common}
     moved = Frame(Point(*shift), Vector(1, 0, 0), Vector(0, 1, 0))
     for function, amount in expected.items():
-        try:
-            result = function(solids.torus(major, minor), solids.torus(major, minor, moved))
-        except ValueError:
-            continue
+        result = function(solids.torus(major, minor), solids.torus(major, minor, moved))
         assert solid_properties(result).amount == pytest.approx(amount, rel=1e-9, abs=1e-9 * volume), function.__name__
         mesh = tessellate(result)
         assert_closed_and_oriented(mesh.positions, mesh.indices)
         assert closed_mesh_volume(mesh) == pytest.approx(amount, rel=0, abs=1e-2 * volume), function.__name__
+        [back] = step_from_string(step_to_string(result)).solids
+        assert solid_properties(back).amount == pytest.approx(amount, rel=1e-9, abs=1e-9 * volume), function.__name__
 
 
 def _ball(radius, centre):

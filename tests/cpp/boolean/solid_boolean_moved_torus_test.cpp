@@ -29,9 +29,10 @@ std::optional<fixtures::MeasuredSolid> measured(const Frame& a, const Frame& b, 
     return fixtures::measured_boolean_solid(ring(a), {ring(b)}, operation);
 }
 
-// The torus (2, 0.5) against its copy moved by 1e-4 to a tenth of its size
+// The torus (2, 0.5) against its copy moved by 1e-6 to a tenth of its size
 // in directions out of its plane, about the world axes and turned together
-// about a slanted axis. The two cross along two loops that cut each torus
+// about a slanted axis (moved by 1e-6, the two cross at angles of about
+// 1e-6 rad). The two cross along two loops that cut each torus
 // into two bands, so every answer has two faces; the common volume is the
 // slice integral of the two tubes' discs in each half plane through the
 // axis (campaign_volumes.moved_torus_common, converged to rounding), and
@@ -42,9 +43,11 @@ TEST(SolidBooleanMovedTorus, CopiesMovedByALittleGiveExactVolumes) {
         double common;
     };
     const std::vector<Row> rows = {
-        {{0.01, 0.02, 0.03}, 9.444813784549318}, {{0.001, 0, 0.002}, 9.842967752267045},
-        {{1e-4, 0, 1e-4}, 9.868076321977721},    {{0.05, -0.04, 0.02}, 9.281983272906645},
-        {{-0.2, 0.1, 0.3}, 5.7051743361484455},  {{0.003, -0.002, -0.004}, 9.81031433078274},
+        {{0.01, 0.02, 0.03}, 9.444813784549318},  {{0.001, 0, 0.002}, 9.842967752267045},
+        {{1e-4, 0, 1e-4}, 9.868076321977721},     {{0.05, -0.04, 0.02}, 9.281983272906645},
+        {{-0.2, 0.1, 0.3}, 5.7051743361484455},   {{0.003, -0.002, -0.004}, 9.81031433078274},
+        {{1e-6, 0, 1e-6}, 9.869589120298203},     {{-2e-6, 1e-6, 1e-6}, 9.869581759503388},
+        {{2e-5, -1e-5, 3e-5}, 9.869179527668987},
     };
     const double whole = 2.0 * std::numbers::pi * std::numbers::pi * 2.0 * 0.25;
     const Vector3 slanted_x = Vector3{0.6, 0.8, 0.0};

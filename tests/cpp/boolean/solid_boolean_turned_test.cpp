@@ -324,10 +324,10 @@ double tori_common(double major, double minor, const Frame& other) {
 // twice R - r, and turned and moved at once. Turned by exactly twice the
 // Villarceau angle (or pi less it) a bisecting plane holds two Villarceau
 // circles that cross where it touches both tori, and turned just past it
-// (or moved just past twice r, down to 1e-5 past it) two curves of a cut
-// turn sharply where they pass close to each other; moved just short of 2R
-// (to within 3e-5 of it) the sphere's two curves pass 0.08 to 0.006 rad of
-// u apart. Turned or moved far, every
+// (down to 1e-6 rad past it, or moved just past twice r, down to 2e-7 past
+// it) two curves of a cut turn sharply where they pass close to each other;
+// moved just short of 2R (to within 3e-7 of it) the sphere's two curves
+// pass ever closer to each other. Turned or moved far, every
 // section goes round the tube and meets a section of the other cut at two
 // touching points, so that the two tori cross in two lenses: the common
 // part and the cut fall into two solids and are refused as disconnected;
@@ -362,6 +362,13 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
         {"turned twice the Villarceau angle about a slanted diameter", diameter, villarceau, {}, false, true},
         {"turned pi less twice the Villarceau angle about x", x, pi - villarceau, {}, false, true},
         {"turned 1e-4 past twice the Villarceau angle about x", x, villarceau + 1e-4, {}, true, true},
+        {"turned 3e-5 past twice the Villarceau angle about x", x, villarceau + 3e-5, {}, true, true},
+        {"turned 1e-6 past twice the Villarceau angle about a slanted diameter",
+         diameter,
+         villarceau + 1e-6,
+         {},
+         true,
+         true},
         {"turned 2e-3 past twice the Villarceau angle about a slanted diameter",
          diameter,
          villarceau + 2e-3,
@@ -379,6 +386,8 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
         {"moved by 1e-3 past twice r along a diameter", {}, 0.0, {0.6006, 0.8008, 0}, true, true},
         {"moved by 2e-4 past twice r along a diameter", {}, 0.0, {0.60012, 0.80016, 0}, true, true},
         {"moved by 1e-5 past twice r along x", {}, 0.0, {1.00001, 0, 0}, true, true},
+        {"moved by 1e-6 past twice r along x", {}, 0.0, {1.000001, 0, 0}, true, true},
+        {"moved by 2e-7 past twice r along a diameter", {}, 0.0, {0.60000012, 0.80000016, 0}, true, true},
         {"moved by 1.2 along x", {}, 0.0, {1.2, 0, 0}, true, true},
         {"moved by 1.5 along a diameter", {}, 0.0, {0.9, 1.2, 0}, true, true},
         {"moved by 1.8 along y", {}, 0.0, {0, 1.8, 0}, true, true},
@@ -393,6 +402,8 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
         {"moved by 2.999 along a diameter", {}, 0.0, {1.7994, 2.3992, 0}, false, true},
         {"moved by 5e-4 short of twice R along a diameter", {}, 0.0, {1.7997, 2.3996, 0}, false, true},
         {"moved by 3e-5 short of twice R along x", {}, 0.0, {2.99997, 0, 0}, false, true},
+        {"moved by 1e-6 short of twice R along a diameter", {}, 0.0, {1.7999994, 2.3999992, 0}, false, true},
+        {"moved by 3e-7 short of twice R along x", {}, 0.0, {2.9999997, 0, 0}, false, true},
         {"turned pi/3 about x and moved 0.3 along it", x, pi / 3.0, {0.3, 0, 0}, true, false},
     };
     const Frame frame = Frame::xyz();

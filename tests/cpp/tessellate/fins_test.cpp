@@ -147,16 +147,8 @@ TEST(SharedChords, LeavesAChordThatDoesNotTurn) {
         std::vector<std::uint32_t> first;
         std::vector<std::uint32_t> second;
     };
-    std::vector<Point3> bent = chord_points;
-    bent[c1] = {2.0, 0.1, 0.0};
-    bent[c2] = {2.0, 0.1, 1.0};
     const std::vector<Row> rows{
         {"one face holds it inside", chord_points, {a, b, c1, b, a, d1}, {b, a, c2}},
-        {"the quads are not convex", bent, {a, b, c1, b, a, d1}, {b, a, c2, a, b, d2}},
-        {"the other diagonals are sides",
-         chord_points,
-         {a, b, c1, b, a, d1, c1, d1, c2},
-         {b, a, c2, a, b, d2, d2, c2, d1}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -164,6 +156,53 @@ TEST(SharedChords, LeavesAChordThatDoesNotTurn) {
         const Tessellation before = record;
         EXPECT_EQ(flip_shared_chords(record), 0u);
         EXPECT_EQ(record, before);
+    }
+}
+
+// Where neither face can turn the chord, because the quads over it are not
+// convex (c beyond b, as at the tips of two curves that pass each other in
+// hairpin turns) or because the other diagonals are sides already, one of
+// them splits it at its middle into four triangles that tile its two, so
+// that each face's sides pair up again and the surface stays.
+TEST(SharedChords, SplitsAChordThatNoFaceCanTurn) {
+    struct Row {
+        std::string name;
+        std::vector<Point3> points;
+        std::vector<std::uint32_t> first;
+        std::vector<std::uint32_t> second;
+    };
+    std::vector<Point3> bent = chord_points;
+    bent[c1] = {2.0, 0.1, 0.0};
+    bent[c2] = {2.0, 0.1, 1.0};
+    const std::vector<Row> rows{
+        {"the quads are not convex", bent, {a, b, c1, b, a, d1}, {b, a, c2, a, b, d2}},
+        {"the other diagonals are sides",
+         chord_points,
+         {a, b, c1, b, a, d1, c1, d1, c2},
+         {b, a, c2, a, b, d2, d2, c2, d1}},
+    };
+    const Point3 middle{0.5, 0.0, 0.0};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Tessellation record = chord_record(row.points, row.first, row.second);
+        const Tessellation before = record;
+        EXPECT_EQ(flip_shared_chords(record), 1u);
+        EXPECT_EQ(uses_of(record, row.points[a], row.points[b]), 2u);
+        ASSERT_EQ(record.positions.size(), before.positions.size() + 1);
+        EXPECT_EQ(record.positions.back(), middle);
+        EXPECT_EQ(record.normals.size(), record.positions.size());
+        EXPECT_EQ(uses_of(record, row.points[a], middle), 2u);
+        EXPECT_EQ(uses_of(record, middle, row.points[b]), 2u);
+        EXPECT_EQ(record.indices.size(), before.indices.size() + 6);
+        for (std::size_t face = 0; face < 2; ++face) {
+            for (const geometry::Vector3& up : {geometry::Vector3{0, 0, 1}, geometry::Vector3{0, 1, 0}}) {
+                EXPECT_NEAR(area_along(record, face, up), area_along(before, face, up), 1e-15);
+            }
+        }
+        EXPECT_EQ(record.faces[0].start, 0u);
+        EXPECT_EQ(record.faces[1].start, record.faces[0].count);
+        EXPECT_EQ(record.faces[0].count + record.faces[1].count, record.indices.size());
+        EXPECT_EQ(flip_shared_chords(record), 0u);
     }
 }
 

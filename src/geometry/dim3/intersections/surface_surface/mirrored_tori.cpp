@@ -20,21 +20,19 @@ constexpr double two_pi = 2.0 * pi;
 
 // How far below 1 the largest cosine that a branch of a cut is solved for
 // must stay. Where it reaches 1 the cut touches the torus or changes how many
-// curves it has; next to that the curves pass close to each other, and the
-// faces between them are thin, and the fuse's mesh of the slivers between
-// them comes out open (points of two faces' meshes that should be one
-// differ) below some clearance. Of a turned copy, a cosine of 1 - 1e-4
-// leaves the curves 0.014 rad of the angle apart; turned 5e-5 rad past
-// twice the Villarceau angle (1 - 8e-5) the mesh opens. Of a copy moved in
-// the plane, whose sphere's cut has curves that pass each other at the
-// outer and inner equators, it opens from a move 3e-6 past twice r
-// (1 - 1.5e-6) down, and stays closed from 4e-6 (1 - 2e-6) up; 4e-6 leaves
-// the curves 2.8e-3 rad apart. Next to twice the Villarceau angle or twice
-// r the curves turn within a few hundredths of a radian, which an open fit
-// over the whole branch does not follow, but fits over pieces of it do
-// (see `fitted_arc`).
-constexpr double turned_clearance = 1e-4;
-constexpr double moved_clearance = 4e-6;
+// curves it has; next to that the curves pass close to each other in hairpin
+// turns, and the faces between them are thin. Their meshes hold (two faces
+// that bridge the gap between the tips by one chord have it split on one of
+// them), down to a turned copy 1e-8 rad past twice the Villarceau angle
+// (1 - 1.6e-8, the tips 2e-4 rad apart; 1e-9 past, the fit is not
+// accepted), and a copy moved in the plane 1e-7 past twice r (1 - 5e-8) or
+// 3e-7 short of twice R (1 - 5e-8); 1e-7 short of twice R (1 - 1.7e-8) the
+// common part's mesh comes out open. Next to twice the Villarceau angle or
+// twice r the curves turn within a few hundredths of a radian, which an
+// open fit over the whole branch does not follow, but fits over pieces of
+// it do (see `fitted_arc`).
+constexpr double turned_clearance = 1e-8;
+constexpr double moved_clearance = 3e-8;
 // The share of a branch's angle at either end left out of that bound: a
 // branch may end where its cosine reaches 1, at a touching point where the
 // two curves of a cut cross (a move of twice r), but its middle half
@@ -56,6 +54,24 @@ constexpr fitting::SampleCounts branch_counts{512, 512, 2048};
 // The pieces of even angle that a branch the fit does not follow whole is
 // fitted in.
 constexpr int arc_pieces = 8;
+// A copy moved off the equator plane is taken here while its move is at
+// most this share of the tube's radius (its section then two loops round
+// the axis that the first-order distance places to that share; farther
+// moves trace well), leaves the plane by at least this share of it (the
+// loops turn within about that share of a radian where they cross the
+// meridians square to the move, which the pieces' fits still follow) and
+// keeps this share in the plane (a move straight along the axis is a
+// coaxial torus, met in circles).
+constexpr double moved_copy_largest = 1e-4;
+constexpr double moved_copy_least_height = 1e-3;
+constexpr double moved_copy_least_in_plane = 1e-3;
+// Newton steps that settle a point of such a loop, and the arcs of even u
+// each loop is fitted as.
+constexpr int moved_loop_steps = 4;
+constexpr int moved_loop_arcs = 4;
+// The samples of such an arc: the loops are smooth, and the surfaces lie
+// within the tolerance of each other far to either side of them.
+constexpr fitting::SampleCounts moved_loop_counts{64, 64, 1024};
 // A touching point lies on a curve when the curve passes within this share
 // of the torus's outer radius of it: at the touching point's angle the two
 // curves of a cut lie far farther apart, kept so by the clearances above.
@@ -266,9 +282,11 @@ TraceState state_of(const Torus& a, const Torus& b, const Point2& uv_a) {
 }
 
 // One branch: the curve from the angle `from` to `to` (above it), between
-// two touching points.
-struct Arc {
-    CutCurve curve;
+// two touching points (or two points of a closed curve). `Curve` gives the
+// torus point uv_at(t).
+template <class Curve>
+struct CurveArc {
+    Curve curve;
     double from;
     double to;
     Point2 start;
@@ -290,6 +308,8 @@ struct Arc {
         return fitting::evenly_picked(dense, fitting::length_shares(dense), count);
     }
 };
+
+using Arc = CurveArc<CutCurve>;
 
 // The angle in [0, 2pi) at which the curve passes each touching point that
 // lies on it, in increasing order, with the point.
@@ -367,13 +387,13 @@ bool ends_four_at_each(const std::vector<Arc>& arcs, const std::vector<Point2>& 
 // budget (the curve may turn sharply over a few hundredths of a radian
 // where the two curves of a cut nearly meet); none when those are not
 // accepted either.
-template <class State>
+template <class State, class Curve>
 std::expected<std::vector<SurfaceIntersectionBranch>, IntersectionError> fitted_arc(
-    const Surface& first, const Surface& second, const State& state, const Arc& arc,
-    const IntersectionOptions& options) {
-    const auto fit = [&](const Arc& piece) {
+    const Surface& first, const Surface& second, const State& state, const CurveArc<Curve>& arc,
+    const IntersectionOptions& options, const fitting::SampleCounts& counts = branch_counts) {
+    const auto fit = [&](const CurveArc<Curve>& piece) {
         return fitting::fit_sampled_branch(
-            first, second, [&](int count) { return piece.samples(state, count); }, branch_counts, options);
+            first, second, [&](int count) { return piece.samples(state, count); }, counts, options);
     };
     auto whole = fit(arc);
     if (!whole) return std::unexpected(std::move(whole.error()));
@@ -385,14 +405,97 @@ std::expected<std::vector<SurfaceIntersectionBranch>, IntersectionError> fitted_
     for (int k = 0; k < arc_pieces; ++k) {
         const double from = arc.from + (arc.to - arc.from) * k / arc_pieces;
         const double to = arc.from + (arc.to - arc.from) * (k + 1) / arc_pieces;
-        const Arc piece{arc.curve, from, to, k == 0 ? arc.start : arc.curve.uv_at(from),
-                        k + 1 == arc_pieces ? arc.end : arc.curve.uv_at(to)};
+        const CurveArc<Curve> piece{arc.curve, from, to, k == 0 ? arc.start : arc.curve.uv_at(from),
+                                    k + 1 == arc_pieces ? arc.end : arc.curve.uv_at(to)};
         auto branch = fit(piece);
         if (!branch) return std::unexpected(std::move(branch.error()));
         if (!branch->accepted) return std::vector<SurfaceIntersectionBranch>{};
         branches.push_back(std::move(*branch));
     }
     return branches;
+}
+
+// The signed distance (mm) of `p` from the tube of `torus`: negative
+// inside.
+double off_tube(const Torus& torus, const Point3& p) {
+    const Vector3 w = p - torus.frame.origin;
+    const double height = dot(w, torus.frame.z_dir);
+    const double across = std::hypot(dot(w, torus.frame.x_dir), dot(w, torus.frame.y_dir));
+    return std::hypot(across - torus.major_radius, height) - torus.minor_radius;
+}
+
+// One loop of the section of the torus `a` and its copy `b` moved by the
+// small offset c (in a's frame, (cx, cy, cz) with cz clear of 0): the point
+// (u, v) of a lies at -c . n(u, v) = -((cx cos u + cy sin u) cos v + cz sin v)
+// from b's tube to first order in c, which vanishes where
+// v = atan2(-(cx cos u + cy sin u), cz) (plus pi for the other loop), a
+// graph over u round the axis. That estimate is then settled on the exact
+// distance by Newton steps along v with its first-order slope, which the
+// distance's own slope matches to the share |c| / r: each step cuts the
+// error by about that share.
+struct MovedLoop {
+    Torus a;
+    Torus b;
+    Vector3 offset;
+    double side = 0.0;
+
+    [[nodiscard]] Point2 uv_at(double u) const {
+        const double across = offset.x * std::cos(u) + offset.y * std::sin(u);
+        double v = std::atan2(-across, offset.z) + side;
+        for (int step = 0; step < moved_loop_steps; ++step) {
+            const double slope = across * std::sin(v) - offset.z * std::cos(v);
+            if (!(std::fabs(slope) > 0.0)) break;
+            v -= off_tube(b, a.point_at(u, v)) / slope;
+        }
+        return {u, v};
+    }
+};
+
+// `b` is `a` moved by a small offset that leaves the plane by a fair share
+// of it (see `moved_copy_*`): the two loops of the section round the axis,
+// each as `moved_loop_arcs` arcs of even u, or nothing.
+std::optional<std::vector<CurveArc<MovedLoop>>> moved_copy_arcs(const Torus& a, const Torus& b,
+                                                                const IntersectionOptions& options) {
+    const Vector3& z = a.frame.z_dir;
+    if (cross(z, b.frame.z_dir).length() > options.angular_tolerance) return std::nullopt;
+    const Vector3 moved = b.frame.origin - a.frame.origin;
+    const Vector3 offset{dot(moved, a.frame.x_dir), dot(moved, a.frame.y_dir), dot(moved, z)};
+    const double length = offset.length();
+    const double in_plane = std::hypot(offset.x, offset.y);
+    if (!(length > options.linear_tolerance) || !(length <= moved_copy_largest * a.minor_radius) ||
+        !(std::fabs(offset.z) >= moved_copy_least_height * length) ||
+        !(in_plane >= moved_copy_least_in_plane * length)) {
+        return std::nullopt;
+    }
+    std::vector<CurveArc<MovedLoop>> arcs;
+    for (const double side : {0.0, pi}) {
+        const MovedLoop loop{a, b, offset, side};
+        for (int k = 0; k < moved_loop_arcs; ++k) {
+            const double from = two_pi * k / moved_loop_arcs;
+            const double to = two_pi * (k + 1) / moved_loop_arcs;
+            arcs.push_back({loop, from, to, loop.uv_at(from), loop.uv_at(to)});
+        }
+    }
+    return arcs;
+}
+
+// The section of `a` and its copy `b` moved a little out of the plane, or
+// nothing where a fit is not accepted.
+std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> moved_copy(
+    const Torus& a, const Torus& b, const IntersectionOptions& options) {
+    const auto arcs = moved_copy_arcs(a, b, options);
+    if (!arcs) return std::nullopt;
+    const Surface first{a};
+    const Surface second{b};
+    SurfaceSurfaceIntersections out;
+    for (const auto& arc : *arcs) {
+        auto branches = fitted_arc(
+            first, second, [&](const Point2& uv) { return state_of(a, b, uv); }, arc, options, moved_loop_counts);
+        if (!branches) return std::unexpected(std::move(branches.error()));
+        if (branches->empty()) return std::nullopt;
+        for (auto& branch : *branches) out.intersections.emplace_back(std::move(branch));
+    }
+    return out;
 }
 
 }  // namespace
@@ -403,7 +506,7 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
     if (!are_equal_rings(a, b, options.linear_tolerance)) return std::nullopt;
     std::optional<Mirror> mirror = turned_mirror(a, b, options);
     if (!mirror) mirror = moved_mirror(a, b, options);
-    if (!mirror) return std::nullopt;
+    if (!mirror) return moved_copy(a, b, options);
     std::vector<Arc> arcs;
     for (const Cut& cut : mirror->cuts) {
         auto cut_arcs = arcs_of(a, cut, mirror->touching, mirror->clearance);

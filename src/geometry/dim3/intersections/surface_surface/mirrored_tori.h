@@ -13,7 +13,8 @@
 // or moved in the other's equator plane. Each is then the other's mirror
 // image, and they touch at points of the mirror plane, where two branches
 // of the section cross: marching and the patch seed search both fail
-// there, but the closed geometry gives the whole section.
+// there, but the closed geometry gives the whole section. Also one moved by
+// a little out of the plane, where the two cross at tiny angles.
 namespace vorel::geometry::dim3::intersections::surface_surface {
 
 // The section of two ring tori whose radii agree within `linear_tolerance`
@@ -44,8 +45,15 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // where it touches the torus, or near a change in how many curves it has
 // (a plane of the turn near one through two Villarceau circles, a move
 // near but not at twice the minor radius, or near twice the distance from
-// the axis to the tube), nor for any other pair. Parameters follow the
-// order (a, b). Errors: InvalidOptions; Nurbs with the error of a fit.
+// the axis to the tube).
+// - moved by a little (up to 1e-4 of r) along a parallel axis, out of the
+//   plane and in it by at least 0.1 % of the move each: they
+//   cross along two loops round the axis at angles of about |move| / r,
+//   found on each meridian from the first-order distance c . n and settled
+//   on the exact one, where tracing such shallow crossings would not hold
+//   to them.
+// Nothing for any other pair. Parameters follow the order (a, b). Errors:
+// InvalidOptions; Nurbs with the error of a fit.
 [[nodiscard]] std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mirrored_tori(
     const Torus& a, const Torus& b, const IntersectionOptions& options);
 

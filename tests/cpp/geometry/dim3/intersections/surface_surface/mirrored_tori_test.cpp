@@ -246,9 +246,49 @@ TEST(MirroredTori, TheBranchesHoldEveryCrossingOfTheMeridians) {
     }
 }
 
+// Moved by a few micrometres out of the plane (or mostly in it), the copy
+// crosses the torus along two loops round the axis at angles of about
+// 1e-6 rad: each loop
+// comes as accepted branches that join end to end and lie on both tori,
+// and every meridian crossing lies on a branch.
+TEST(MirroredTori, ACopyMovedALittleOutOfThePlaneMeetsItAlongTwoLoops) {
+    const double tolerance = IntersectionOptions{}.simplification_tolerance;
+    const Torus a{Frame::xyz(), major, minor};
+    for (const Vector3& shift :
+         {Vector3{1e-6, 0, 1e-6}, Vector3{-3e-6, 2e-6, 1e-6}, Vector3{1e-5, 0, 3e-7}, Vector3{2e-5, -1e-5, -3e-5}}) {
+        SCOPED_TRACE(shift.x + 10 * shift.y + 100 * shift.z);
+        const Torus b = a.moved(Rigid::translation_by(shift));
+        const auto answer = mirrored_tori(a, b, IntersectionOptions{});
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        const auto branches = branches_of(**answer);
+        ASSERT_GE(branches.size(), 2u);
+        std::vector<Point3> ends;
+        for (const auto& branch : branches) {
+            EXPECT_TRUE(branch.accepted);
+            ends.push_back(end_of(branch, 0.0));
+            ends.push_back(end_of(branch, 1.0));
+            for (int i = 0; i <= 40; ++i) {
+                const double f = i / 40.0;
+                const Point3 p = end_of(branch, f);
+                EXPECT_LT(off_torus(a, p), tolerance);
+                EXPECT_LT(off_torus(b, p), tolerance);
+                const Point2 on_a = branch.pcurve_a.point_at(f);
+                const Point2 on_b = branch.pcurve_b.point_at(f);
+                EXPECT_LT(distance(a.point_at(on_a.x, on_a.y), p), tolerance);
+                EXPECT_LT(distance(b.point_at(on_b.x, on_b.y), p), tolerance);
+            }
+        }
+        for (const Point3& end : ends) {
+            EXPECT_EQ(std::ranges::count_if(ends, [&](const Point3& p) { return distance(p, end) < 1e-9; }), 2);
+        }
+        expect_meridian_crossings_on(a, b, branches);
+    }
+}
+
 // Turned just past twice the Villarceau angle, or moved just past twice
-// r, two curves of a cut pass a few hundredths of a radian apart and turn
-// sharply there: such a branch is fitted in pieces. Every piece is
+// r, two curves of a cut pass a few hundredths of a radian apart (down to
+// a few ten-thousandths) and turn sharply there: such a branch is fitted in pieces. Every piece is
 // accepted and lies on both tori, four branches end at each touching
 // point, every other end joins exactly two pieces, and every meridian
 // crossing lies on a branch.
@@ -258,6 +298,9 @@ TEST(MirroredTori, BranchesTurningSharplyAreFittedInPieces) {
         {"turned 1e-4 past a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) + 1e-4, none, placed},
         {"moved 1e-3 past twice the minor radius", none, 0.0, {0, 2.0 * minor + 1e-3, 0}, Rigid::identity()},
         {"moved 1e-4 past twice the minor radius", none, 0.0, {2.0 * minor + 1e-4, 0, 0}, Rigid::identity()},
+        {"turned 3e-5 past a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) + 3e-5, none, placed},
+        {"turned 1e-7 past a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) + 1e-7, none, placed},
+        {"moved 1e-6 past twice the minor radius", none, 0.0, {2.0 * minor + 1e-6, 0, 0}, Rigid::identity()},
     };
     for (const Scene& scene : near) {
         SCOPED_TRACE(scene.name);
@@ -294,7 +337,7 @@ TEST(MirroredTori, BranchesTurningSharplyAreFittedInPieces) {
 // Next to a plane of the turn through two Villarceau circles (tilted by
 // asin(r / R) from the equator plane, where the two circles cross), next to a move of twice the minor
 // radius (where the outer equator of one torus touches the inner one of
-// the other), within 1e-5 rad or 1e-6 mm, the section changes shape and its
+// the other), within 1e-10 rad or 1e-9 mm, the section changes shape and its
 // curves pass too close to each other: it is left to marching; so are unequal tori, tori apart along the axis and
 // any other placement.
 TEST(MirroredTori, LeavesOtherPlacementsAlone) {
@@ -309,10 +352,13 @@ TEST(MirroredTori, LeavesOtherPlacementsAlone) {
         Torus b;
     };
     const std::vector<Row> rows{
-        {"turned next to a Villarceau plane", turned({1, 0, 0}, villarceau + 1e-5)},
-        {"moved next to twice the minor radius", moved({2.0 * minor + 1e-6, 0, 0})},
+        {"turned next to a Villarceau plane", turned({1, 0, 0}, villarceau + 1e-10)},
+        {"moved next to twice the minor radius", moved({2.0 * minor + 1e-9, 0, 0})},
         {"moved beyond", moved({0, 2.0 * major + 0.1, 0})},
         {"moved out of the plane", moved({0.3, 0, 0.1})},
+        {"moved out of the plane by 1e-4", moved({1e-4, 0, 1e-4})},
+        {"moved by 1e-5, nearly in the plane", moved({1e-5, 0, 5e-9})},
+        {"moved straight up by 1e-6", moved({0, 0, 1e-6})},
         {"turned about an axis off the centre",
          a.moved(Rigid::rotation_about({Point3{0, 1, 0}, Vector3{1, 0, 0}}, 0.1))},
         {"its copy", a},

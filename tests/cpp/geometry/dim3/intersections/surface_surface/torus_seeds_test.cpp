@@ -180,18 +180,25 @@ TEST(TorusSeeds, SeedsAWholeTorusAgainstASphereOrACylinderInEitherOrder) {
     }
 }
 
-// A copy moved by 1e-6 nearly in the torus's plane crosses it at angles
-// down to 7e-8 rad, where a trace cannot hold to its branch: the answer is
-// partial rather than a tangle of loops.
+// A torus of a tube 1e-8 thicker than the ring's, moved by 1e-6 nearly in
+// its plane, crosses it at angles down to 7e-8 rad, where a trace cannot
+// hold to its branch: the answer is partial rather than a tangle of loops.
+// The ring's own copy moved so is met along the loops that the first-order
+// distance between the two places, in full.
 TEST(TorusSeeds, LeavesAShallowCrossingPartial) {
     const IntersectionOptions options;
-    const auto answer = intersect_surfaces(whole(ring_at({0, 0, 0})),
-                                           whole(ring_at(
-                                               {6.639146003258036e-07, 7.470264646718456e-07, 3.4188661192157395e-08})),
-                                           options);
+    const Point3 moved{6.639146003258036e-07, 7.470264646718456e-07, 3.4188661192157395e-08};
+    Torus thicker = ring_at(moved);
+    thicker.minor_radius += 1e-8;
+    const auto answer = intersect_surfaces(whole(ring_at({0, 0, 0})), whole(thicker), options);
     ASSERT_TRUE(answer.has_value());
     ASSERT_TRUE(answer->has_value());
     EXPECT_TRUE((*answer)->incomplete.contains(IntersectionIncompleteReason::UnresolvedTangency));
+    const auto copy = intersect_surfaces(whole(ring_at({0, 0, 0})), whole(ring_at(moved)), options);
+    ASSERT_TRUE(copy.has_value());
+    ASSERT_TRUE(copy->has_value());
+    EXPECT_TRUE((*copy)->incomplete.empty()) << (*copy)->incomplete.debug();
+    EXPECT_FALSE((*copy)->intersections.empty());
 }
 
 }  // namespace
