@@ -199,15 +199,19 @@ def _frame(centre, x, y):
     return Frame(Point(*centre), Vector(*x), Vector(*y))
 
 
-# The ball's centre and radius in the last row below.
+# The balls' centres and radii in the last rows below.
 BALL_OVER_THE_TOP = ((0.8967, 0.8316, 4.8749), 2.0465)
+# Its section with the wall crosses the seam where the tracer lands on the
+# seam and steps on by 8e-7 of a turn, both points within the share of the
+# domain taken as on the seam.
+BALL_ONTO_THE_SEAM = ((0.5757, -0.0692, 4.6646), 1.4771)
 
 
-def ball_over_the_top():
+def ball_over_the_top(ball):
     # Its slices are discs about (x, y), each meeting the unit disc in a lens.
-    (x, y, z), r = BALL_OVER_THE_TOP
-    return integral(lambda h: lens_area(math.sqrt(max(0.0, r * r - (h - z) ** 2)), 1, math.hypot(x, y)),
-                    z - r, 5, 1e-13)
+    (x, y, z), r = ball
+    return lambda: integral(lambda h: lens_area(math.sqrt(max(0.0, r * r - (h - z) ** 2)), 1, math.hypot(x, y)),
+                            z - r, 5, 1e-13)
 
 
 # Tools whose sections with the straight pipe's wall cross its seam, the
@@ -229,7 +233,10 @@ ACROSS_THE_SEAM = [
     ("cylinder grazing the side", lambda: solids.cylinder(1.2743, 5.0407, _frame(
         (0.9475, 0.054, 0.9055), (0.02949, 0.52374, 0.85137), (0.24016, -0.8305, 0.50258))), None),
     ("ball over the top", lambda: solids.sphere(BALL_OVER_THE_TOP[1], _placed(*BALL_OVER_THE_TOP[0])),
-     ball_over_the_top),
+     ball_over_the_top(BALL_OVER_THE_TOP)),
+    ("ball over the top, traced onto the seam",
+     lambda: solids.sphere(BALL_ONTO_THE_SEAM[1], _placed(*BALL_ONTO_THE_SEAM[0])),
+     ball_over_the_top(BALL_ONTO_THE_SEAM)),
 ]
 
 
