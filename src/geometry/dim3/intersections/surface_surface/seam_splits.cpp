@@ -43,6 +43,9 @@ struct SeamPoint {
     TraceState ending;
     TraceState starting;
     bool is_after = false;
+    // How far it lies off the wrapped seams, as the largest share of their
+    // domains' widths.
+    double offset = 0.0;
 };
 
 // How far `x` lies from the nearer end of `range`, as a share of its width.
@@ -50,13 +53,12 @@ double seam_offset(double x, const Range& range) {
     return std::min(std::abs(x - range.first), std::abs(x - range.second)) / (range.second - range.first);
 }
 
-// The seam point of the crossing from `before` to `after` as `state` (one
-// of the two) makes it; absent when it does not lie on every wrapped seam.
-// `offset` gets its largest share off those seams.
+// The seam point of the crossing from `before` to `after` that `after`
+// (with `use_after`) or `before` makes; absent when it does not lie on
+// every wrapped seam.
 std::optional<SeamPoint> seam_point_at(const TraceState& before, const TraceState& after, bool use_after,
-                                       const SeamDomains& seams, double& offset) {
+                                       const SeamDomains& seams) {
     SeamPoint seam{use_after ? after : before, use_after ? after : before, use_after};
-    offset = 0.0;
     for (std::size_t k = 0; k < 4; ++k) {
         const auto& range = seams.domain[k];
         if (!range) continue;
@@ -64,7 +66,7 @@ std::optional<SeamPoint> seam_point_at(const TraceState& before, const TraceStat
         const double to = after.parameter(k);
         if (!(std::abs(to - from) > 0.5 * (range->second - range->first))) continue;
         if (!seam_end_near(seam.ending.parameter(k), *range)) return std::nullopt;
-        offset = std::max(offset, seam_offset(seam.ending.parameter(k), *range));
+        seam.offset = std::max(seam.offset, seam_offset(seam.ending.parameter(k), *range));
         // Each neighbour keeps the side of the seam it lies on.
         const bool before_at_end = from > to;
         seam.ending.parameter(k) = before_at_end ? range->second : range->first;
@@ -79,11 +81,9 @@ std::optional<SeamPoint> seam_point_at(const TraceState& before, const TraceStat
 // beyond it; the farther one's point lies off the seam's value by that
 // step); absent when neither does.
 std::optional<SeamPoint> seam_point(const TraceState& before, const TraceState& after, const SeamDomains& seams) {
-    double after_offset = 0.0;
-    double before_offset = 0.0;
-    const auto at_after = seam_point_at(before, after, true, seams, after_offset);
-    const auto at_before = seam_point_at(before, after, false, seams, before_offset);
-    if (at_after && at_before) return before_offset < after_offset ? at_before : at_after;
+    const auto at_after = seam_point_at(before, after, true, seams);
+    const auto at_before = seam_point_at(before, after, false, seams);
+    if (at_after && at_before) return at_before->offset < at_after->offset ? at_before : at_after;
     return at_after ? at_after : at_before;
 }
 
