@@ -259,6 +259,34 @@ def test_sections_across_the_straight_pipes_seam_meet_it_where_the_seam_is_cut(n
         _check_answer(result, volumes[op], scale, EXACT["straight"])
 
 
+# Balls over the straight pipe that reach nearly round its wall: where the
+# ball meets the wall at a small angle their sections turn fast, and the
+# pieces cut at the seam are fitted closer on denser traces (a long piece
+# beside them may come no closer); traced again from a seed on the seam or
+# at an end, the section repeats the kept pieces. (name, centre, radius,
+# the operations whose result falls into two solids)
+NEAR_ROUND_THE_WALL = [
+    ("short of the far side", (-0.4379, -0.655, 3.7875), 1.7535, set()),
+    # Round the wall, but for a thin rim of the far side at the top.
+    ("round the top", (0.7119, -0.0406, 4.8891), 1.7157, {"cut"}),
+    ("round the middle", (-0.9997, 0.6114, 2.7945), 2.1748, {"cut"}),
+]
+
+
+@pytest.mark.parametrize("name, centre, radius, in_two", NEAR_ROUND_THE_WALL, ids=[c[0] for c in NEAR_ROUND_THE_WALL])
+def test_balls_nearly_round_the_straight_pipe_answer_exactly(name, centre, radius, in_two):
+    a, b = PIPES["straight"][0](), solids.sphere(radius, _placed(*centre))
+    va, vb = PIPES["straight"][1], 4 / 3 * PI * radius ** 3
+    shared = ball_over_the_top((centre, radius))()
+    exact = {"intersect": shared, "fuse": va + vb - shared, "cut": va - shared}
+    for op, volume in exact.items():
+        if op in in_two:
+            with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
+                getattr(booleans, op)(a, b)
+            continue
+        _check_answer(getattr(booleans, op)(a, b), volume, va + vb, EXACT["straight"])
+
+
 # Large balls across the arc pipe, whose sections run near a pole of the
 # ball: there they turn fast on the ball's parameters while the trace's
 # steps shorten, and a fit on evenly spread knots strays between the points

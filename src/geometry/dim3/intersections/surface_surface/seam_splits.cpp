@@ -174,6 +174,13 @@ bool SeamDomains::has_any() const {
     return false;
 }
 
+bool lies_on_seam(const TraceState& state, const SeamDomains& seams) {
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (seams.domain[k] && seam_end_near(state.parameter(k), *seams.domain[k])) return true;
+    }
+    return false;
+}
+
 SeamDomains seam_domains(const Surface& a, const Surface& b, const nurbs::NurbsSurface& nurbs_a,
                          const nurbs::NurbsSurface& nurbs_b, double tolerance) {
     SeamDomains seams;
