@@ -199,15 +199,19 @@ def _frame(centre, x, y):
     return Frame(Point(*centre), Vector(*x), Vector(*y))
 
 
-# The ball's centre and radius in the last row below.
+# The balls' centres and radii in the last rows below.
 BALL_OVER_THE_TOP = ((0.8967, 0.8316, 4.8749), 2.0465)
+# Its section with the wall crosses the seam where the tracer lands on the
+# seam and steps on by 8e-7 of a turn, both points within the share of the
+# domain taken as on the seam.
+BALL_ONTO_THE_SEAM = ((0.5757, -0.0692, 4.6646), 1.4771)
 
 
-def ball_over_the_top():
+def ball_over_the_top(ball):
     # Its slices are discs about (x, y), each meeting the unit disc in a lens.
-    (x, y, z), r = BALL_OVER_THE_TOP
-    return integral(lambda h: lens_area(math.sqrt(max(0.0, r * r - (h - z) ** 2)), 1, math.hypot(x, y)),
-                    z - r, 5, 1e-13)
+    (x, y, z), r = ball
+    return lambda: integral(lambda h: lens_area(math.sqrt(max(0.0, r * r - (h - z) ** 2)), 1, math.hypot(x, y)),
+                            z - r, 5, 1e-13)
 
 
 # Tools whose sections with the straight pipe's wall cross its seam, the
@@ -229,7 +233,10 @@ ACROSS_THE_SEAM = [
     ("cylinder grazing the side", lambda: solids.cylinder(1.2743, 5.0407, _frame(
         (0.9475, 0.054, 0.9055), (0.02949, 0.52374, 0.85137), (0.24016, -0.8305, 0.50258))), None),
     ("ball over the top", lambda: solids.sphere(BALL_OVER_THE_TOP[1], _placed(*BALL_OVER_THE_TOP[0])),
-     ball_over_the_top),
+     ball_over_the_top(BALL_OVER_THE_TOP)),
+    ("ball over the top, traced onto the seam",
+     lambda: solids.sphere(BALL_ONTO_THE_SEAM[1], _placed(*BALL_ONTO_THE_SEAM[0])),
+     ball_over_the_top(BALL_ONTO_THE_SEAM)),
 ]
 
 
@@ -250,6 +257,34 @@ def test_sections_across_the_straight_pipes_seam_meet_it_where_the_seam_is_cut(n
         assert abs(volumes["intersect"] - common()) <= EXACT["straight"] * scale
     for op, result in results.items():
         _check_answer(result, volumes[op], scale, EXACT["straight"])
+
+
+# Balls over the straight pipe that reach nearly round its wall: where the
+# ball meets the wall at a small angle their sections turn fast, and the
+# pieces cut at the seam are fitted closer on denser traces (a long piece
+# beside them may come no closer); traced again from a seed on the seam or
+# at an end, the section repeats the kept pieces. (name, centre, radius,
+# the operations whose result falls into two solids)
+NEAR_ROUND_THE_WALL = [
+    ("short of the far side", (-0.4379, -0.655, 3.7875), 1.7535, set()),
+    # Round the wall, but for a thin rim of the far side at the top.
+    ("round the top", (0.7119, -0.0406, 4.8891), 1.7157, {"cut"}),
+    ("round the middle", (-0.9997, 0.6114, 2.7945), 2.1748, {"cut"}),
+]
+
+
+@pytest.mark.parametrize("name, centre, radius, in_two", NEAR_ROUND_THE_WALL, ids=[c[0] for c in NEAR_ROUND_THE_WALL])
+def test_balls_nearly_round_the_straight_pipe_answer_exactly(name, centre, radius, in_two):
+    a, b = PIPES["straight"][0](), solids.sphere(radius, _placed(*centre))
+    va, vb = PIPES["straight"][1], 4 / 3 * PI * radius ** 3
+    shared = ball_over_the_top((centre, radius))()
+    exact = {"intersect": shared, "fuse": va + vb - shared, "cut": va - shared}
+    for op, volume in exact.items():
+        if op in in_two:
+            with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
+                getattr(booleans, op)(a, b)
+            continue
+        _check_answer(getattr(booleans, op)(a, b), volume, va + vb, EXACT["straight"])
 
 
 # Large balls across the arc pipe, whose sections run near a pole of the

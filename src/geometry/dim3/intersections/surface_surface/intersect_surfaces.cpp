@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
-#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -127,6 +126,26 @@ bool lies_on_kept_branch(const Items& items, const Point3& seed, double toleranc
     return false;
 }
 
+// Whether `seed` lies on a seam in `seams` within `tolerance` (mm) of the
+// ends of two kept open branches: the pieces of a section cut at that seam,
+// which runs on through the seed along both. A trace from there retraces
+// them; a piece of it cut elsewhere, whose fit strays from the kept ones
+// by more than their deviations where the surfaces meet at a small angle,
+// would be kept beside them and overlap them.
+bool is_at_seam_cut(const Items& items, const TraceState& seed, const SeamDomains& seams, double tolerance) {
+    if (!lies_on_seam(seed, seams)) return false;
+    int ends = 0;
+    for (const auto& item : items) {
+        const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+        if (branch == nullptr || branch->closed) continue;
+        const TrimmedCurve& curve = branch->curve;
+        for (const double t : {curve.interval.start.value, curve.interval.end.value}) {
+            if (distance(curve.curve.point_at(t), seed.point) <= tolerance) ++ends;
+        }
+    }
+    return ends >= 2;
+}
+
 // Appends the seed as an isolated point unless a point item lies within
 // `tolerance` (mm) of it.
 void add_isolated_point(Items& items, const TraceState& seed, double tolerance) {
@@ -186,14 +205,63 @@ bool is_cut_as_loop(const PreparedSurface& a, const PreparedSurface& b, const Se
 // the seam at a shallow angle.
 constexpr double seam_settling_reach = 1000.0;
 
+// Whether the fit `candidate` beats `current`: accepted over not accepted,
+// then the smaller deviation (a number over NaN).
+bool is_better_fit(bool candidate_accepted, double candidate_deviation, bool current_accepted,
+                   double current_deviation) {
+    if (candidate_accepted != current_accepted) return candidate_accepted;
+    if (std::isnan(current_deviation)) return !std::isnan(candidate_deviation);
+    return candidate_deviation < current_deviation;
+}
+
+// Whether every fit of `pieces` is accepted, and their largest deviation
+// (NaN when one is not a number).
+std::pair<bool, double> pieces_quality(const std::vector<SurfaceIntersectionBranch>& pieces) {
+    bool accepted = true;
+    double deviation = 0.0;
+    for (const auto& piece : pieces) {
+        accepted = accepted && piece.accepted;
+        deviation = std::isnan(piece.deviation) ? piece.deviation : std::max(deviation, piece.deviation);
+    }
+    return {accepted, deviation};
+}
+
+// Whether `pieces` and `kept` are the same pieces of one section, cut at
+// the same points: as many, each with its ends within `tolerance` (mm) of
+// the ends of the one at its place.
+bool are_same_pieces(const std::vector<SurfaceIntersectionBranch>& pieces,
+                     const std::vector<SurfaceIntersectionBranch>& kept, double tolerance) {
+    if (pieces.size() != kept.size()) return false;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const auto& samples = pieces[k].samples;
+        const auto& kept_samples = kept[k].samples;
+        if (samples.empty() || kept_samples.empty() ||
+            distance(samples.front().point, kept_samples.front().point) > tolerance ||
+            distance(samples.back().point, kept_samples.back().point) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The largest number of points in a piece of a section traced again for a
+// closer fit (four times the budget of a whole branch's refit: a piece is
+// fitted alone, and a long piece beside short ones that turn fast keeps
+// them from their closer fits while it is within the budget).
+constexpr std::size_t max_refit_piece_points = 4 * max_refit_trace_points;
+
 // The branches of a trace that crosses the seam of a wall closed without
 // wrapping, one per piece between its crossings, each fitted as an open
-// branch. While a piece's fit is not accepted the whole section is traced
-// again at half the steps (as `refit_with_denser_trace` does) and cut
-// again; FitNotAccepted when a piece stays so. `reasons`, those of `trace`
-// on entry, become those of the trace whose pieces are kept. A trace that
-// starts on a pole is cut as an open one. Absent when the trace crosses no
-// such seam or cannot be cut there exactly.
+// branch. While a piece's fit is not accepted or strays more than the
+// linear tolerance, the whole section is traced again at half the steps
+// (as `refit_with_denser_trace` does) and cut again; where the cut gives the
+// same pieces, each keeps its closest fit of all passes (a piece that
+// turns fast where the surfaces meet at a small angle needs the denser
+// steps, while a long one may come no closer), else the closest pass is
+// kept whole. FitNotAccepted when a piece stays not accepted. `reasons`,
+// those of `trace` on entry, become those of the last trace that gave a
+// kept piece. A trace that starts on a pole is cut as an open one. Absent
+// when the trace crosses no such seam or cannot be cut there exactly.
 std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, IntersectionError> seam_branches(
     const PreparedSurface& a, const PreparedSurface& b, const TraceState& seed, const SeedTrace& trace,
     const IntersectionOptions& options, IncompleteReasons& reasons) {
@@ -202,55 +270,63 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
     auto pieces = split_at_seams(trace.points, is_cut_as_loop(a, b, trace, options.linear_tolerance), seams,
                                  options.linear_tolerance);
     if (!pieces) return std::nullopt;
-    settle_seam_ends(*pieces, seams, a.nurbs(), b.nurbs(), seam_settling_reach * options.linear_tolerance);
+    const double reach = seam_settling_reach * options.linear_tolerance;
+    settle_seam_ends(*pieces, seams, a.nurbs(), b.nurbs(), reach);
     IntersectionOptions denser = options;
-    // The closest accepted pass, or the closest pass while none is accepted,
-    // with the reasons of the trace it was cut from: the pieces kept are
-    // that trace's, whatever an earlier trace at longer steps left undone
-    // (a march that stalled a few nanometres short of a ball's pole).
+    // The pieces kept, and the reasons of the last trace that gave one of
+    // them: the pieces kept are that trace's, whatever an earlier trace at
+    // longer steps left undone (a march that stalled a few nanometres short
+    // of a ball's pole).
     std::vector<SurfaceIntersectionBranch> best;
-    bool best_accepted = false;
-    double best_deviation = std::numeric_limits<double>::infinity();
     IncompleteReasons traced_reasons = reasons;
     IncompleteReasons best_reasons = reasons;
     for (int pass = 0;; ++pass) {
         std::vector<SurfaceIntersectionBranch> branches;
-        bool accepted = true;
-        double deviation = 0.0;
         for (auto& piece : *pieces) {
             auto branch = fitting::fit_branch(a.surface(), b.surface(), std::move(piece), false, denser);
             if (!branch) return std::unexpected(IntersectionError::Nurbs{std::move(branch.error())});
-            accepted = accepted && branch->accepted;
-            deviation = std::isnan(branch->deviation) ? branch->deviation : std::max(deviation, branch->deviation);
             branches.push_back(std::move(*branch));
+        }
+        if (pass == 0) {
+            best = std::move(branches);
+            best_reasons = traced_reasons;
+        } else if (are_same_pieces(branches, best, options.linear_tolerance)) {
+            for (std::size_t k = 0; k < best.size(); ++k) {
+                if (is_better_fit(branches[k].accepted, branches[k].deviation, best[k].accepted, best[k].deviation)) {
+                    best[k] = std::move(branches[k]);
+                    best_reasons = traced_reasons;
+                }
+            }
+        } else {
+            const auto [accepted, deviation] = pieces_quality(branches);
+            const auto [best_accepted, best_deviation] = pieces_quality(best);
+            if (is_better_fit(accepted, deviation, best_accepted, best_deviation)) {
+                best = std::move(branches);
+                best_reasons = traced_reasons;
+            }
         }
         // Pieces within the simplification budget but off the section by
         // more than the linear tolerance are traced again, as `fitted_branch`
         // does for a whole section.
-        if (accepted && deviation <= options.linear_tolerance) {
-            reasons = traced_reasons;
-            return branches;
-        }
-        if ((accepted && !best_accepted) || (accepted == best_accepted && deviation < best_deviation) || pass == 0) {
-            best = std::move(branches);
-            best_accepted = accepted;
-            best_deviation = deviation;
-            best_reasons = traced_reasons;
-        }
-        if (pass == seam_refit_passes) break;
+        const auto [accepted, deviation] = pieces_quality(best);
+        if ((accepted && deviation <= options.linear_tolerance) || pass == seam_refit_passes) break;
         denser.min_step *= 0.5;
         denser.max_step *= 0.5;
         auto retraced = trace_from_seed(a.nurbs(), b.nurbs(), seed, denser);
-        if (!retraced || retraced->points.size() > max_refit_trace_points) break;
+        if (!retraced) break;
         const bool loop = is_cut_as_loop(a, b, *retraced, options.linear_tolerance);
         auto cut = split_at_seams(std::move(retraced->points), loop, seams, options.linear_tolerance);
-        if (!cut) break;
-        settle_seam_ends(*cut, seams, a.nurbs(), b.nurbs(), seam_settling_reach * options.linear_tolerance);
+        if (!cut || std::ranges::any_of(*cut, [](const std::vector<TraceState>& piece) {
+                return piece.size() > max_refit_piece_points;
+            })) {
+            break;
+        }
+        settle_seam_ends(*cut, seams, a.nurbs(), b.nurbs(), reach);
         pieces = std::move(cut);
         traced_reasons = retraced->incomplete;
     }
     reasons = best_reasons;
-    if (!best_accepted) push_reason(reasons, IntersectionIncompleteReason::FitNotAccepted);
+    if (!pieces_quality(best).first) push_reason(reasons, IntersectionIncompleteReason::FitNotAccepted);
     return best;
 }
 
@@ -459,6 +535,7 @@ std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersectio
     }
 
     const double on_branch = options.simplification_tolerance;
+    const SeamDomains seams = seam_domains(a.surface(), b.surface(), a.nurbs(), b.nurbs(), tol);
     // Seeds that lead nowhere (a pole of a sphere, where the parameters
     // give no marching direction): settled once every other seed has been
     // traced, since a branch traced from another seed may pass through them.
@@ -473,6 +550,7 @@ std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersectio
         // and that trace leaves no point and no reason.
         const bool on_kept = lies_on_kept_branch(items, seed.point, on_branch, false);
         if (on_kept && lies_on_kept_branch(items, seed.point, on_branch, true)) continue;
+        if (on_kept && is_at_seam_cut(items, seed, seams, seam_settling_reach * tol)) continue;
         auto marched = trace_within_budget(a, b, seed, options);
         if (!marched) {
             if (on_kept) continue;

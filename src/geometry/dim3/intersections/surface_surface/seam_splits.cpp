@@ -43,32 +43,48 @@ struct SeamPoint {
     TraceState ending;
     TraceState starting;
     bool is_after = false;
+    // How far it lies off the wrapped seams, as the largest share of their
+    // domains' widths.
+    double offset = 0.0;
 };
 
-// The seam point of the crossing from `before` to `after`: `after` when it
-// lies on every wrapped seam, else `before`; absent when neither does.
-std::optional<SeamPoint> seam_point(const TraceState& before, const TraceState& after, const SeamDomains& seams) {
-    for (const bool use_after : {true, false}) {
-        SeamPoint seam{use_after ? after : before, use_after ? after : before, use_after};
-        bool on_every_seam = true;
-        for (std::size_t k = 0; k < 4 && on_every_seam; ++k) {
-            const auto& range = seams.domain[k];
-            if (!range) continue;
-            const double from = before.parameter(k);
-            const double to = after.parameter(k);
-            if (!(std::abs(to - from) > 0.5 * (range->second - range->first))) continue;
-            if (!seam_end_near(seam.ending.parameter(k), *range)) {
-                on_every_seam = false;
-                continue;
-            }
-            // Each neighbour keeps the side of the seam it lies on.
-            const bool before_at_end = from > to;
-            seam.ending.parameter(k) = before_at_end ? range->second : range->first;
-            seam.starting.parameter(k) = before_at_end ? range->first : range->second;
-        }
-        if (on_every_seam) return seam;
+// How far `x` lies from the nearer end of `range`, as a share of its width.
+double seam_offset(double x, const Range& range) {
+    return std::min(std::abs(x - range.first), std::abs(x - range.second)) / (range.second - range.first);
+}
+
+// The seam point of the crossing from `before` to `after` that `after`
+// (with `use_after`) or `before` makes; absent when it does not lie on
+// every wrapped seam.
+std::optional<SeamPoint> seam_point_at(const TraceState& before, const TraceState& after, bool use_after,
+                                       const SeamDomains& seams) {
+    SeamPoint seam{use_after ? after : before, use_after ? after : before, use_after};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto& range = seams.domain[k];
+        if (!range) continue;
+        const double from = before.parameter(k);
+        const double to = after.parameter(k);
+        if (!(std::abs(to - from) > 0.5 * (range->second - range->first))) continue;
+        if (!seam_end_near(seam.ending.parameter(k), *range)) return std::nullopt;
+        seam.offset = std::max(seam.offset, seam_offset(seam.ending.parameter(k), *range));
+        // Each neighbour keeps the side of the seam it lies on.
+        const bool before_at_end = from > to;
+        seam.ending.parameter(k) = before_at_end ? range->second : range->first;
+        seam.starting.parameter(k) = before_at_end ? range->first : range->second;
     }
-    return std::nullopt;
+    return seam;
+}
+
+// The seam point of the crossing from `before` to `after`: the one of the
+// two that lies on every wrapped seam, the nearer one where both do (the
+// tracer may land on the seam and take its next step within the seam share
+// beyond it; the farther one's point lies off the seam's value by that
+// step); absent when neither does.
+std::optional<SeamPoint> seam_point(const TraceState& before, const TraceState& after, const SeamDomains& seams) {
+    const auto at_after = seam_point_at(before, after, true, seams);
+    const auto at_before = seam_point_at(before, after, false, seams);
+    if (at_after && at_before) return at_before->offset < at_after->offset ? at_before : at_after;
+    return at_after ? at_after : at_before;
 }
 
 // Newton steps that settle a seam end; each must shrink the gap.
@@ -154,6 +170,13 @@ void settle_seam_ends(std::vector<std::vector<TraceState>>& pieces, const SeamDo
 bool SeamDomains::has_any() const {
     for (const auto& range : domain) {
         if (range) return true;
+    }
+    return false;
+}
+
+bool lies_on_seam(const TraceState& state, const SeamDomains& seams) {
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (seams.domain[k] && seam_end_near(state.parameter(k), *seams.domain[k])) return true;
     }
     return false;
 }

@@ -28,6 +28,10 @@ struct SeamDomains {
 [[nodiscard]] SeamDomains seam_domains(const Surface& a, const Surface& b, const nurbs::NurbsSurface& nurbs_a,
                                        const nurbs::NurbsSurface& nurbs_b, double tolerance);
 
+// Whether a seam parameter of `state` lies within the share of its domain's
+// width from an end at which `split_at_seams` takes a point as on the seam.
+[[nodiscard]] bool lies_on_seam(const TraceState& state, const SeamDomains& seams);
+
 // The pieces of a trace between its crossings of the seams in `seams`.
 // The tracer wraps a parameter at such a seam to the other end of its
 // domain, so the crossing shows as two neighbouring points a half domain or

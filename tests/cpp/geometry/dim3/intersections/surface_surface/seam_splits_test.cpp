@@ -76,6 +76,18 @@ TEST(SplitAtSeams, CutsTracesWhereTheyWrapAtTheSeam) {
          {on_wall(0.0, 0.3), on_wall(0.2, 0.5), on_wall(0.0, 0.7), on_wall(6.1, 0.5), on_wall(two_pi, 0.3)},
          true,
          {{two_pi, two_pi}, {0.0, 0.0}}},
+        // The tracer landed on the seam and stepped within the seam share
+        // beyond it: both neighbours count as on the seam, and the one on it
+        // exactly makes the crossing (the other's point lies 2e-6 off the
+        // seam's value it would be given).
+        {"BothOnTheSeam",
+         {on_wall(6.0, 0.5), on_wall(two_pi, 0.5), on_wall(1e-6, 0.5), on_wall(0.3, 0.5)},
+         false,
+         {{6.0, two_pi}, {0.0, 0.3}}},
+        {"BothOnTheSeamBackwards",
+         {on_wall(0.3, 0.5), on_wall(0.0, 0.5), on_wall(two_pi - 1e-6, 0.5), on_wall(6.0, 0.5)},
+         false,
+         {{0.3, 0.0}, {two_pi, 6.0}}},
         {"NoCrossing", {on_wall(1.0, 0.5), on_wall(2.0, 0.5), on_wall(3.0, 0.5)}, false, {}},
         // A jump with neither neighbour on the seam cannot be cut exactly.
         {"NeitherOnTheSeam", {on_wall(6.0, 0.5), on_wall(0.2, 0.5), on_wall(0.4, 0.5)}, false, {}},
