@@ -11,6 +11,7 @@
 #include "geometry/dim3/intersections/surface_surface/fitting/hermite_section_fit.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/interpolate_closed_pcurve.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/settle_on_surfaces.h"
+#include "geometry/dim3/intersections/surface_surface/fitting/surface_jet.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/synchronized_nurbs_fit.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/validate_fit.h"
 
@@ -21,9 +22,10 @@ using geometry::nurbs::NurbsError;
 
 // Total chord length (mm) at or below which a trace has no extent to fit.
 constexpr double degenerate_length = 1e-9;
-// Between surfaces with smooth closed forms the section is followed to this
-// share of the linear budget, as the sections of the pairs solved in closed
-// form are: faces bounded by it then measure as the exact curve would.
+// Between surfaces with second derivatives (closed forms and NURBS
+// surfaces) the section is followed to this share of the linear budget, as
+// the sections of the pairs solved in closed form are: faces bounded by it
+// then measure as the exact curve would.
 constexpr double exact_fit_goal = 0.1;
 // How far (in fit tolerances) settling may move a trace point, whose gap on
 // the NURBS forms is within one.
@@ -211,7 +213,7 @@ std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& s
     unwrap_surface_parameters(points, surface_b.periodicity(), 2, 3);
     const double goal = exact_fit_goal * std::min(options.simplification_tolerance, options.linear_tolerance);
     bool settled = false;
-    if (has_smooth_closed_form(surface_a) && has_smooth_closed_form(surface_b)) {
+    if (has_surface_jet(surface_a) && has_surface_jet(surface_b)) {
         if (auto on_both = settled_trace(surface_a, surface_b, points, closed, goal,
                                          settling_reach * options.fit_tolerance)) {
             points = std::move(*on_both);
