@@ -183,6 +183,21 @@ double largest_gap(std::span<const TraceState> points) {
     return largest;
 }
 
+// Whether a section is settled on both surfaces and followed exactly: on
+// two closed forms always; on a NURBS surface too, unless the trace runs
+// over a collapsed row (a pole). A NURBS trace keeps the gap of the forms
+// it was traced on, so settling would move a point there, and on a pole
+// the row's parameter is free: Newton's step would slide it along the row
+// by rounding alone.
+bool can_follow_exactly(const Surface& surface_a, const Surface& surface_b, std::span<const TraceState> points,
+                        double tolerance) {
+    if (has_smooth_closed_form(surface_a) && has_smooth_closed_form(surface_b)) return true;
+    if (!has_surface_jet(surface_a) || !has_surface_jet(surface_b)) return false;
+    return std::ranges::none_of(points, [&](const TraceState& state) {
+        return pole_row(surface_a, state, 0, tolerance) || pole_row(surface_b, state, 2, tolerance);
+    });
+}
+
 }  // namespace
 
 void unwrap_surface_parameters(std::span<TraceState> points, const SurfacePeriodicity& periodicity, std::size_t u_index,
@@ -213,7 +228,7 @@ std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& s
     unwrap_surface_parameters(points, surface_b.periodicity(), 2, 3);
     const double goal = exact_fit_goal * std::min(options.simplification_tolerance, options.linear_tolerance);
     bool settled = false;
-    if (has_surface_jet(surface_a) && has_surface_jet(surface_b)) {
+    if (can_follow_exactly(surface_a, surface_b, points, options.linear_tolerance)) {
         if (auto on_both = settled_trace(surface_a, surface_b, points, closed, goal,
                                          settling_reach * options.fit_tolerance)) {
             points = std::move(*on_both);

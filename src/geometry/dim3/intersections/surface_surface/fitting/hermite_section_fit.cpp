@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "geometry/dim3/intersections/surface_surface/fitting/chart_jet.h"
@@ -226,43 +227,56 @@ bool is_on_knot(const Lines& lines, const TraceState& state) {
     return false;
 }
 
+// The share of a step between two trace points within which a crossing of
+// a knot line counts as at the step's end: a node there would make a piece
+// too short for its derivatives to mean anything, and the piece that runs
+// over the knot so little strays by nothing.
+constexpr double min_crossing_share = 1e-6;
+
+// The points where the section crosses a knot line between the trace points
+// p0 and p1, settled on both surfaces and ordered along the step; a
+// crossing that does not settle strictly inside the step is left to the
+// halving of the pieces.
+void add_knot_crossings(const Surface& a, const Surface& b, const TraceState& p0, const TraceState& p1,
+                        const Lines& lines, double goal, std::vector<TraceState>& out) {
+    const Vector3 step = p1.point - p0.point;
+    const double square = dot(step, step);
+    if (!(square > 0.0)) return;
+    const double reach = std::sqrt(square);
+    std::vector<std::pair<double, TraceState>> crossings;
+    for (std::size_t c = 0; c < 4; ++c) {
+        const double c0 = p0.parameter(c);
+        const double c1 = p1.parameter(c);
+        const auto first = std::upper_bound(lines[c]->begin(), lines[c]->end(), std::min(c0, c1));
+        for (auto k = first; k != lines[c]->end() && *k < std::max(c0, c1); ++k) {
+            const double f = (*k - c0) / (c1 - c0);
+            const TraceState guess{p0.u_a + f * (p1.u_a - p0.u_a), p0.v_a + f * (p1.v_a - p0.v_a),
+                                   p0.u_b + f * (p1.u_b - p0.u_b), p0.v_b + f * (p1.v_b - p0.v_b),
+                                   p0.point + f * step, 0.0};
+            const auto settled = settled_on_row(a, b, guess, c, *k, goal, reach);
+            if (!settled) continue;
+            const double along = dot(settled->point - p0.point, step) / square;
+            if (along > min_crossing_share && along < 1.0 - min_crossing_share) crossings.emplace_back(along, *settled);
+        }
+    }
+    std::ranges::sort(crossings, {}, &std::pair<double, TraceState>::first);
+    double last = 0.0;
+    for (const auto& [along, state] : crossings) {
+        if (along - last <= min_crossing_share) continue;
+        out.push_back(state);
+        last = along;
+    }
+}
+
 // The trace with a point settled on both surfaces wherever it crosses a
-// knot line between two of its points (where that settling fails the
-// crossing is left to the halving of the pieces).
+// knot line between two of its points.
 std::vector<TraceState> with_knot_crossings(const Surface& a, const Surface& b, std::span<const TraceState> points,
                                             const Lines& lines, double goal) {
     std::vector<TraceState> out;
     out.reserve(points.size());
-    struct Crossing {
-        double fraction;
-        std::size_t index;
-        double value;
-    };
-    std::vector<Crossing> crossings;
     for (std::size_t i = 0; i < points.size(); ++i) {
         out.push_back(points[i]);
-        if (i + 1 == points.size()) break;
-        const TraceState& p0 = points[i];
-        const TraceState& p1 = points[i + 1];
-        crossings.clear();
-        for (std::size_t c = 0; c < 4; ++c) {
-            const double c0 = p0.parameter(c);
-            const double c1 = p1.parameter(c);
-            const auto first = std::upper_bound(lines[c]->begin(), lines[c]->end(), std::min(c0, c1));
-            for (auto k = first; k != lines[c]->end() && *k < std::max(c0, c1); ++k) {
-                crossings.push_back({(*k - c0) / (c1 - c0), c, *k});
-            }
-        }
-        std::ranges::sort(crossings, {}, &Crossing::fraction);
-        const double reach = distance(p0.point, p1.point);
-        for (const Crossing& crossing : crossings) {
-            const double f = crossing.fraction;
-            TraceState guess{p0.u_a + f * (p1.u_a - p0.u_a), p0.v_a + f * (p1.v_a - p0.v_a),
-                             p0.u_b + f * (p1.u_b - p0.u_b), p0.v_b + f * (p1.v_b - p0.v_b),
-                             p0.point + f * (p1.point - p0.point), 0.0};
-            const auto settled = settled_on_row(a, b, guess, crossing.index, crossing.value, goal, reach);
-            if (settled && distance(settled->point, out.back().point) > 0.0) out.push_back(*settled);
-        }
+        if (i + 1 < points.size()) add_knot_crossings(a, b, points[i], points[i + 1], lines, goal, out);
     }
     return out;
 }
