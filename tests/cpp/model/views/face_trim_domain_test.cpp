@@ -343,8 +343,8 @@ TEST(FaceTrimDomain, DoubtCoversEvenChordsOfAPcurveThatRunsUnevenly) {
             const Point2 a = polyline[i];
             const Point2 b = polyline[(i + 1) % polyline.size()];
             const geometry::Vector2 ab = b - a;
-            const double t = std::clamp(((q.x - a.x) * ab.x + (q.y - a.y) * ab.y) / (ab.x * ab.x + ab.y * ab.y),
-                                        0.0, 1.0);
+            const double t = std::clamp(((q.x - a.x) * ab.x + (q.y - a.y) * ab.y) / (ab.x * ab.x + ab.y * ab.y), 0.0,
+                                        1.0);
             least = std::min(least, std::hypot(q.x - a.x - t * ab.x, q.y - a.y - t * ab.y));
         }
         return least;

@@ -149,9 +149,13 @@ ChartSide chart_side(const Jet& jet, double speed) {
 }
 
 // The node at `state` and t whose section runs `speed` mm per unit of t.
-Node node_of(const TraceState& state, double t, std::size_t trace_index, const Jet& in, const Jet& out,
-             double speed) {
-    return {state,      t, trace_index, speed * in.along, (speed * speed) * in.curvature, chart_side(in, speed),
+Node node_of(const TraceState& state, double t, std::size_t trace_index, const Jet& in, const Jet& out, double speed) {
+    return {state,
+            t,
+            trace_index,
+            speed * in.along,
+            (speed * speed) * in.curvature,
+            chart_side(in, speed),
             chart_side(out, speed)};
 }
 
@@ -164,10 +168,10 @@ TraceState piece_state(const Node& n0, const Node& n1, double s) {
     const double width = n1.t - n0.t;
     const QuinticBasis w = quintic_basis_at(s);
     const Point3 p = quintic_hermite(n0.state.point, n0.d, n0.dd, n1.state.point, n1.d, n1.dd, width, w);
-    const Point2 a =
-        quintic_hermite(uv_a(n0.state), n0.out.d_a, n0.out.dd_a, uv_a(n1.state), n1.in.d_a, n1.in.dd_a, width, w);
-    const Point2 b =
-        quintic_hermite(uv_b(n0.state), n0.out.d_b, n0.out.dd_b, uv_b(n1.state), n1.in.d_b, n1.in.dd_b, width, w);
+    const Point2 a = quintic_hermite(uv_a(n0.state), n0.out.d_a, n0.out.dd_a, uv_a(n1.state), n1.in.d_a, n1.in.dd_a,
+                                     width, w);
+    const Point2 b = quintic_hermite(uv_b(n0.state), n0.out.d_b, n0.out.dd_b, uv_b(n1.state), n1.in.d_b, n1.in.dd_b,
+                                     width, w);
     return {a.x, a.y, b.x, b.y, p, 0.0};
 }
 
@@ -250,9 +254,12 @@ void add_knot_crossings(const Surface& a, const Surface& b, const TraceState& p0
         const auto first = std::upper_bound(lines[c]->begin(), lines[c]->end(), std::min(c0, c1));
         for (auto k = first; k != lines[c]->end() && *k < std::max(c0, c1); ++k) {
             const double f = (*k - c0) / (c1 - c0);
-            const TraceState guess{p0.u_a + f * (p1.u_a - p0.u_a), p0.v_a + f * (p1.v_a - p0.v_a),
-                                   p0.u_b + f * (p1.u_b - p0.u_b), p0.v_b + f * (p1.v_b - p0.v_b),
-                                   p0.point + f * step, 0.0};
+            const TraceState guess{p0.u_a + f * (p1.u_a - p0.u_a),
+                                   p0.v_a + f * (p1.v_a - p0.v_a),
+                                   p0.u_b + f * (p1.u_b - p0.u_b),
+                                   p0.v_b + f * (p1.v_b - p0.v_b),
+                                   p0.point + f * step,
+                                   0.0};
             const auto settled = settled_on_row(a, b, guess, c, *k, goal, reach);
             if (!settled) continue;
             const double along = dot(settled->point - p0.point, step) / square;
@@ -414,10 +421,10 @@ std::optional<SynchronizedNurbsFit> nurbs_of(std::span<const Node> nodes) {
         const Node& n1 = nodes[j + 1];
         const double width = n1.t - n0.t;
         append_quintic_piece(points, n0.state.point, n0.d, n0.dd, n1.state.point, n1.d, n1.dd, width);
-        append_quintic_piece(points_a, uv_a(n0.state), n0.out.d_a, n0.out.dd_a, uv_a(n1.state), n1.in.d_a,
-                             n1.in.dd_a, width);
-        append_quintic_piece(points_b, uv_b(n0.state), n0.out.d_b, n0.out.dd_b, uv_b(n1.state), n1.in.d_b,
-                             n1.in.dd_b, width);
+        append_quintic_piece(points_a, uv_a(n0.state), n0.out.d_a, n0.out.dd_a, uv_a(n1.state), n1.in.d_a, n1.in.dd_a,
+                             width);
+        append_quintic_piece(points_b, uv_b(n0.state), n0.out.d_b, n0.out.dd_b, uv_b(n1.state), n1.in.d_b, n1.in.dd_b,
+                             width);
         if (j + 2 < nodes.size()) knots.insert(knots.end(), degree, n1.t);
     }
     knots.insert(knots.end(), degree + 1, 1.0);

@@ -110,8 +110,8 @@ std::optional<TraceState> settled_on_surfaces(const Surface& a, const Surface& b
     return newton_on_surfaces(a, b, guess, tolerance, reach, true, across);
 }
 
-std::optional<TraceState> settled_on_row(const Surface& a, const Surface& b, const TraceState& guess,
-                                         std::size_t index, double value, double tolerance, double reach) {
+std::optional<TraceState> settled_on_row(const Surface& a, const Surface& b, const TraceState& guess, std::size_t index,
+                                         double value, double tolerance, double reach) {
     if (index >= 4) return std::nullopt;
     const auto on_row = [&](const SurfaceDerivatives&, const std::array<double, 4>& x) {
         std::array<double, 4> row{0.0, 0.0, 0.0, 0.0};

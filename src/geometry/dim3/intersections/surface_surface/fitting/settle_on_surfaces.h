@@ -34,8 +34,7 @@ namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 // point where the section crosses a knot line of a NURBS surface. The
 // parameter is exactly `value` in the result.
 [[nodiscard]] std::optional<TraceState> settled_on_row(const Surface& a, const Surface& b, const TraceState& guess,
-                                                       std::size_t index, double value, double tolerance,
-                                                       double reach);
+                                                       std::size_t index, double value, double tolerance, double reach);
 
 // The chord through the neighbours of point i of a trace: one neighbour at
 // an open end, across the seam of a closed trace (whose last point repeats

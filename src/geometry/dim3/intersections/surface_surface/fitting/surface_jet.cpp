@@ -111,16 +111,13 @@ bool is_on_line(const std::vector<double>& lines, double value) {
     return std::binary_search(lines.begin(), lines.end(), value);
 }
 
-std::optional<SurfaceJet> surface_jet_at(const Surface& surface, double u, double v, KnotSide side_u,
-                                         KnotSide side_v) {
+std::optional<SurfaceJet> surface_jet_at(const Surface& surface, double u, double v, KnotSide side_u, KnotSide side_v) {
     if (const auto* nurbs = surface.get_if<NurbsSurface>()) return nurbs_jet_at(*nurbs, u, v, side_u, side_v);
     const auto second = second_derivatives_at(surface, u, v);
     if (!second) return std::nullopt;
     return SurfaceJet{surface.point_and_derivative_at(u, v), *second};
 }
 
-bool has_surface_jet(const Surface& surface) {
-    return surface.is<NurbsSurface>() || has_smooth_closed_form(surface);
-}
+bool has_surface_jet(const Surface& surface) { return surface.is<NurbsSurface>() || has_smooth_closed_form(surface); }
 
 }  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting

@@ -85,8 +85,8 @@ TEST_F(RefitWithDenserTrace, KeepsTheBestOfFourPassesWhenNoneIsAccepted) {
         SCOPED_TRACE(initial);
         IntersectionOptions options = steps(0.4, 0.8);
         options.simplification_tolerance = 1e-8;
-        const auto refit = refit_with_denser_trace(turned_sphere(), Surface{nurbs_plane}, nurbs_sphere,
-                                                   nurbs_plane, seed, rejected(initial), options);
+        const auto refit = refit_with_denser_trace(turned_sphere(), Surface{nurbs_plane}, nurbs_sphere, nurbs_plane,
+                                                   seed, rejected(initial), options);
         ASSERT_TRUE(refit.has_value());
         EXPECT_FALSE(refit->accepted);
         EXPECT_TRUE(refit->closed);

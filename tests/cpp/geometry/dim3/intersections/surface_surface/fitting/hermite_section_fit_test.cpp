@@ -84,7 +84,9 @@ TEST(HermiteSectionFit, FollowsASectionOnANurbsWallAcrossItsKnots) {
     ASSERT_TRUE(wall_form.has_value());
     const Surface wall{*wall_form};
     const double slope = 0.4;
-    const Plane slanted{Frame{{0, 0, 0.2}, Vector3{1, 0, slope} / std::hypot(1.0, slope), {0, 1, 0},
+    const Plane slanted{Frame{{0, 0, 0.2},
+                              Vector3{1, 0, slope} / std::hypot(1.0, slope),
+                              {0, 1, 0},
                               Vector3{-slope, 0, 1} / std::hypot(1.0, slope)}};
     const auto on_ellipse = [&](double angle) {
         return Point3{std::cos(angle), std::sin(angle), 0.2 + slope * std::cos(angle)};
