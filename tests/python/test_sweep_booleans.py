@@ -1,7 +1,9 @@
 """Solid Booleans of pipes swept from a disc of radius 1 along a straight
 spine of length 5 and along a quarter arc of radius 5, with a block over an
 end, a block across the middle, a cylinder drilled across and a ball at the
-side. Answers match volumes from cylinder and torus-section formulas
+side, and of the straight pipe with thin discs tilted across it and a ball
+across it turned in space. Answers match volumes from cylinder and
+torus-section formulas
 (Pappus, and one-dimensional integrals of closed-form slice areas), mesh
 closed and read back from their STEP text; a cut that leaves two pieces
 is refused as such."""
@@ -10,7 +12,7 @@ import re
 
 import pytest
 
-from campaign_volumes import integral, lens_area, segment_area
+from campaign_volumes import integral, lens_area, segment_area, sign_changes
 from modeling_support import assert_closed_and_oriented
 from vorel.core import Axis, Frame, Plane, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
@@ -328,3 +330,117 @@ def test_large_balls_across_the_arc_pipe_answer_as_across_the_torus_section(name
     assert abs(volumes["fuse"] + volumes["intersect"] - scale) <= 1e-8 * scale
     if "cut" in volumes:
         assert abs(volumes["cut"] + volumes["intersect"] - va) <= 1e-8 * scale
+
+
+# A thin disc (a cylinder of radius 2.4, `height` along its axis) through
+# (0.9, 0.3, 2.5), its axis tilted `tilt` rad from z towards y, across the
+# straight pipe. The sections of its two faces with the pipe's NURBS wall
+# are followed onto both surfaces as those with the cylinder's are, so the
+# pipe answers as the cylinder it sweeps: before, they were only fitted to
+# the linear tolerance, and a tilt of 1 rad left the common part 1.4e-7 of
+# itself off.
+THIN_DISC_CENTRE = (0.9, 0.3, 2.5)
+THIN_DISC_RADIUS = 2.4
+TILTS = (0.3, 0.6, 0.9, 1.0, 1.1, 1.2, 1.3)
+DISC_HEIGHTS = (0.02, 0.05, 0.3)
+# Relative to the operands' volumes: the sections are followed to a tenth
+# of the linear tolerance (1e-9 of the operands' size).
+FOLLOWED = 1e-10
+
+
+def thin_disc(tilt, height):
+    return solids.cylinder(THIN_DISC_RADIUS, height, Frame(Point(*THIN_DISC_CENTRE), Vector(1, 0, 0),
+                                                           Vector(0, math.cos(tilt), -math.sin(tilt))))
+
+
+def thin_disc_in_pipe(tilt, height):
+    """The common volume of the unit pipe along z and the thin disc, by
+    slices along the disc's axis: each slice, at w along the axis, is the
+    part of the disc's plane inside both the pipe (an ellipse) and the
+    disc's circle, integrated over x = sin(phi) between the lengths' kinks."""
+    c, s = math.cos(tilt), math.sin(tilt)
+    x0, y0, _ = THIN_DISC_CENTRE
+    r = THIN_DISC_RADIUS
+
+    def area(w):
+        # The plane's point at (x, p) is the centre moved w along the axis,
+        # x - x0 along x and p along (0, c, -s); it lies in the pipe for
+        # |y| <= cos(phi), y = y0 + w s + p c.
+        shift = y0 + w * s
+
+        def bounds(phi):
+            across = math.sqrt(max(0.0, r * r - (math.sin(phi) - x0) ** 2))
+            return (-math.cos(phi) - shift) / c, (math.cos(phi) - shift) / c, -across, across
+
+        def chord(phi):
+            lo_pipe, hi_pipe, lo_disc, hi_disc = bounds(phi)
+            return max(0.0, min(hi_pipe, hi_disc) - max(lo_pipe, lo_disc)) * math.cos(phi)
+
+        cuts = {-PI / 2, PI / 2}
+        for i in (0, 1):
+            for j in (2, 3):
+                cuts.update(sign_changes(lambda phi: bounds(phi)[i] - bounds(phi)[j], -PI / 2, PI / 2, 400, 60))
+        cuts = sorted(cuts)
+        return sum(integral(chord, lo, hi, 1e-13) for lo, hi in zip(cuts, cuts[1:]))
+
+    steps = [height * k / 4 for k in range(5)]
+    return sum(integral(area, lo, hi, 1e-12) for lo, hi in zip(steps, steps[1:]))
+
+
+@pytest.mark.parametrize("tilt", TILTS)
+@pytest.mark.parametrize("height", DISC_HEIGHTS)
+def test_thin_discs_tilted_across_the_straight_pipe_answer_as_across_its_cylinder(tilt, height):
+    pipe, cylinder, disc = PIPES["straight"][0](), solids.cylinder(1, 5), thin_disc(tilt, height)
+    va, vb = 5 * PI, PI * THIN_DISC_RADIUS ** 2 * height
+    scale = va + vb
+    shared = thin_disc_in_pipe(tilt, height)
+    exact = {"intersect": shared, "fuse": scale - shared, "cut": va - shared}
+    for op, volume in exact.items():
+        try:
+            on_cylinder = getattr(booleans, op)(cylinder, disc)
+        except ValueError as error:
+            # A disc tilted less than about 1 rad crosses the whole tube:
+            # the cut leaves two pieces, on the cylinder and on the pipe.
+            assert op == "cut" and str(error) == "regularized Boolean result has 2 disconnected solids"
+            with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
+                booleans.cut(pipe, disc)
+            continue
+        result = getattr(booleans, op)(pipe, disc)
+        got = solid_properties(result).amount
+        assert abs(got - volume) <= FOLLOWED * scale, (op, got, volume)
+        assert abs(got - solid_properties(on_cylinder).amount) <= FOLLOWED * scale, op
+        _check_answer(result, got, scale, FOLLOWED)
+
+
+# A straight pipe turned in space and a ball across its wall (the random
+# campaign's case 2509 of seed 1): the fuse and the common part read back
+# from STEP 1e-9 of their volume off while the sections on the wall were
+# only fitted, for the reader takes each pcurve afresh from its edge's 3D
+# curve, which lay up to the fit's tolerance off the wall.
+TURNED_PIPE = (0.7402571411137416, 5.113672967217037, (-0.8438540606751697, -0.34516185421508405, 0.4108206648609973),
+               (0.017273812618530893, 0.7477663134175654, 0.6637372642209591))
+BALL_ACROSS_THE_TURNED_PIPE = ((-0.09567110144501978, 2.233060709130631, 1.216053711631394), 0.6416170112469813)
+
+
+def test_a_ball_across_a_turned_pipe_reads_back_as_it_measures():
+    radius, length, x, z = TURNED_PIPE
+    disc = faces.circle(radius, Plane(Point(0, 0, 0), Vector(*x), Vector(*z)))
+    pipe = sweep.face_along_edge(disc, edges.line((0, 0, 0), tuple(length * c for c in z)))
+    centre, r = BALL_ACROSS_THE_TURNED_PIPE
+    ball = solids.sphere(r, _placed(*centre))
+    # The ball lies between the pipe's ends: its slices across the axis are
+    # discs meeting the pipe's in lenses, their centres d apart.
+    along = sum(c * a for c, a in zip(centre, z))
+    d = math.sqrt(sum((c - along * a) ** 2 for c, a in zip(centre, z)))
+    assert r < along < length - r
+    shared = integral(lambda h: lens_area(math.sqrt(max(0.0, r * r - h * h)), radius, d), -r, r, 1e-14)
+    va, vb = PI * radius ** 2 * length, PI * 4 / 3 * r ** 3
+    scale = va + vb
+    exact = {"intersect": shared, "fuse": scale - shared, "cut": va - shared}
+    for op, volume in exact.items():
+        result = getattr(booleans, op)(pipe, ball)
+        got = solid_properties(result).amount
+        assert abs(got - volume) <= FOLLOWED * scale, (op, got, volume)
+        _check_answer(result, got, scale, FOLLOWED)
+        read = step_from_string(step_to_string(result)).solids[0]
+        assert abs(solid_properties(read).amount - got) <= 1e-11 * scale, op

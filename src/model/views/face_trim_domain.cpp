@@ -238,6 +238,24 @@ bool is_straight(const geometry::dim2::Curve2& curve) {
     return nurbs != nullptr && nurbs->degree() == 1 && nurbs->control_points().size() == 2;
 }
 
+// The largest distance of a piece's point halfway between two of its
+// samples (at even steps of its parameter) from the chord between them.
+// The count of samples comes from a chord-flatness refinement that halves
+// only where the piece bends, while the samples are spread evenly: where
+// the piece runs much faster in one part than in another, the even chords
+// there stray from it by more than the tolerance the count was found for.
+double midpoint_sag(const UnwrappedFaceDomainCurve& piece, const std::vector<Point2>& samples) {
+    double sag = 0.0;
+    const std::size_t n = samples.size() - 1;
+    for (std::size_t j = 0; j < n; ++j) {
+        const Point2 middle = piece.chart_point((static_cast<double>(j) + 0.5) / static_cast<double>(n));
+        const geometry::Vector2 offset = segment_offset(middle, samples[j], samples[j + 1]);
+        const double away = std::hypot(offset.x, offset.y);
+        if (std::isfinite(away)) sag = std::max(sag, away);
+    }
+    return sag;
+}
+
 }  // namespace
 
 bool is_inside_polyline(Point2 point, const std::vector<Point2>& polyline) {
@@ -281,6 +299,7 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
             for (std::size_t j = 0; j <= n; ++j) {
                 samples.push_back(piece.chart_point(static_cast<double>(j) / static_cast<double>(n)));
             }
+            trim.polyline_deviation_ = std::max(trim.polyline_deviation_, midpoint_sag(piece, samples));
             trim.curved_polylines_.push_back(std::move(samples));
         }
     }

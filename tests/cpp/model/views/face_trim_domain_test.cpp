@@ -317,6 +317,46 @@ TEST(FaceTrimDomain, PointsBetweenAnArcAndItsChordsTakeTheArcsSide) {
     expect_valid_with_cells(face.model.topology(), {4, 4, 1, 1});
 }
 
+// The 2 x 1 rectangle of the xy plane whose top side, a quadratic NURBS
+// run back from (2, 1) to (0, 1), spends most of its parameter on a
+// straight part and bends through a bump of height 0.3 over its last
+// twenty-fifth: the chord-flatness count of its samples, spread evenly, leaves
+// few samples on the bump, whose chords stray from it by far more than the
+// polyline tolerance. The polylines' doubt says so, so that a point
+// farther than it from them is as far from the exact boundary.
+TEST(FaceTrimDomain, DoubtCoversEvenChordsOfAPcurveThatRunsUnevenly) {
+    const std::vector<Point2> points{{2, 1}, {1.2, 1}, {0.4, 1}, {0.2, 1.6}, {0, 1}};
+    auto polygon = geometry::dim2::ControlPolygon2::from_cartesian(points, std::vector<double>(points.size(), 1.0));
+    auto knots = geometry::dim3::nurbs::KnotVector::create({0, 0, 0, 0.48, 0.96, 1, 1, 1});
+    const auto top = geometry::dim2::NurbsCurve2::create(2, std::move(polygon).value(), std::move(knots).value());
+    ASSERT_TRUE(top.has_value());
+    const std::array<Point2, 4> chart{{{0, 0}, {2, 0}, {2, 1}, {0, 1}}};
+    auto pcurves = fixtures::square_pcurves(chart);
+    pcurves[2] = geometry::dim2::TrimmedCurve2{*top, {{0.0}, {1.0}}};
+    const fixtures::SquareFace face(fixtures::xy_plane(), {{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}}, pcurves);
+    const auto trim = trim_of(Face(face.model, face.key, false));
+    ASSERT_EQ(trim.polylines().size(), 1u);
+    const auto& polyline = trim.polylines().front();
+    const auto distance_to_polyline = [&](Point2 q) {
+        double least = infinity;
+        for (std::size_t i = 0; i < polyline.size(); ++i) {
+            const Point2 a = polyline[i];
+            const Point2 b = polyline[(i + 1) % polyline.size()];
+            const geometry::Vector2 ab = b - a;
+            const double t = std::clamp(((q.x - a.x) * ab.x + (q.y - a.y) * ab.y) / (ab.x * ab.x + ab.y * ab.y), 0.0,
+                                        1.0);
+            least = std::min(least, std::hypot(q.x - a.x - t * ab.x, q.y - a.y - t * ab.y));
+        }
+        return least;
+    };
+    double strays = 0.0;
+    for (int k = 0; k <= 4000; ++k) strays = std::max(strays, distance_to_polyline(top->point_at(k / 4000.0)));
+    EXPECT_GT(strays, 3.0 * trim.effective_tolerance());
+    EXPECT_GE(trim.polyline_deviation(), 0.9 * strays);
+    EXPECT_GE(trim.classification_deviation(), 0.9 * strays);
+    expect_valid_with_cells(face.model.topology(), {4, 4, 1, 1});
+}
+
 TEST(FaceTrimDomain, MissingPcurveIsTheDomainError) {
     auto pcurves = fixtures::square_pcurves(fixtures::unit_corners);
     pcurves[3] = std::nullopt;

@@ -11,6 +11,7 @@
 #include "geometry/dim3/intersections/surface_surface/fitting/hermite_section_fit.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/interpolate_closed_pcurve.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/settle_on_surfaces.h"
+#include "geometry/dim3/intersections/surface_surface/fitting/surface_jet.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/synchronized_nurbs_fit.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/validate_fit.h"
 
@@ -21,9 +22,10 @@ using geometry::nurbs::NurbsError;
 
 // Total chord length (mm) at or below which a trace has no extent to fit.
 constexpr double degenerate_length = 1e-9;
-// Between surfaces with smooth closed forms the section is followed to this
-// share of the linear budget, as the sections of the pairs solved in closed
-// form are: faces bounded by it then measure as the exact curve would.
+// Between surfaces with second derivatives (closed forms and NURBS
+// surfaces) the section is followed to this share of the linear budget, as
+// the sections of the pairs solved in closed form are: faces bounded by it
+// then measure as the exact curve would.
 constexpr double exact_fit_goal = 0.1;
 // How far (in fit tolerances) settling may move a trace point, whose gap on
 // the NURBS forms is within one.
@@ -185,6 +187,21 @@ double largest_gap(std::span<const TraceState> points) {
     return largest;
 }
 
+// Whether a section is settled on both surfaces and followed exactly: on
+// two closed forms always; on a NURBS surface too, unless the trace runs
+// over a collapsed row (a pole). A NURBS trace keeps the gap of the forms
+// it was traced on, so settling would move a point there, and on a pole
+// the row's parameter is free: Newton's step would slide it along the row
+// by rounding alone.
+bool can_follow_exactly(const Surface& surface_a, const Surface& surface_b, std::span<const TraceState> points,
+                        double tolerance) {
+    if (has_smooth_closed_form(surface_a) && has_smooth_closed_form(surface_b)) return true;
+    if (!has_surface_jet(surface_a) || !has_surface_jet(surface_b)) return false;
+    return std::ranges::none_of(points, [&](const TraceState& state) {
+        return pole_row(surface_a, state, 0, tolerance) || pole_row(surface_b, state, 2, tolerance);
+    });
+}
+
 }  // namespace
 
 void unwrap_surface_parameters(std::span<TraceState> points, const SurfacePeriodicity& periodicity, std::size_t u_index,
@@ -215,7 +232,7 @@ std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& s
     unwrap_surface_parameters(points, surface_b.periodicity(), 2, 3);
     const double goal = exact_fit_goal * std::min(options.simplification_tolerance, options.linear_tolerance);
     bool settled = false;
-    if (has_smooth_closed_form(surface_a) && has_smooth_closed_form(surface_b)) {
+    if (can_follow_exactly(surface_a, surface_b, points, options.linear_tolerance)) {
         if (auto on_both = settled_trace(surface_a, surface_b, points, closed, goal,
                                          settling_reach * options.fit_tolerance)) {
             points = std::move(*on_both);

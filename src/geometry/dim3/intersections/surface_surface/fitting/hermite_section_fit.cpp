@@ -1,13 +1,17 @@
 #include "geometry/dim3/intersections/surface_surface/fitting/hermite_section_fit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "geometry/dim3/intersections/surface_surface/fitting/chart_jet.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/quintic_hermite.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/second_derivatives.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/settle_on_surfaces.h"
+#include "geometry/dim3/intersections/surface_surface/fitting/surface_jet.h"
 #include "geometry/dim3/nurbs/control_polygon.h"
 #include "geometry/dim3/nurbs/knot_vector.h"
 #include "support/lu.h"
@@ -58,12 +62,30 @@ Jet reversed(Jet jet) {
     return jet;
 }
 
-std::optional<Jet> section_jet(const Surface& a, const Surface& b, const TraceState& state) {
-    const SurfaceDerivatives da = a.point_and_derivative_at(state.u_a, state.v_a);
-    const SurfaceDerivatives db = b.point_and_derivative_at(state.u_b, state.v_b);
-    const auto sa = second_derivatives_at(a, state.u_a, state.v_a);
-    const auto sb = second_derivatives_at(b, state.u_b, state.v_b);
-    if (!sa || !sb) return std::nullopt;
+// The side of each knot line a point's four parameters are evaluated from.
+using Sides = std::array<KnotSide, 4>;
+
+constexpr Sides after_knots{KnotSide::after, KnotSide::after, KnotSide::after, KnotSide::after};
+
+// The sides facing `toward` from `from`: before a knot for a parameter that
+// falls towards it, after it otherwise.
+Sides sides_toward(const TraceState& from, const TraceState& toward) {
+    Sides sides = after_knots;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (toward.parameter(i) < from.parameter(i)) sides[i] = KnotSide::before;
+    }
+    return sides;
+}
+
+std::optional<Jet> section_jet(const Surface& a, const Surface& b, const TraceState& state,
+                               const Sides& sides = after_knots) {
+    const auto jet_a = surface_jet_at(a, state.u_a, state.v_a, sides[0], sides[1]);
+    const auto jet_b = surface_jet_at(b, state.u_b, state.v_b, sides[2], sides[3]);
+    if (!jet_a || !jet_b) return std::nullopt;
+    const SurfaceDerivatives& da = jet_a->first;
+    const SurfaceDerivatives& db = jet_b->first;
+    const SecondDerivatives& sa = jet_a->second;
+    const SecondDerivatives& sb = jet_b->second;
     const Vector3 na = cross(da.d_u, da.d_v);
     const Vector3 nb = cross(db.d_u, db.d_v);
     const Vector3 tangent = cross(na, nb);
@@ -75,8 +97,8 @@ std::optional<Jet> section_jet(const Surface& a, const Surface& b, const TraceSt
     if (!along_a || !along_b) return std::nullopt;
     // The curvature k is square to the tangent and has, along each surface's
     // normal, the normal part of that surface's bending along the section.
-    const Vector3 qa = bending(*sa, *along_a);
-    const Vector3 qb = bending(*sb, *along_b);
+    const Vector3 qa = bending(sa, *along_a);
+    const Vector3 qb = bending(sb, *along_b);
     const Vector3 ua = na / na.length();
     const Vector3 ub = nb / nb.length();
     const support::SquareArray<3> rows{{{ua.x, ua.y, ua.z}, {ub.x, ub.y, ub.z}, {along.x, along.y, along.z}}};
@@ -96,33 +118,45 @@ std::optional<Jet> jet_along(const Jet& jet, const Vector3& heading) {
     return cosine < 0.0 ? reversed(jet) : jet;
 }
 
-// A node of the fit: a point on both surfaces with the first and second
-// derivatives of the three curves by the fit's parameter t there, and the
-// trace point it is (none for a point added between two).
-struct Node {
-    TraceState state;
-    double t = 0.0;
-    std::size_t trace_index = no_trace_point;
-    Vector3 d;
-    Vector3 dd;
+// The first and second derivatives of the two pcurves by the fit's
+// parameter t at a node, on one side of it.
+struct ChartSide {
     Vector2 d_a;
     Vector2 dd_a;
     Vector2 d_b;
     Vector2 dd_b;
 };
 
-// The node at `state` and t whose section runs `speed` mm per unit of t.
-Node node_of(const TraceState& state, double t, std::size_t trace_index, const Jet& jet, double speed) {
+// A node of the fit: a point on both surfaces with the first and second
+// derivatives of the three curves by the fit's parameter t there, and the
+// trace point it is (none for a point added between two). The pcurves'
+// derivatives are those of the piece that ends at the node (`in`) and of
+// the one that starts there (`out`): they differ where the node is on a
+// knot line of a NURBS surface, across which the chart's derivatives jump.
+struct Node {
+    TraceState state;
+    double t = 0.0;
+    std::size_t trace_index = no_trace_point;
+    Vector3 d;
+    Vector3 dd;
+    ChartSide in;
+    ChartSide out;
+};
+
+ChartSide chart_side(const Jet& jet, double speed) {
     const double square = speed * speed;
+    return {speed * jet.along_a, square * jet.bend_a, speed * jet.along_b, square * jet.bend_b};
+}
+
+// The node at `state` and t whose section runs `speed` mm per unit of t.
+Node node_of(const TraceState& state, double t, std::size_t trace_index, const Jet& in, const Jet& out, double speed) {
     return {state,
             t,
             trace_index,
-            speed * jet.along,
-            square * jet.curvature,
-            speed * jet.along_a,
-            square * jet.bend_a,
-            speed * jet.along_b,
-            square * jet.bend_b};
+            speed * in.along,
+            (speed * speed) * in.curvature,
+            chart_side(in, speed),
+            chart_side(out, speed)};
 }
 
 Point2 uv_a(const TraceState& s) { return {s.u_a, s.v_a}; }
@@ -134,8 +168,10 @@ TraceState piece_state(const Node& n0, const Node& n1, double s) {
     const double width = n1.t - n0.t;
     const QuinticBasis w = quintic_basis_at(s);
     const Point3 p = quintic_hermite(n0.state.point, n0.d, n0.dd, n1.state.point, n1.d, n1.dd, width, w);
-    const Point2 a = quintic_hermite(uv_a(n0.state), n0.d_a, n0.dd_a, uv_a(n1.state), n1.d_a, n1.dd_a, width, w);
-    const Point2 b = quintic_hermite(uv_b(n0.state), n0.d_b, n0.dd_b, uv_b(n1.state), n1.d_b, n1.dd_b, width, w);
+    const Point2 a = quintic_hermite(uv_a(n0.state), n0.out.d_a, n0.out.dd_a, uv_a(n1.state), n1.in.d_a, n1.in.dd_a,
+                                     width, w);
+    const Point2 b = quintic_hermite(uv_b(n0.state), n0.out.d_b, n0.out.dd_b, uv_b(n1.state), n1.in.d_b, n1.in.dd_b,
+                                     width, w);
     return {a.x, a.y, b.x, b.y, p, 0.0};
 }
 
@@ -162,11 +198,15 @@ double piece_error(const Surface& a, const Surface& b, const Node& n0, const Nod
     return std::isnan(largest) ? infinity : largest;
 }
 
-// The trace with what the fit needs of each point: its jet along the trace,
-// its parameter, and the section's length per unit of parameter.
+// The trace with what the fit needs of each point: its jets along the trace
+// on the sides of the pieces before and after it, its parameter, whether it
+// must be a node (a point on a knot line), and the section's length per
+// unit of parameter.
 struct Trace {
-    std::span<const TraceState> points;
-    std::vector<Jet> jets;
+    std::vector<TraceState> points;
+    std::vector<Jet> jets_in;
+    std::vector<Jet> jets_out;
+    std::vector<bool> on_knot;
     std::vector<double> t;
     double speed = 0.0;
 };
@@ -180,25 +220,111 @@ double arc_length(const Point3& p0, const Vector3& t0, const Point3& p1, const V
     return half_turn > 0.0 ? chord * half_turn / std::sin(half_turn) : chord;
 }
 
-std::optional<Trace> trace_of(const Surface& a, const Surface& b, std::span<const TraceState> points, bool closed) {
-    const std::size_t n = points.size();
-    Trace trace{points, {}, {}, 0.0};
-    trace.jets.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (closed && i + 1 == n) {
-            trace.jets.push_back(trace.jets.front());
-            break;
+// The knot lines of the two surfaces by parameter index (u_a, v_a, u_b,
+// v_b).
+using Lines = std::array<const std::vector<double>*, 4>;
+
+bool is_on_knot(const Lines& lines, const TraceState& state) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (is_on_line(*lines[i], state.parameter(i))) return true;
+    }
+    return false;
+}
+
+// The share of a step between two trace points within which a crossing of
+// a knot line counts as at the step's end: a node there would make a piece
+// too short for its derivatives to mean anything, and the piece that runs
+// over the knot so little strays by nothing.
+constexpr double min_crossing_share = 1e-6;
+
+// The points where the section crosses a knot line between the trace points
+// p0 and p1, settled on both surfaces and ordered along the step; a
+// crossing that does not settle strictly inside the step is left to the
+// halving of the pieces.
+void add_knot_crossings(const Surface& a, const Surface& b, const TraceState& p0, const TraceState& p1,
+                        const Lines& lines, double goal, std::vector<TraceState>& out) {
+    const Vector3 step = p1.point - p0.point;
+    const double square = dot(step, step);
+    if (!(square > 0.0)) return;
+    const double reach = std::sqrt(square);
+    std::vector<std::pair<double, TraceState>> crossings;
+    for (std::size_t c = 0; c < 4; ++c) {
+        const double c0 = p0.parameter(c);
+        const double c1 = p1.parameter(c);
+        const auto first = std::upper_bound(lines[c]->begin(), lines[c]->end(), std::min(c0, c1));
+        for (auto k = first; k != lines[c]->end() && *k < std::max(c0, c1); ++k) {
+            const double f = (*k - c0) / (c1 - c0);
+            const TraceState guess{p0.u_a + f * (p1.u_a - p0.u_a),
+                                   p0.v_a + f * (p1.v_a - p0.v_a),
+                                   p0.u_b + f * (p1.u_b - p0.u_b),
+                                   p0.v_b + f * (p1.v_b - p0.v_b),
+                                   p0.point + f * step,
+                                   0.0};
+            const auto settled = settled_on_row(a, b, guess, c, *k, goal, reach);
+            if (!settled) continue;
+            const double along = dot(settled->point - p0.point, step) / square;
+            if (along > min_crossing_share && along < 1.0 - min_crossing_share) crossings.emplace_back(along, *settled);
         }
-        const auto jet = section_jet(a, b, points[i]);
+    }
+    std::ranges::sort(crossings, {}, &std::pair<double, TraceState>::first);
+    double last = 0.0;
+    for (const auto& [along, state] : crossings) {
+        if (along - last <= min_crossing_share) continue;
+        out.push_back(state);
+        last = along;
+    }
+}
+
+// The trace with a point settled on both surfaces wherever it crosses a
+// knot line between two of its points.
+std::vector<TraceState> with_knot_crossings(const Surface& a, const Surface& b, std::span<const TraceState> points,
+                                            const Lines& lines, double goal) {
+    std::vector<TraceState> out;
+    out.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        out.push_back(points[i]);
+        if (i + 1 < points.size()) add_knot_crossings(a, b, points[i], points[i + 1], lines, goal, out);
+    }
+    return out;
+}
+
+std::optional<Trace> trace_of(const Surface& a, const Surface& b, std::vector<TraceState> points, bool closed,
+                              const Lines& lines) {
+    const std::size_t n = points.size();
+    Trace trace{std::move(points), {}, {}, {}, {}, 0.0};
+    const std::span<const TraceState> p = trace.points;
+    trace.jets_in.reserve(n);
+    trace.jets_out.reserve(n);
+    trace.on_knot.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        // A closed trace's last point is its first, moved by whole periods
+        // where the surfaces wrap: its jet is the first's, on the side of
+        // the piece that ends there.
+        const TraceState& state = closed && i + 1 == n ? p.front() : p[i];
+        const Vector3 heading = trace_heading(p, i, closed);
+        const bool on_knot = is_on_knot(lines, state);
+        trace.on_knot.push_back(on_knot);
+        const Sides in = i > 0 ? sides_toward(p[i], p[i - 1]) : after_knots;
+        const Sides out = i + 1 < n ? sides_toward(p[i], p[i + 1]) : in;
+        const auto jet = section_jet(a, b, state, i > 0 || !on_knot ? in : out);
         if (!jet) return std::nullopt;
-        const auto turned = jet_along(*jet, trace_heading(points, i, closed));
+        const auto turned = jet_along(*jet, heading);
         if (!turned) return std::nullopt;
-        trace.jets.push_back(*turned);
+        trace.jets_in.push_back(*turned);
+        if (!on_knot || out == in) {
+            trace.jets_out.push_back(*turned);
+            continue;
+        }
+        const auto jet_out = section_jet(a, b, state, out);
+        if (!jet_out) return std::nullopt;
+        const auto turned_out = jet_along(*jet_out, heading);
+        if (!turned_out) return std::nullopt;
+        trace.jets_out.push_back(*turned_out);
     }
     trace.t.assign(n, 0.0);
     for (std::size_t i = 1; i < n; ++i) {
         trace.t[i] = trace.t[i - 1] +
-                     arc_length(points[i - 1].point, trace.jets[i - 1].along, points[i].point, trace.jets[i].along);
+                     arc_length(p[i - 1].point, trace.jets_out[i - 1].along, p[i].point, trace.jets_in[i].along);
         if (!(trace.t[i] > trace.t[i - 1])) return std::nullopt;
     }
     trace.speed = trace.t.back();
@@ -209,7 +335,7 @@ std::optional<Trace> trace_of(const Surface& a, const Surface& b, std::span<cons
 }
 
 Node trace_node(const Trace& trace, std::size_t i) {
-    return node_of(trace.points[i], trace.t[i], i, trace.jets[i], trace.speed);
+    return node_of(trace.points[i], trace.t[i], i, trace.jets_in[i], trace.jets_out[i], trace.speed);
 }
 
 // The node halving a piece: the trace point in its middle when it holds
@@ -230,13 +356,20 @@ std::optional<Node> middle_node(const Surface& a, const Surface& b, const Trace&
     if (!jet) return std::nullopt;
     const auto turned = jet_along(*jet, heading);
     if (!turned) return std::nullopt;
-    return node_of(*settled, 0.5 * (n0.t + n1.t), no_trace_point, *turned, trace.speed);
+    return node_of(*settled, 0.5 * (n0.t + n1.t), no_trace_point, *turned, *turned, trace.speed);
 }
 
 std::vector<Node> first_nodes(const Trace& trace) {
     const std::size_t last = trace.points.size() - 1;
     std::vector<Node> nodes;
-    for (std::size_t i = 0; i < last; i += first_piece_points) nodes.push_back(trace_node(trace, i));
+    // Every few trace points, and every point on a knot line, so that no
+    // piece runs across one.
+    for (std::size_t i = 0, since = 0; i < last; ++i, ++since) {
+        if (i == 0 || since == first_piece_points || trace.on_knot[i]) {
+            nodes.push_back(trace_node(trace, i));
+            since = 0;
+        }
+    }
     nodes.push_back(trace_node(trace, last));
     return nodes;
 }
@@ -288,8 +421,10 @@ std::optional<SynchronizedNurbsFit> nurbs_of(std::span<const Node> nodes) {
         const Node& n1 = nodes[j + 1];
         const double width = n1.t - n0.t;
         append_quintic_piece(points, n0.state.point, n0.d, n0.dd, n1.state.point, n1.d, n1.dd, width);
-        append_quintic_piece(points_a, uv_a(n0.state), n0.d_a, n0.dd_a, uv_a(n1.state), n1.d_a, n1.dd_a, width);
-        append_quintic_piece(points_b, uv_b(n0.state), n0.d_b, n0.dd_b, uv_b(n1.state), n1.d_b, n1.dd_b, width);
+        append_quintic_piece(points_a, uv_a(n0.state), n0.out.d_a, n0.out.dd_a, uv_a(n1.state), n1.in.d_a, n1.in.dd_a,
+                             width);
+        append_quintic_piece(points_b, uv_b(n0.state), n0.out.d_b, n0.out.dd_b, uv_b(n1.state), n1.in.d_b, n1.in.dd_b,
+                             width);
         if (j + 2 < nodes.size()) knots.insert(knots.end(), degree, n1.t);
     }
     knots.insert(knots.end(), degree + 1, 1.0);
@@ -329,10 +464,14 @@ void collect_samples(const Trace& trace, std::span<const Node> nodes, HermiteSec
 
 std::optional<HermiteSectionFit> hermite_section_fit(const Surface& surface_a, const Surface& surface_b,
                                                      std::span<const TraceState> points, bool closed, double goal) {
-    const std::size_t n = points.size();
-    if (n < (closed ? 4u : 2u)) return std::nullopt;
-    const auto trace = trace_of(surface_a, surface_b, points, closed);
+    if (points.size() < (closed ? 4u : 2u)) return std::nullopt;
+    const KnotLines lines_a = knot_lines(surface_a);
+    const KnotLines lines_b = knot_lines(surface_b);
+    const Lines lines{&lines_a.u, &lines_a.v, &lines_b.u, &lines_b.v};
+    const auto trace = trace_of(surface_a, surface_b, with_knot_crossings(surface_a, surface_b, points, lines, goal),
+                                closed, lines);
     if (!trace) return std::nullopt;
+    const std::size_t n = trace->points.size();
     std::vector<Node> nodes = first_nodes(*trace);
     refine(surface_a, surface_b, *trace, nodes, goal, node_growth * n + 2);
     auto fit = nurbs_of(nodes);

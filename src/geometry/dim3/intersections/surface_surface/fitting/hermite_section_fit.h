@@ -31,8 +31,11 @@ struct HermiteSectionFit {
 // middle or, between neighbouring trace points, at a point settled on both
 // surfaces, for a bounded number of passes and points: the error falls
 // with the sixth power of a piece's length, so few pieces reach a tight
-// goal. Absent for surfaces without second derivatives in closed form and
-// where a point has no tangent: the normals parallel (a tangency), a
+// goal. Where the section crosses a knot line of a NURBS surface (across
+// which its derivatives jump) a point settled on that line becomes a node,
+// each piece taking the derivatives of its own side there. Absent for
+// surfaces without second derivatives (`has_surface_jet`) and where a point
+// has no tangent: the normals parallel (a tangency), a
 // collapsed row, or a tangent that runs against the trace.
 [[nodiscard]] std::optional<HermiteSectionFit> hermite_section_fit(const Surface& surface_a, const Surface& surface_b,
                                                                    std::span<const TraceState> points, bool closed,

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "geometry/dim3/intersections/surface_surface/fitting/second_derivatives.h"
 #include "support/lu.h"
@@ -56,26 +57,35 @@ bool has_smooth_closed_form(const Surface& surface) {
            surface.is<Torus>();
 }
 
-std::optional<TraceState> settled_on_surfaces(const Surface& a, const Surface& b, const TraceState& guess,
-                                              const Vector3& direction, double tolerance, double reach) {
+namespace {
+
+// Newton's method on a(u_a, v_a) = b(u_b, v_b) and a fourth equation, whose
+// row of the Jacobian and residual `last_row` gives from the derivatives on
+// `a` and the parameters, started from the guess's parameters; then the
+// checks that `settled_on_surfaces` states. `guess_meets_last` says whether
+// the guess meets the fourth equation already.
+template <class LastRow>
+std::optional<TraceState> newton_on_surfaces(const Surface& a, const Surface& b, const TraceState& guess,
+                                             double tolerance, double reach, bool guess_meets_last,
+                                             const LastRow& last_row) {
     std::array<double, 4> x{guess.u_a, guess.v_a, guess.u_b, guess.v_b};
     // A guess on both surfaces already (within the share `settled_step` of
-    // the tolerance) stays where it is: where the surfaces touch the system
-    // is singular, and a step taken from rounding alone would slide the
-    // point along the section by far more than the tolerance.
-    const bool on_both = state_of(a, b, x).gap <= settled_step * tolerance;
+    // the tolerance) and meeting the fourth equation stays where it is:
+    // where the surfaces touch the system is singular, and a step taken from
+    // rounding alone would slide the point along the section by far more
+    // than the tolerance.
+    const bool on_both = guess_meets_last && state_of(a, b, x).gap <= settled_step * tolerance;
     for (int step = 0; !on_both && step < newton_steps; ++step) {
         const SurfaceDerivatives da = a.point_and_derivative_at(x[0], x[1]);
         const SurfaceDerivatives db = b.point_and_derivative_at(x[2], x[3]);
         const Vector3 difference = da.point - db.point;
-        const double offset = dot(da.point - guess.point, direction);
+        const auto [row, residual] = last_row(da, x);
         support::SquareArray<4> jacobian{};
-        for (std::size_t row = 0; row < 3; ++row) {
-            jacobian[row] = {component(da.d_u, row), component(da.d_v, row), -component(db.d_u, row),
-                             -component(db.d_v, row)};
+        for (std::size_t r = 0; r < 3; ++r) {
+            jacobian[r] = {component(da.d_u, r), component(da.d_v, r), -component(db.d_u, r), -component(db.d_v, r)};
         }
-        jacobian[3] = {dot(da.d_u, direction), dot(da.d_v, direction), 0.0, 0.0};
-        const auto delta = support::solve_fixed<4>(jacobian, {-difference.x, -difference.y, -difference.z, -offset});
+        jacobian[3] = row;
+        const auto delta = support::solve_fixed<4>(jacobian, {-difference.x, -difference.y, -difference.z, -residual});
         if (!delta) return std::nullopt;
         for (std::size_t i = 0; i < 4; ++i) x[i] += (*delta)[i];
         const double moved = ((*delta)[0] * da.d_u + (*delta)[1] * da.d_v).length() +
@@ -86,6 +96,39 @@ std::optional<TraceState> settled_on_surfaces(const Surface& a, const Surface& b
     const TraceState state = state_of(a, b, x);
     if (!(state.gap <= tolerance) || !(distance(state.point, guess.point) <= reach)) return std::nullopt;
     if (!is_in_domain(a, x[0], x[1]) || !is_in_domain(b, x[2], x[3])) return std::nullopt;
+    return state;
+}
+
+}  // namespace
+
+std::optional<TraceState> settled_on_surfaces(const Surface& a, const Surface& b, const TraceState& guess,
+                                              const Vector3& direction, double tolerance, double reach) {
+    const auto across = [&](const SurfaceDerivatives& da, const std::array<double, 4>&) {
+        return std::pair{std::array<double, 4>{dot(da.d_u, direction), dot(da.d_v, direction), 0.0, 0.0},
+                         dot(da.point - guess.point, direction)};
+    };
+    return newton_on_surfaces(a, b, guess, tolerance, reach, true, across);
+}
+
+std::optional<TraceState> settled_on_row(const Surface& a, const Surface& b, const TraceState& guess, std::size_t index,
+                                         double value, double tolerance, double reach) {
+    if (index >= 4) return std::nullopt;
+    const auto on_row = [&](const SurfaceDerivatives&, const std::array<double, 4>& x) {
+        std::array<double, 4> row{0.0, 0.0, 0.0, 0.0};
+        row[index] = 1.0;
+        return std::pair{row, x[index] - value};
+    };
+    auto state = newton_on_surfaces(a, b, guess, tolerance, reach, guess.parameter(index) == value, on_row);
+    if (!state) return std::nullopt;
+    // The linear equation leaves the parameter within rounding of the row;
+    // it is put on it exactly, so that the point's side of the row is
+    // neither.
+    state->parameter(index) = value;
+    const Point3 on_a = a.point_at(state->u_a, state->v_a);
+    const Point3 on_b = b.point_at(state->u_b, state->v_b);
+    state->point = midpoint(on_a, on_b);
+    state->gap = distance(on_a, on_b);
+    if (!(state->gap <= tolerance)) return std::nullopt;
     return state;
 }
 

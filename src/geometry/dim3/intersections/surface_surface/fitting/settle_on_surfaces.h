@@ -29,6 +29,13 @@ namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 [[nodiscard]] std::optional<TraceState> settled_on_surfaces(const Surface& a, const Surface& b, const TraceState& guess,
                                                             const Vector3& direction, double tolerance, double reach);
 
+// As `settled_on_surfaces`, but on the row where parameter `index`
+// (u_a, v_a, u_b, v_b for 0 to 3) equals `value` instead of on a plane: the
+// point where the section crosses a knot line of a NURBS surface. The
+// parameter is exactly `value` in the result.
+[[nodiscard]] std::optional<TraceState> settled_on_row(const Surface& a, const Surface& b, const TraceState& guess,
+                                                       std::size_t index, double value, double tolerance, double reach);
+
 // The chord through the neighbours of point i of a trace: one neighbour at
 // an open end, across the seam of a closed trace (whose last point repeats
 // its first).

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "geometry/dim3/intersections/surface_surface/trace_fixtures.h"
 #include "geometry/dim3/intersections/surface_surface/tracer.h"
@@ -21,6 +22,17 @@ protected:
     const nurbs::NurbsSurface nurbs_plane = fixtures::nurbs_of(
         fixtures::plane_x_minus_half().to_nurbs_over(-2, 2, -2, 2));
     const TraceState seed = fixtures::seed_at(nurbs_sphere, nurbs_plane, {-0.5, 0, std::sqrt(0.75)});
+
+    // The unit sphere turned about z from a rational NURBS half circle.
+    static Surface turned_sphere() {
+        const double w = std::sqrt(0.5);
+        const std::vector<double> weights{1.0, w, 1.0, w, 1.0};
+        auto polygon = nurbs::ControlPolygon::from_cartesian({{0, 0, -1}, {1, 0, -1}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},
+                                                             weights);
+        auto knots = nurbs::KnotVector::create({0, 0, 0, 0.5, 0.5, 1, 1, 1});
+        auto half_circle = nurbs::NurbsCurve::create(2, std::move(*polygon), *knots);
+        return SurfaceOfRevolution{Curve{std::move(*half_circle)}, Axis{{0, 0, 0}, {0, 0, 1}}};
+    }
 
     // A rejected branch standing in for a first fit.
     static SurfaceIntersectionBranch rejected(double deviation) {
@@ -65,15 +77,16 @@ TEST_F(RefitWithDenserTrace, StopsAtTheFirstAcceptedRefit) {
 }
 
 TEST_F(RefitWithDenserTrace, KeepsTheBestOfFourPassesWhenNoneIsAccepted) {
-    // Given as NURBS surfaces (which the fit does not follow exactly), the
-    // sphere's pcurve of the circle stays an interpolation whose deviation
-    // falls with every halving but stays above a strict tolerance.
+    // The sphere turned from a NURBS half circle (a profile whose second
+    // derivative the fit does not follow): the sphere's pcurve of the
+    // circle stays an interpolation whose deviation falls with every halving
+    // but stays above a strict tolerance.
     for (const double initial : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         SCOPED_TRACE(initial);
         IntersectionOptions options = steps(0.4, 0.8);
         options.simplification_tolerance = 1e-8;
-        const auto refit = refit_with_denser_trace(Surface{nurbs_sphere}, Surface{nurbs_plane}, nurbs_sphere,
-                                                   nurbs_plane, seed, rejected(initial), options);
+        const auto refit = refit_with_denser_trace(turned_sphere(), Surface{nurbs_plane}, nurbs_sphere, nurbs_plane,
+                                                   seed, rejected(initial), options);
         ASSERT_TRUE(refit.has_value());
         EXPECT_FALSE(refit->accepted);
         EXPECT_TRUE(refit->closed);

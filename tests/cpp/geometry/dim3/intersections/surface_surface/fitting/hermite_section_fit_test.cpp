@@ -69,15 +69,70 @@ TEST(HermiteSectionFit, FollowsACircleOfATorusWithFarFewerPiecesThanTraceSteps) 
     EXPECT_NEAR(fit.pcurve_a.point_at(hi).x - fit.pcurve_a.point_at(lo).x, 2.0 * pi, 1e-12);
 }
 
-TEST(HermiteSectionFit, LeavesTangenciesAndSurfacesWithoutClosedFormsToTheInterpolation) {
+TEST(HermiteSectionFit, LeavesTangenciesToTheInterpolation) {
     // The plane z = 0.5 touches the torus along its top circle.
     const auto touching = hermite_section_fit(torus, level_at(0.5), circle_trace(pi / 2, 64), true, 1e-10);
     EXPECT_FALSE(touching.has_value());
-    const auto nurbs = level_at(0.3).to_nurbs_over(-3, 3, -3, 3);
-    ASSERT_TRUE(nurbs.has_value());
-    const auto on_nurbs = hermite_section_fit(torus, Surface{*nurbs}, circle_trace(std::atan2(0.3, 0.4), 64), true,
-                                              1e-10);
-    EXPECT_FALSE(on_nurbs.has_value());
+}
+
+TEST(HermiteSectionFit, FollowsASectionOnANurbsWallAcrossItsKnots) {
+    // The unit cylinder as a rational NURBS wall, whose quarter turns end at
+    // double knots (its second derivatives jump there), cut by the plane
+    // z = 0.2 + 0.4 x in an ellipse; the trace runs over most of a turn,
+    // across three of those knots.
+    const auto wall_form = Cylinder{Frame::xyz(), 1.0}.to_nurbs_over(0, 2 * pi, -3, 3);
+    ASSERT_TRUE(wall_form.has_value());
+    const Surface wall{*wall_form};
+    const double slope = 0.4;
+    const Plane slanted{Frame{{0, 0, 0.2},
+                              Vector3{1, 0, slope} / std::hypot(1.0, slope),
+                              {0, 1, 0},
+                              Vector3{-slope, 0, 1} / std::hypot(1.0, slope)}};
+    const auto on_ellipse = [&](double angle) {
+        return Point3{std::cos(angle), std::sin(angle), 0.2 + slope * std::cos(angle)};
+    };
+    std::vector<TraceState> points;
+    const std::size_t steps = 96;
+    for (std::size_t k = 0; k <= steps; ++k) {
+        const Point3 p = on_ellipse(0.1 + 5.4 * static_cast<double>(k) / static_cast<double>(steps));
+        const auto uv_a = wall.param_at(p);
+        const auto uv_b = Surface{slanted}.param_at(p);
+        ASSERT_TRUE(uv_a.has_value() && uv_b.has_value());
+        points.push_back({uv_a->x, uv_a->y, uv_b->x, uv_b->y, p, 0.0});
+    }
+    const double goal = 1e-10;
+    const auto fitted = hermite_section_fit(wall, slanted, points, false, goal);
+    ASSERT_TRUE(fitted.has_value());
+    // Where the section crosses a knot line a point settled on it is a
+    // sample, its u exactly the knot.
+    const auto& knots = wall_form->knots_u();
+    std::size_t on_knots = 0;
+    for (const TraceState& sample : fitted->samples) {
+        for (std::size_t i = 3; i + 3 < knots.size(); ++i) {
+            if (sample.u_a == knots[i]) {
+                ++on_knots;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(on_knots, 3u);
+    // The curve and both pcurve images keep to the cylinder and the plane.
+    const auto& fit = fitted->fit;
+    const auto [lo, hi] = fit.curve.domain();
+    for (int k = 0; k <= 4000; ++k) {
+        const double t = lo + (hi - lo) * k / 4000.0;
+        const Point3 p = fit.curve.point_at(t);
+        const Point2 a = fit.pcurve_a.point_at(t);
+        const Point2 b = fit.pcurve_b.point_at(t);
+        const Point3 on_wall = wall.point_at(a.x, a.y);
+        const Point3 on_plane = slanted.point_at(b.x, b.y);
+        for (const Point3& q : {p, on_wall, on_plane}) {
+            EXPECT_NEAR(std::hypot(q.x, q.y), 1.0, goal);
+            EXPECT_NEAR(q.z, 0.2 + slope * q.x, 2 * goal);
+        }
+        EXPECT_LE(distance(p, on_wall), goal);
+        EXPECT_LE(distance(p, on_plane), goal);
+    }
 }
 
 }  // namespace
