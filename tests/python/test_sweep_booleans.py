@@ -210,10 +210,11 @@ BALL_ONTO_THE_SEAM = ((0.5757, -0.0692, 4.6646), 1.4771)
 
 
 def ball_over_the_top(ball):
-    # Its slices are discs about (x, y), each meeting the unit disc in a lens.
+    # Its slices are discs about (x, y), each meeting the unit disc in a lens,
+    # between the pipe's end discs z = 0 and z = 5.
     (x, y, z), r = ball
     return lambda: integral(lambda h: lens_area(math.sqrt(max(0.0, r * r - (h - z) ** 2)), 1, math.hypot(x, y)),
-                            z - r, 5, 1e-13)
+                            max(0.0, z - r), min(5.0, z + r), 1e-13)
 
 
 # Tools whose sections with the straight pipe's wall cross its seam, the
@@ -272,6 +273,10 @@ NEAR_ROUND_THE_WALL = [
     # Round the wall, but for a thin rim of the far side at the top.
     ("round the top", (0.7119, -0.0406, 4.8891), 1.7157, {"cut"}),
     ("round the middle", (-0.9997, 0.6114, 2.7945), 2.1748, {"cut"}),
+    # At the side, where sections fitted on the wall (not followed exactly)
+    # left the volumes 1e-9 to 2e-8 of the operands' off.
+    ("at the side", (-0.723, -0.724, 3.579), 1.12, set()),
+    ("over the side", (-0.401, 0.880, 1.905), 1.93, set()),
 ]
 
 
