@@ -335,7 +335,13 @@ std::optional<double> PlanarSeedSearch::edge_root(const nurbs::BezierSurface& pa
         const double m = (t0 + t1) * 0.5;
         const double dm = distance_at(m);
         if (std::isnan(dm)) return std::nullopt;
-        if (std::fabs(dm) <= fit) return m;
+        // Halved on past the fit tolerance: where the section leaves the
+        // edge at a small angle phi, a point within it may lie fit / sin
+        // phi along the edge from the crossing (3e-7 mm where a block's
+        // side cuts a slanted ring's top rim a few hundredths of a radian
+        // off its tangent), and two traces of that section seeded at its
+        // two ends then end that far apart at each, taken for two branches.
+        if (dm == 0.0) return m;
         // A bracket with no double strictly inside is as small as it gets,
         // even where it is wider than the step tolerance (large parameters).
         if (t1 - t0 <= options_.step_tolerance || m == t0 || m == t1) return m;
@@ -346,6 +352,8 @@ std::optional<double> PlanarSeedSearch::edge_root(const nurbs::BezierSurface& pa
             t1 = m;
         }
     }
+    const double m = (t0 + t1) * 0.5;
+    if (std::fabs(distance_at(m)) <= fit) return m;
     return std::nullopt;
 }
 
