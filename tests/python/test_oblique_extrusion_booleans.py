@@ -213,6 +213,18 @@ CASES = {
          lambda: _ball(0.9848351838542866, (0.11820606056242067, 0.09977680521939986, 0.5173023012516258),
                        ((-0.3537128221043346, 0.4664296718434015, -0.810759274201069),
                         (0.9051982758153411, 0.3890209875498789, -0.1711103524239567))), False),
+    # A block's side a little off the inner wall's tangent plane at the top
+    # rim cuts the wall in an arc 1e-3 (or 1e-4) deep that starts and ends
+    # on the rim, crossing it a few hundredths of a radian off its tangent.
+    # Seeded on the rim only to the fit tolerance, 3e-7 along it from the
+    # crossings, the arc's traces from its two ends ended apart at both and
+    # were kept as two sections.
+    "ring along (0.5, 0.4, 2), block whose side cuts the inner wall 1e-3 deep at the top rim":
+        (True, (0.5, 0.4, 2), lambda: _block((0.6, 0.6, 0.8), (0.19975, 0.8998, 1.599)), False),
+    "ring along (0.5, 0, 2), block whose end cuts the inner wall 1e-3 deep at the top rim":
+        (True, (0.5, 0, 2), lambda: _block((0.6, 0.6, 0.8), (0.39975, -0.3, 1.599)), False),
+    "ring along (0, 0.3, 2), block whose side cuts the inner wall 1e-4 deep at the top rim":
+        (True, (0, 0.3, 2), lambda: _block((0.6, 0.6, 0.8), (-0.3, 0.799985, 1.5999)), False),
     # Turned tools: the identities and the meshes only. The block's plane
     # face crosses the inner wall along one section that leaves the face
     # at its corner and comes back within one patch of the wall, and the

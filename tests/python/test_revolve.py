@@ -374,15 +374,22 @@ def polygon_in_disc(corners, radius):
 # off the wall's tangent, so that the common part leaves a sliver of the
 # block in the hole or reaches past the outer rim by a few 1e-4. The common
 # part is the block's rectangle inside radius 2 less its part inside
-# radius 1, times the height the block shares with the ring.
+# radius 1, times the height the block shares with the ring. A side turned
+# 1e-3 rad off the wall's tangent into the hole crosses the inner rim again
+# 2e-3 on, where the rim's circle leaves the block's faces: the searches
+# for those crossings settled the two as one touch.
 @pytest.mark.parametrize("at, turn, width, depth", [
     (0.0, 1.8231, 2.0, 0.5),
     (math.pi, math.pi + 0.0056, 1.0, 1.0),
     (math.pi / 2, math.pi / 2 + 0.0168, 1.0, 0.5),
     (0.525, 5.2269, 0.5, 0.5),
     (0.3, 2.5, 1.5, 1.0),
+    (0.5, 0.5 + math.pi / 2 + 1e-3, 1.5, 1.0),
+    (2.0, 2.0 + math.pi / 2 + 1e-3, 1.5, 1.0),
+    (4.0, 4.0 + math.pi / 2 + 1e-3, 1.0, 0.5),
 ], ids=["far corner by the outer rim", "side into the hole", "side a quarter turn on", "sliver in the hole",
-        "across the hole"])
+        "across the hole", "side 1e-3 rad into the hole at 0.5 rad", "side 1e-3 rad into the hole at 2 rad",
+        "side 1e-3 rad into the hole at 4 rad"])
 @pytest.mark.parametrize("bottom, height", [(-1, 1), (0, 0.5)], ids=["under the ring", "in the ring"])
 def test_a_turned_block_with_a_corner_on_a_rings_inner_rim(at, turn, width, depth, bottom, height):
     ring = revolve.face(faces.polygon(SQUARE), Z, 2 * math.pi)

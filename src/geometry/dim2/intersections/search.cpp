@@ -24,6 +24,11 @@ constexpr std::size_t early_newton_depth = 8;
 // curves part by less than a thousandth of the way along them.
 constexpr double touching_sine = 1e-3;
 
+// How many linear tolerances deep the sliver between two crossings at a
+// small angle must be for the pair that holds both to be halved rather than
+// settled as a touch.
+constexpr double sliver_tolerances = 16.0;
+
 // Newton never runs longer than this, whatever the options ask: a step that
 // has not settled by then only cycles, and a caller's huge cap must not
 // turn one visit into an endless loop.
@@ -253,6 +258,59 @@ bool stay_apart(const CurvePiece& a, const CurvePiece& b, const CurveIntersectio
     if (!((d_low > 0.0 && d_high > 0.0) || (d_low < 0.0 && d_high < 0.0))) return false;
     // Twice the reach covers the abscissas' settling and the rounding.
     return std::min(std::fabs(d_low), std::fabs(d_high)) / std::numbers::sqrt2 > 2.0 * reach;
+}
+
+// The slope and the second derivative at parameter t of `span` taken as a
+// graph y(x) over the unit direction `u` (y across it, to its left), and
+// dx/dt; none where the span runs square to u there.
+struct GraphJet {
+    double slope = 0.0;
+    double bend = 0.0;
+    double speed = 0.0;
+};
+
+std::optional<GraphJet> graph_jet(const Bezier2& span, double t, const Vector2& u) {
+    const Vector2 v = span.derivative_at(t);
+    const Vector2 w = span.derivative_at(t, 2);
+    const double dx = dot(v, u);
+    const double dy = cross(u, v);
+    if (!(std::fabs(dx) > 0.0) || !is_finite(v) || !is_finite(w)) return std::nullopt;
+    return GraphJet{dy / dx, (dx * cross(u, w) - dy * dot(w, u)) / (dx * dx * dx), dx};
+}
+
+// Whether the spans of a and b, which meet at `point` at a small angle, cross
+// there and cross again within both spans. Over a's tangent there the gap
+// from a to b is theta x + k x^2 / 2 to second order (theta b's slope, k the
+// difference of the graphs' second derivatives): it opens a sliver
+// theta^2 / (2 |k|) deep and closes it at x = -2 theta / k. A touch that
+// Newton settles within the tolerance has a sliver of a few tolerances at
+// most; one deeper than `sliver_tolerances` of them is two crossings (a
+// block's side a milliradian off a ring's rim crosses it twice 2e-3 apart),
+// which halving parts where settling the pair as a touch keeps one.
+bool crosses_again(const CurvePiece& a, const CurvePiece& b, const CurveIntersection2::Point& point,
+                   double tolerance) {
+    const Bezier2& span_a = a.span();
+    const Bezier2& span_b = b.span();
+    const Vector2 da = span_a.derivative_at(point.t_a);
+    const double length = da.length();
+    if (!(length > 0.0) || !std::isfinite(length)) return false;
+    const Vector2 u = da / length;
+    const auto jet_a = graph_jet(span_a, point.t_a, u);
+    const auto jet_b = graph_jet(span_b, point.t_b, u);
+    if (!jet_a || !jet_b) return false;
+    const double theta = jet_b->slope - jet_a->slope;
+    const double k = jet_b->bend - jet_a->bend;
+    if (!(theta * theta > 2.0 * sliver_tolerances * tolerance * std::fabs(k))) return false;
+    // The second crossing may be the pieces' end (a corner of the trim),
+    // which the estimate puts a rounding either side: a quarter of the way
+    // between the crossings beyond either end still counts.
+    const double x = -2.0 * theta / k;
+    const auto holds = [x](const Bezier2& span, double at, double speed) {
+        const double there = at + x / speed;
+        const double slack = 0.25 * std::fabs(x / speed);
+        return there > span.start - slack && there < span.end + slack;
+    };
+    return holds(span_a, point.t_a, jet_a->speed) && holds(span_b, point.t_b, jet_b->speed);
 }
 
 // Samples of a span, and halvings of the bracket round the best of them,
@@ -536,6 +594,7 @@ bool Search::add_early_point(const CurvePiece& a, const CurvePiece& b) {
     const Vector2 db = b.span().derivative_at(point->t_b);
     const double lengths = da.length() * db.length();
     if (!(lengths > 0.0) || std::fabs(cross(da, db)) > touching_sine * lengths) return false;
+    if (crosses_again(a, b, *point, options.linear_tolerance)) return false;
     hits.push_back(*point);
     return true;
 }

@@ -310,6 +310,10 @@ std::optional<PatchSeeds> PlanarSeedSearch::pole_exit_seeds(const nurbs::BezierS
     return boundary_point_seeds(patch, std::span(&pole_uv, 1), 1);
 }
 
+// Linear tolerances along an edge within which a point within the fit
+// tolerance of the plane must lie of the edge's crossing with it.
+constexpr double shallow_reach = 10.0;
+
 std::optional<double> PlanarSeedSearch::edge_root(const nurbs::BezierSurface& patch, PatchEdge edge) const {
     const auto [t0, t1] = edge.varying(patch);
     return edge_root(patch, edge, t0, t1);
@@ -321,9 +325,23 @@ std::optional<double> PlanarSeedSearch::edge_root(const nurbs::BezierSurface& pa
         const Point2 uv = edge.parameters(patch, t);
         return plane_.distance_to(patch.point_at(uv.x, uv.y));
     };
+    // Where the edge leaves the plane at a small angle phi, a point within
+    // the fit tolerance of it may lie fit / sin phi along the edge from the
+    // crossing (3e-7 mm where a block's side cuts a slanted ring's top rim a
+    // few hundredths of a radian off its tangent), and two traces of one
+    // section seeded at its two ends then end that far apart at each, taken
+    // for two branches. Over a bracket whose distances change by less than
+    // the fit tolerance per `shallow_reach` linear tolerances along it, the
+    // root is halved on to the step tolerance.
+    const auto is_shallow = [&](double a, double da, double b, double db) {
+        const Point2 p = edge.parameters(patch, a);
+        const Point2 q = edge.parameters(patch, b);
+        const double along = distance(patch.point_at(p.x, p.y), patch.point_at(q.x, q.y));
+        return std::fabs(db - da) * shallow_reach * options_.linear_tolerance < options_.fit_tolerance * along;
+    };
     const double fit = options_.fit_tolerance;
     double d0 = distance_at(t0);
-    const double d1 = distance_at(t1);
+    double d1 = distance_at(t1);
     if (std::fabs(d0) <= fit) return t0;
     if (std::fabs(d1) <= fit) return t1;
     // A distance that is not a number brackets nothing.
@@ -335,7 +353,7 @@ std::optional<double> PlanarSeedSearch::edge_root(const nurbs::BezierSurface& pa
         const double m = (t0 + t1) * 0.5;
         const double dm = distance_at(m);
         if (std::isnan(dm)) return std::nullopt;
-        if (std::fabs(dm) <= fit) return m;
+        if (dm == 0.0 || (std::fabs(dm) <= fit && !is_shallow(t0, d0, t1, d1))) return m;
         // A bracket with no double strictly inside is as small as it gets,
         // even where it is wider than the step tolerance (large parameters).
         if (t1 - t0 <= options_.step_tolerance || m == t0 || m == t1) return m;
@@ -344,8 +362,11 @@ std::optional<double> PlanarSeedSearch::edge_root(const nurbs::BezierSurface& pa
             d0 = dm;
         } else {
             t1 = m;
+            d1 = dm;
         }
     }
+    const double m = (t0 + t1) * 0.5;
+    if (std::fabs(distance_at(m)) <= fit) return m;
     return std::nullopt;
 }
 

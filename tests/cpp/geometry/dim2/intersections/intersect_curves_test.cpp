@@ -330,6 +330,41 @@ TEST(IntersectCurves2, NearlyTangentCrossingsCloseTogetherAreBothFound) {
     }
 }
 
+// A straight edge from the point of a unit circle at angle 2 (a block's
+// corner on a ring's rim), turned `turn` off the circle's tangent into the
+// circle, is a chord that meets the circle again at angle 2 + 2 turn: at a
+// milliradian the two crossings, 2e-3 apart, lie in one pair of pieces whose
+// tangents there part by less than the touching angle, and were settled as
+// one touch at the corner. The edge starts at the corner or just before it.
+TEST(IntersectCurves2, ChordNearlyAlongACircleMeetsItAtBothEnds) {
+    struct Row {
+        const char* name;
+        double turn;
+        double before;
+    };
+    const Row rows[] = {{"a milliradian, from the corner", 1e-3, 0.0},
+                        {"a milliradian, through the corner", 1e-3, 0.5},
+                        {"three tenths of one, from the corner", 3e-4, 0.0},
+                        {"half of one, through the corner", 5e-4, 0.3}};
+    const double at = 2.0;
+    const TrimmedCurve2 circle = arc({0, 0}, 1.0, 0.3, 0.3 + 2 * pi);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Point2 corner{std::cos(at), std::sin(at)};
+        const Vector2 along{-std::sin(at + row.turn), std::cos(at + row.turn)};
+        const TrimmedCurve2 edge = segment(corner - row.before * along, corner + 1.5 * along);
+        const CurveIntersections2 result = intersect(circle, edge);
+        EXPECT_TRUE(result.is_complete()) << result.incomplete.debug();
+        const std::vector<Point> points = points_of(result);
+        ASSERT_EQ(points.size(), 2u);
+        for (std::size_t k = 0; k < 2; ++k) {
+            const double angle = at + 2.0 * row.turn * static_cast<double>(k);
+            EXPECT_NEAR(points[k].point.x, std::cos(angle), 1e-9);
+            EXPECT_NEAR(points[k].point.y, std::sin(angle), 1e-9);
+        }
+    }
+}
+
 // A parabola whose top comes `gap` short of a straight edge, as a section
 // touches the edge of a face. Within the linear tolerance it meets the edge
 // at the touch, however little Newton's steps along the nearly parallel

@@ -374,6 +374,22 @@ TEST(PlanarSeeds, EdgeEndWithinTheFitToleranceIsTheRoot) {
     EXPECT_EQ(seeds.seeds.size(), 2u);
 }
 
+TEST(PlanarSeeds, EdgeLeavingThePlaneAtASmallAngleIsSeededAtItsCrossing) {
+    // The wall's edge v = 0 rises from 0.01 below the plane to 0.02 above
+    // it, crossing at u = 1/3 at a slope of 0.03: a point within the fit
+    // tolerance of the plane may lie 0.03 along the edge from the crossing,
+    // and seeds of one section from its two ends then miss each other.
+    IntersectionOptions options;
+    options.fit_tolerance = 1e-3;
+    const auto wall = quad({0, 0, -0.01}, {1, 0, 0.02}, {0, 1, 1}, {1, 1, 1});
+    const SurfaceSeeds seeds = seeds_of(floor_at(0.0), wall, options);
+    const auto on_edge = std::ranges::find_if(seeds.seeds, [](const TraceState& s) { return s.v_b == 0.0; });
+    ASSERT_NE(on_edge, seeds.seeds.end());
+    EXPECT_NEAR(on_edge->u_b, 1.0 / 3.0, 1e-9);
+    EXPECT_NEAR(on_edge->point.x, 1.0 / 3.0, 1e-9);
+    EXPECT_NEAR(on_edge->point.z, 0.0, 1e-9);
+}
+
 TEST(PlanarSeeds, PatchAtTheDepthLimitLeavesItsNeighboursSearched) {
     // Two spans along u: the first dips through the plane and back (it must
     // be split), the second crosses it once, at x = 2.
