@@ -94,16 +94,17 @@ std::optional<geometry::dim2::TrimmedCurve2> moved_end(const geometry::dim2::Tri
     return geometry::dim2::TrimmedCurve2{std::move(*moved), pcurve.interval};
 }
 
-// Moves the start of `next` onto `end`, where the end of the pcurve before
-// it lies apart from it in the chart but only a rounding apart in space.
-void meet_at(const Surface& support, Point2 end, geometry::dim2::TrimmedCurve2& next, bool start) {
-    const Point2 at = next.point_at(start ? 0.0 : 1.0);
-    if (at == end) return;
-    const auto a = support.point_at(end.x, end.y);
+// Moves the start (or the end) of `pcurve` onto `to`, the end of its
+// neighbour's at their vertex, where the two lie apart in the chart but
+// only a rounding apart in space.
+void meet_at(const Surface& support, Point2 to, geometry::dim2::TrimmedCurve2& pcurve, bool start) {
+    const Point2 at = pcurve.point_at(start ? 0.0 : 1.0);
+    if (at == to) return;
+    const auto a = support.point_at(to.x, to.y);
     const auto b = support.point_at(at.x, at.y);
     const double scale = std::max({1.0, std::abs(a.x), std::abs(a.y), std::abs(a.z)});
     if (!(geometry::distance(a, b) <= rounding_gap * scale)) return;
-    if (auto moved = moved_end(next, start, end)) next = std::move(*moved);
+    if (auto moved = moved_end(pcurve, start, to)) pcurve = std::move(*moved);
 }
 
 // The position of the first use whose edge an earlier use of the loop
