@@ -61,8 +61,11 @@ constexpr double weld_cell_width = 16.0;
 // grid row fits the sliver of chart between them and the row (a row lifted
 // halfway to them leaves the slab join slivers it cannot close, seen up to
 // 1.4e-6 rad), and the surface between them and the pole is thinner than
-// this.
-constexpr double pole_pass_gap = 4e-6;
+// this. A side's circle that passes a ball's pole 1e-5 mm off (2e-5 rad on
+// a ball of radius 0.5) is laid through it so; left off the row, its chord
+// past the pole is drawn round the pole in the chart and the ball's
+// triangles there cross the side's.
+constexpr double pole_pass_gap = 4e-5;
 // Points passing a pole are taken onto its row only where the loop's points
 // beside them lie this many times farther off the row: those then hold the
 // whole swing round the pole, and the row replaces it.

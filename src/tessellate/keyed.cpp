@@ -1,6 +1,7 @@
 #include "tessellate/keyed.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "model/model.h"
 #include "support/check.h"
@@ -30,6 +31,13 @@ void append_face(Tessellation& record, topology::FaceKey key, FaceMesh&& mesh) {
 // fused with its copy turned by 1e-5 rad about the centre of an end disc)
 // is meshed as a strip without them.
 constexpr int refinement_rounds = 8;
+// The most points a failed face's boundary may hold before its edges get
+// twice their segments again. The searches for crossing sides of a loop
+// laid round a pole compare every side with every other, several times
+// over, so that each round costs four times the one before: past this a
+// face that still makes no simple polygon is refused at once, not after
+// minutes of rounds.
+constexpr std::size_t most_refined_points = std::size_t{1} << 13;
 
 // The face that failed, by its place in the list, and why.
 struct FailedFace {
@@ -48,6 +56,17 @@ std::expected<void, FailedFace> mesh_faces(std::span<const model::views::Face> f
     return {};
 }
 
+// The points of the polylines along the face's boundary, an edge counted
+// each time the boundary runs along it; edges with no polyline yet count
+// none.
+std::size_t boundary_points(const model::views::Face& face, const SegmentCounts& counts) {
+    std::size_t points = 0;
+    for (const auto& edge : face.edges()) {
+        if (const EdgePolyline* polyline = counts.find_polyline(edge.core().key())) points += polyline->points.size();
+    }
+    return points;
+}
+
 // The faces' meshes over shared edge counts. Where a face's boundary makes
 // no simple polygon (a curve of its loop runs within the sag of a coarse
 // edge's chords and crosses them, as a section that grazes a cap's rim
@@ -64,11 +83,17 @@ std::expected<SegmentCounts, FaceTessellationFailure> mesh_faces_refined(std::sp
         const auto meshed = mesh_faces(faces, settings, counts, record);
         if (meshed) return counts;
         const model::views::Face& failed = faces[meshed.error().index];
-        if (meshed.error().error != TessellateError::NotSimplePolygon || round == refinement_rounds) {
+        if (meshed.error().error != TessellateError::NotSimplePolygon || round == refinement_rounds ||
+            2 * boundary_points(failed, counts) > most_refined_points) {
             return std::unexpected(FaceTessellationFailure{failed.key(), meshed.error().error});
         }
+        // A seam runs twice along the face's boundary, but its segments
+        // double once a round, as every other edge's do.
+        std::unordered_set<topology::EdgeKey> doubled;
         for (const auto& edge : failed.edges()) {
-            auto& factor = factors.try_emplace(edge.core().key(), 1).first->second;
+            const topology::EdgeKey key = edge.core().key();
+            if (!doubled.insert(key).second) continue;
+            auto& factor = factors.try_emplace(key, 1).first->second;
             factor *= 2;
         }
     }

@@ -33,7 +33,7 @@ constexpr double pole_pass_gap = 5e-8;
 // laid so. (Farther off, a chord from one side of the pole to the other is
 // drawn round the pole in the chart, over a part of the ball that the face
 // does not hold.)
-constexpr double pole_pass_chart_gap = 3e-6;
+constexpr double pole_pass_chart_gap = 3e-5;
 
 // Loops this long or longer have three corners of their own and never
 // collapse for want of segments on one edge.

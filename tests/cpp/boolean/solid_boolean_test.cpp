@@ -1581,7 +1581,7 @@ TEST(SolidBooleanMesh, BallsOnAnEdgeMeshClosed) {
 }
 
 // A ball of radius 0.5 centred a few roundings off the side x = 0 of the
-// block [0, 2]^3 (up to 1e-6), its poles in planes parallel to the side,
+// block [0, 2]^3 (up to 1e-5), its poles in planes parallel to the side,
 // along the block's axes (or turned in the side): the side cuts the ball
 // along a circle that passes that far from both poles, with no vertex
 // there. Along the axes the circle's polyline has a point at each pole;
@@ -1594,7 +1594,8 @@ TEST(SolidBooleanMesh, BallsCutAlongCirclesPassingTheirPolesMeshClosed) {
     const double r = 0.5;
     const double ball = 4.0 / 3.0 * pi * r * r * r;
     for (const double d :
-         {1e-9, -1e-9, 2e-9, -2e-9, 5e-9, -5e-9, 1e-8, -1e-8, 2e-8, -2e-8, 1e-7, -1e-7, 3e-7, -3e-7, 1e-6, -1e-6}) {
+         {1e-9, -1e-9, 2e-9, -2e-9, 5e-9, -5e-9, 1e-8, -1e-8, 2e-8, -2e-8, 1e-7, -1e-7, 3e-7, -3e-7, 1e-6, -1e-6,
+          1e-5, -1e-5}) {
         const double h = r - d;
         const double outside = pi * h * h * (3 * r - h) / 3;
         for (const auto& [poles, frame] : test_scenes::ball_on_side_frames(d)) {

@@ -5,10 +5,14 @@
 #include <cstddef>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "exchange/step/convert/pcurve.h"
 #include "geometry/dim2/axis2.h"
+#include "geometry/dim2/nurbs_curve2.h"
+#include "geometry/dim2/trimmed_curve2.h"
+#include "geometry/dim3/nurbs/hpoint2.h"
 
 namespace vorel::exchange::step::topology {
 
@@ -49,6 +53,59 @@ bool closes(const Surface& support, geometry::dim2::Axis2 direction, double lo, 
 }
 
 bool joins(const Point2& a, const Point2& b) { return geometry::distance(a, b) <= join_tolerance; }
+
+// Relative to the points' distance from the origin, the distance in space
+// under which the chart points where two pcurves part at a vertex are one
+// point but for the rounding of the pcurves' fits. Next to a pole such
+// points lie far apart in the chart: 1e-16 mm at 1e-9 mm off the pole is
+// 1e-7 rad round it.
+constexpr double rounding_gap = 1e-14;
+
+// The pcurve with its start (or its end) moved to `to`: a line laid anew
+// between its ends, a NURBS curve trimmed at an end of its domain with
+// the control point there moved; none for other pcurves.
+std::optional<geometry::dim2::TrimmedCurve2> moved_end(const geometry::dim2::TrimmedCurve2& pcurve, bool start,
+                                                       Point2 to) {
+    using geometry::dim2::Line2;
+    using geometry::dim2::NurbsCurve2;
+    const Point2 from = pcurve.point_at(start ? 0.0 : 1.0);
+    if (pcurve.curve.is<Line2>()) {
+        const Point2 other = pcurve.point_at(start ? 1.0 : 0.0);
+        const Point2 first = start ? to : other;
+        const Vector2 d = (start ? other : to) - first;
+        const double length = d.length();
+        if (!(length > 0.0)) return std::nullopt;
+        return geometry::dim2::TrimmedCurve2{Line2{first, d / length, length}, {{0.0}, {1.0}}};
+    }
+    const auto* nurbs = std::get_if<NurbsCurve2>(&pcurve.curve.value);
+    if (nurbs == nullptr) return std::nullopt;
+    const auto [lo, hi] = nurbs->domain();
+    const double at = start ? pcurve.interval.start.value : pcurve.interval.end.value;
+    if (at != lo && at != hi) return std::nullopt;
+    std::vector<geometry::dim3::nurbs::HPoint2> points(nurbs->control_points().begin(), nurbs->control_points().end());
+    geometry::dim3::nurbs::HPoint2& end = at == lo ? points.front() : points.back();
+    end = geometry::dim3::nurbs::HPoint2::from_cartesian(end.cartesian() + (to - from), end.w);
+    auto polygon = geometry::dim2::ControlPolygon2::from_homogeneous(std::move(points));
+    if (!polygon) return std::nullopt;
+    const auto parameters = nurbs->interpolation_parameters();
+    auto moved = NurbsCurve2::create(nurbs->degree(), std::move(*polygon), nurbs->knots(),
+                                     {parameters.begin(), parameters.end()});
+    if (!moved) return std::nullopt;
+    return geometry::dim2::TrimmedCurve2{std::move(*moved), pcurve.interval};
+}
+
+// Moves the start (or the end) of `pcurve` onto `to`, the end of its
+// neighbour's at their vertex, where the two lie apart in the chart but
+// only a rounding apart in space.
+void meet_at(const Surface& support, Point2 to, geometry::dim2::TrimmedCurve2& pcurve, bool start) {
+    const Point2 at = pcurve.point_at(start ? 0.0 : 1.0);
+    if (at == to) return;
+    const auto a = support.point_at(to.x, to.y);
+    const auto b = support.point_at(at.x, at.y);
+    const double scale = std::max({1.0, std::abs(a.x), std::abs(a.y), std::abs(a.z)});
+    if (!(geometry::distance(a, b) <= rounding_gap * scale)) return;
+    if (auto moved = moved_end(pcurve, start, to)) pcurve = std::move(*moved);
+}
 
 // The position of the first use whose edge an earlier use of the loop
 // already runs along.
@@ -197,9 +254,20 @@ void chain_in_chart(std::vector<PlannedUse>& uses, const Surface& support) {
         if (convert::is_on_collapsed_row(support, end) && convert::is_on_collapsed_row(support, start)) continue;
         const double du = period_shift(start.x, end.x, period_u);
         const double dv = period_shift(start.y, end.y, period_v);
-        if (du == 0.0 && dv == 0.0) continue;
-        if (auto moved = pcurve.translated(du, dv)) pcurve = std::move(*moved);
+        if (du != 0.0 || dv != 0.0) {
+            if (auto moved = pcurve.translated(du, dv)) pcurve = std::move(*moved);
+        }
+        meet_at(support, end, pcurve, true);
     }
+    // The loop closes where the first use starts, whole periods on.
+    if (uses.size() < 2) return;
+    const Point2 start = uses.front().pcurve.point_at(0.0);
+    auto& last = uses.back().pcurve;
+    const Point2 end = last.point_at(1.0);
+    if (convert::is_on_collapsed_row(support, end) && convert::is_on_collapsed_row(support, start)) return;
+    const Point2 closing{start.x + period_shift(start.x, end.x, period_u),
+                         start.y + period_shift(start.y, end.y, period_v)};
+    meet_at(support, closing, last, false);
 }
 
 double signed_area(std::span<const PlannedUse> uses, const Surface& support) {

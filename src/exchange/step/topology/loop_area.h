@@ -25,7 +25,10 @@ void join_across_closing_edges(std::vector<PlannedUse>& uses, const geometry::di
 // starts next to where the one before ended (not between two points on a
 // collapsed row), as `signed_area` lays them out: the stored loop then runs
 // through one chart, and the uses of a seam between two loops place those
-// loops as far apart as the face they bound.
+// loops as far apart as the face they bound. Ends that then part at a
+// vertex by no more than a rounding in space (far apart in the chart next
+// to a pole) are made to meet, the last use's end with the first's start
+// included, so that a loop's travel round a period is whole.
 void chain_in_chart(std::vector<PlannedUse>& uses, const geometry::dim3::Surface& support);
 
 // A loop that runs along one edge twice went around a periodic support

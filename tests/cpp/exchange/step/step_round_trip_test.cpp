@@ -28,6 +28,7 @@
 #include "model/views/solid.h"
 #include "modeling/faces.h"
 #include "modeling/solids.h"
+#include "tessellate/closed_mesh.h"
 #include "tessellate/keyed.h"
 
 namespace vorel::exchange::step {
@@ -457,10 +458,17 @@ TEST_P(StepRoundTrip, ReadsBackTheSameSolid) {
     EXPECT_FALSE(mesh->indices.empty());
 }
 
+// Whether a read-back solid's mesh is checked for being closed and
+// oriented, each edge of it used once either way.
+enum class MeshCheck { Meshes, Closed };
+
 // A solid read back strictly from its own text: one solid, nothing
 // skipped or approximated, of each volume in `volumes` within 1e-9
-// relative, with the faces it had, and it meshes.
-void expect_reads_back_exactly(const SolidShape& written, std::initializer_list<double> volumes) {
+// relative, with the faces it had, and it meshes; with `MeshCheck::Closed`
+// it also has the edges it had (the seams written for its closed faces
+// healed away) and its mesh closes.
+void expect_reads_back_exactly(const SolidShape& written, std::initializer_list<double> volumes,
+                               MeshCheck check = MeshCheck::Meshes) {
     const auto read = round_trip(written);
     ASSERT_TRUE(read.has_value()) << read.error().display();
     ASSERT_EQ(read->solids.size(), 1u);
@@ -473,6 +481,11 @@ void expect_reads_back_exactly(const SolidShape& written, std::initializer_list<
     const auto mesh = tessellate::tessellate_with(view_of(back.model, back.key), tessellate::TessellationSettings{});
     ASSERT_TRUE(mesh.has_value()) << tessellate::display(mesh.error().error);
     EXPECT_FALSE(mesh->indices.empty());
+    if (check != MeshCheck::Closed) return;
+    EXPECT_EQ(view_of(back.model, back.key).edges().size(), view_of(written.model, written.key).edges().size());
+    for (const auto& open : tessellate::fixtures::open_edges(tessellate::fixtures::shared_mesh(*mesh))) {
+        ADD_FAILURE() << "open mesh edge " << open;
+    }
 }
 
 // A ball of radius 0.5 centred on a block's side (or d off it), its poles
@@ -628,7 +641,13 @@ INSTANTIATE_TEST_SUITE_P(Offsets, StepRoundTripBallOnACorner,
 // whose edges passes a pole, its image there turning by half a turn within
 // a stretch of the order of d, and the face may hold the pole. Each result
 // reads back as the solid written, and as the formula makes it within what
-// the Boolean meets there (1e-8 relative: 2.6e-9 at 1e-7 on two edges).
+// the Boolean meets there (1e-8 relative: 2.6e-9 at 1e-7 on two edges),
+// and its mesh closes. With its poles along the edge x = 2 the ball's face
+// holding the pole is written with a seam from its vertex 1.4 d beside the
+// pole to the pole and back, a stretch longer than the written uncertainty
+// at 1e-7; the loop left when the seam is healed away goes once round the
+// pole, though its pcurves, fitted to edges that swing round the pole 1.4 d
+// off, part there by a few roundings over that distance.
 class StepRoundTripBallOnAnEdge : public ::testing::TestWithParam<double> {};
 
 TEST_P(StepRoundTripBallOnAnEdge, ReadsBackExactly) {
@@ -644,31 +663,27 @@ TEST_P(StepRoundTripBallOnAnEdge, ReadsBackExactly) {
         for (const double z : {0.0, 2.0}) {
             const Point3 centre{test_scenes::moved_in(x, d), 1.1, test_scenes::moved_in(z, d)};
             for (const auto& [name, frame] : test_scenes::ball_frames_along_axes(centre)) {
-                // With its poles along the edge x = 2 at 1e-7, the cut and
-                // the common part read back with the right volume, but the
-                // ball's face is written with a seam from its vertex 1.4e-7
-                // beside the pole to the pole and back (a stretch longer than
-                // the written uncertainty), comes back with a seam edge that
-                // closes through that vertex, and does not mesh ("the face's
-                // boundary would not reduce to a triangulable simple
-                // polygon", after rounds of refinement that take minutes).
-                const bool unmeshed = d == 1e-7 && x == 2.0 && std::string_view(name) == "poles along y";
                 for (const auto& [operation, volume] : operations) {
-                    if (unmeshed && operation != BooleanOperation::Fuse) continue;
                     SCOPED_TRACE(::testing::Message() << name << " on the edge at x = " << x << ", z = " << z
                                                       << ", operation " << static_cast<int>(operation));
                     const SolidShape written = boolean_of(block({0, 0, 0}, 2, 2, 2),
                                                           modeling::sphere_at_with(frame, 1.0).value(), operation);
                     const double written_volume = volume_of(written.model, written.key);
                     EXPECT_NEAR(written_volume, volume, 1e-8 * volume);
-                    expect_reads_back_exactly(written, {written_volume});
+                    // Within 3e-9 the fuse's ball face reads back with its
+                    // edges' pcurves swung round the pole along its row, and
+                    // its mesh misses the sides' polylines there (open).
+                    const bool open_at_pole = d > 0.0 && d < 3e-9 && operation == BooleanOperation::Fuse;
+                    expect_reads_back_exactly(written, {written_volume},
+                                              open_at_pole ? MeshCheck::Meshes : MeshCheck::Closed);
                 }
             }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, StepRoundTripBallOnAnEdge, ::testing::Values(0.0, 1e-9, 1e-7, 1e-5), offset_name);
+INSTANTIATE_TEST_SUITE_P(Offsets, StepRoundTripBallOnAnEdge, ::testing::Values(0.0, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5),
+                         offset_name);
 
 INSTANTIATE_TEST_SUITE_P(Booleans, StepRoundTrip, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
