@@ -148,8 +148,8 @@ CASES = [
     # two pieces.
     ("rounded", "block level with the turn's lowest point", lambda: solids.block(3, 3, 1.5, _placed(-3.5, -1.5, 2)),
      13.5, lambda: 1.5 * PI),
-    ("rounded", "block on the outer half at the turn's centre", lambda: solids.block(1.5, 3, 1.5, _placed(-3.5, -1.5, 3)),
-     6.75, lambda: 0.75 * PI),
+    ("rounded", "block on the outer half at the turn's centre",
+     lambda: solids.block(1.5, 3, 1.5, _placed(-3.5, -1.5, 3)), 6.75, lambda: 0.75 * PI),
 ]
 
 # Operations whose result falls into two solids, refused as such.

@@ -61,8 +61,8 @@ TEST(PreparedSurface, OverUsesTheWindowForTheAnalyticKindsAndTheTurnOfARevolutio
 
     // The turn is windowed, the profile taken whole: a quarter turn from
     // the profile's own half-plane makes one patch.
-    const auto turned = PreparedSurface::over(SurfaceOfRevolution{unit_x_line(), {{0, 0, 0}, {0, 0, 1}}}, 0.2, 0.4,
-                                              0.0, pi / 2);
+    const auto turned = PreparedSurface::over(SurfaceOfRevolution{unit_x_line(), {{0, 0, 0}, {0, 0, 1}}}, 0.2, 0.4, 0.0,
+                                              pi / 2);
     ASSERT_TRUE(turned.has_value());
     EXPECT_EQ(domain_of(*turned), (Domain{{0, 1}, {0, pi / 2}}));
     EXPECT_EQ(turned->patches().size(), 1U);
