@@ -16,7 +16,8 @@ from campaign_volumes import integral, lens_area, segment_area, sign_changes
 from modeling_support import assert_closed_and_oriented
 from vorel.core import Axis, Frame, Plane, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
-from vorel.core.modeling import booleans, edges, faces, revolve, solids, sweep
+from vorel.core.modeling import booleans, edges, faces, profiles, revolve, solids, sweep
+from vorel.core.modeling.sweep import SweepOptions
 from vorel.core.tessellation import tessellate
 
 PI = math.pi
@@ -41,17 +42,28 @@ def pipe(spine):
     return sweep.face_along_edge(disc, spine)
 
 
+def rounded_pipe():
+    """The disc 2 outside a right angle of legs 5 long, its corner rounded:
+    the corner wall turns the disc a quarter turn about the line through
+    (0, 0, 5) along y, from the first leg (x = -2) onto the second (z = 7)."""
+    disc = faces.circle(1, Plane(Point(-2, 0, 0), Vector(1, 0, 0), Vector(0, 0, 1)))
+    return sweep.face_along_profile(disc, profiles.polyline([(0, 0, 0), (0, 0, 5), (5, 0, 5)]),
+                                    SweepOptions(transition="rounded"))
+
+
 PIPES = {
     "straight": (lambda: pipe(edges.line((0, 0, 0), (0, 0, 5))), 5 * PI),
     # Pappus: the disc's area times the length of its centre's path.
     "arc": (lambda: pipe(edges.arc(Plane(Point(*ARC_CENTRE), Vector(-1, 0, 0), Vector(0, 1, 0)), 5, 0, PI / 2)),
             PI * 5 * PI / 2),
+    # Two legs and, by Pappus, the disc turned a quarter turn 2 from the axis.
+    "rounded": (rounded_pipe, 10 * PI + PI * PI),
 }
 
 # Relative to the operands' volumes. The straight pipe's wall is exactly a
 # cylinder; the arc's is skinned through sampled sections and holds the
 # torus section's volume to about 7e-6.
-EXACT = {"straight": 1e-9, "arc": 2e-5}
+EXACT = {"straight": 1e-9, "arc": 2e-5, "rounded": 1e-9}
 STEP_READ_BACK = 1e-8
 
 
@@ -132,10 +144,18 @@ CASES = [
                                              Vector(1, 0, 0), Vector(0, 0, 1))),
      PI * DRILL ** 2 * 4, drilled_arc),
     ("arc", "ball at the side", lambda: solids.sphere(0.5, _placed(*on_arc(PI / 4, 6))), PI / 6, ball_beside_arc),
+    # The corner wall continued round its whole axis reaches down to z = 2
+    # and has its centre circle's lowest point at z = 3; the blocks on the
+    # first leg never reach the corner. Across the whole leg the cut leaves
+    # two pieces.
+    ("rounded", "block level with the turn's lowest point", lambda: solids.block(3, 3, 1.5, _placed(-3.5, -1.5, 2)),
+     13.5, lambda: 1.5 * PI),
+    ("rounded", "block on the outer half at the turn's centre",
+     lambda: solids.block(1.5, 3, 1.5, _placed(-3.5, -1.5, 3)), 6.75, lambda: 0.75 * PI),
 ]
 
 # Operations whose result falls into two solids, refused as such.
-IN_TWO = {("arc", "block across the middle"): {"cut"}}
+IN_TWO = {("arc", "block across the middle"): {"cut"}, ("rounded", "block level with the turn's lowest point"): {"cut"}}
 
 
 def _check_answer(result, volume, scale, exact):
@@ -449,3 +469,47 @@ def test_a_ball_across_a_turned_pipe_reads_back_as_it_measures():
         _check_answer(result, got, scale, FOLLOWED)
         read = step_from_string(step_to_string(result)).solids[0]
         assert abs(solid_properties(read).amount - got) <= 1e-11 * scale, op
+
+
+def rounded_pipe_parts():
+    """The rounded pipe from closed forms: its legs as cylinders and its
+    corner as the disc revolved a quarter turn (a torus section)."""
+    top = faces.circle(1, Plane(Point(-2, 0, 5), Vector(1, 0, 0), Vector(0, 0, 1)))
+    return (solids.cylinder(1, 5, _placed(-2, 0, 0)),
+            revolve.face(top, Axis(Point(0, 0, 5), Vector(0, 1, 0)), PI / 2),
+            solids.cylinder(1, 5, Frame(Point(0, 0, 7), Vector(0, 1, 0), Vector(0, 0, 1))))
+
+
+# Tools across the circles where the rounded pipe's corner wall meets its
+# second leg or along the seam of the corner wall, whose sections cut the
+# corner wall in a band of the profile's closed parameter, laid out past
+# the profile's domain (its faces were measured and meshed off the wall,
+# some answers 25 % to 55 % wrong), and tools across the first leg that
+# the corner wall searched round its whole turn met as well. (name, tool)
+ACROSS_THE_ROUNDED_CORNER = [
+    ("ball on the junction's top", lambda: solids.sphere(0.3, _placed(0, 1, 7))),
+    ("ball on the junction's outside", lambda: solids.sphere(0.3, _placed(0, 0, 8))),
+    ("ball on the corner's seam", lambda: solids.sphere(0.3, _placed(-0.7071, 0, 5.7071))),
+    ("cylinder from the junction into the second leg", lambda: solids.cylinder(0.2305, 1.0185, _frame(
+        (0.5499, -0.3355, 6.3988), (0.26334, 0.11883, 0.84282), (-0.47284, 1.62852, 1.68658)))),
+    ("block over the junction", lambda: solids.block(2.3387, 1.087, 2.2875, _frame(
+        (1.707, -0.9435, 7.0345), (1.38244, 1.70748, 0.85436), (0.17279, 1.48054, -1.03239)))),
+]
+
+
+@pytest.mark.parametrize("name, tool", ACROSS_THE_ROUNDED_CORNER, ids=[c[0] for c in ACROSS_THE_ROUNDED_CORNER])
+def test_tools_across_the_rounded_corner_answer_as_across_its_closed_form_parts(name, tool):
+    make, va = PIPES["rounded"]
+    a, b = make(), tool()
+    vb = solid_properties(b).amount
+    scale = va + vb
+    shared = 0.0
+    for part in rounded_pipe_parts():
+        try:
+            shared += solid_properties(booleans.intersect(part, b)).amount
+        except ValueError as error:
+            assert str(error) == "regularized Boolean result is empty"
+    assert shared > 0.0
+    exact = {"intersect": shared, "fuse": va + vb - shared, "cut": va - shared}
+    for op, volume in exact.items():
+        _check_answer(getattr(booleans, op)(a, b), volume, scale, EXACT["rounded"])

@@ -27,10 +27,26 @@ std::optional<BBox> control_bounds_of(const std::expected<nurbs::NurbsSurface, N
     return positive_surface_control_bounds(converted->control_points().points());
 }
 
+// u moved by whole lengths of the profile's domain into that domain where
+// the profile closes, the period that `periodicity` reports: the chart of a
+// band whose loops wrap round the profile is laid out past the domain's end,
+// and a NURBS profile does not repeat there by itself.
+double profile_parameter(const Curve& curve, double u) {
+    const auto [start, end] = curve.domain();
+    if (!(u < start || u > end) || !std::isfinite(start) || !std::isfinite(end)) return u;
+    const double period = end - start;
+    if (!(period > tolerance::parameter) ||
+        distance_squared(curve.point_at(start), curve.point_at(end)) > tolerance::squared_length) {
+        return u;
+    }
+    const double wrapped = start + std::fmod(u - start, period);
+    return wrapped < start ? wrapped + period : wrapped;
+}
+
 }  // namespace
 
 Point3 SurfaceOfRevolution::point_at(double u, double v) const {
-    const Point3 c = curve.point_at(u);
+    const Point3 c = curve.point_at(profile_parameter(curve, u));
     const Point3 foot = axis.project(c);
     return foot + rodrigues_rotate(axis.direction, v, c - foot);
 }
@@ -39,7 +55,7 @@ SurfaceDerivatives SurfaceOfRevolution::point_and_derivative_at(double u, double
     const Point3 p = point_at(u, v);
     return {
         p,
-        rodrigues_rotate(axis.direction, v, curve.derivative_at(u, 1)),
+        rodrigues_rotate(axis.direction, v, curve.derivative_at(profile_parameter(curve, u), 1)),
         cross(axis.direction, p - axis.project(p)),
     };
 }
@@ -95,9 +111,16 @@ Point2 SurfaceOfRevolution::param_at(const Point3& p) const {
 }
 
 std::expected<nurbs::NurbsSurface, NurbsError> SurfaceOfRevolution::to_nurbs() const {
+    return to_nurbs_over(0.0, 0.0, 0.0, full_turn);
+}
+
+std::expected<nurbs::NurbsSurface, NurbsError> SurfaceOfRevolution::to_nurbs_over(double /*u0*/, double /*u1*/,
+                                                                                  double v0, double v1) const {
     const auto profile = curve.to_nurbs();
     if (!profile) return std::unexpected(profile.error());
-    const auto turn = detail::unit_circle_turn(0.0, full_turn);
+    const double span = std::fabs(v1 - v0);
+    const bool whole = !(span > tolerance::parameter) || span >= full_turn - tolerance::parameter;
+    const auto turn = whole ? detail::unit_circle_turn(0.0, full_turn) : detail::unit_circle_turn(v0, v1);
     if (!turn) return std::unexpected(turn.error());
     std::vector<detail::TurnedPoint> points;
     points.reserve(profile->control_points().size());

@@ -61,6 +61,16 @@ struct SurfaceOfRevolution {
     // profile point on the axis stays there. The errors of the profile's
     // conversion (UnsupportedCurveRepresentation for a helix).
     [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs() const;
+    // The surface turned over [v0, v1] (rad) only, as `to_nurbs` but with
+    // each profile control point on the unit-circle arc from v0 to v1
+    // (`detail::unit_circle_turn`, pieces of at most pi/2, knots at angles),
+    // so that a face turned part of a turn is searched over its own span:
+    // the rest of the turn may touch or cross what the face never reaches.
+    // The whole turn of `to_nurbs` when [v0, v1] spans a full turn or more,
+    // or no more than 1e-9 rad. u0 and u1 are not read: the profile is
+    // taken whole. The errors of `to_nurbs`.
+    [[nodiscard]] std::expected<nurbs::NurbsSurface, NurbsError> to_nurbs_over(double u0, double u1, double v0,
+                                                                               double v1) const;
 
     // The radial direction of the profile, which fixes the half-plane of
     // v = 0: of 17 even samples over the profile's domain (an infinite end

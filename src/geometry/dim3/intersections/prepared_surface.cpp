@@ -29,7 +29,7 @@ std::expected<nurbs::NurbsSurface, NurbsError> nurbs_form(const Surface& surface
             using Kind = std::remove_cvref_t<decltype(kind)>;
             if constexpr (std::is_same_v<Kind, nurbs::NurbsSurface>) {
                 return kind;
-            } else if constexpr (std::is_same_v<Kind, RuledSurface> || std::is_same_v<Kind, SurfaceOfRevolution>) {
+            } else if constexpr (std::is_same_v<Kind, RuledSurface>) {
                 return kind.to_nurbs();
             } else {
                 return kind.to_nurbs_over(w.u0, w.u1, w.v0, w.v1);
@@ -42,6 +42,8 @@ Window default_window(const Surface& surface) {
     if (surface.is<Plane>()) return {0.0, 1.0, 0.0, 1.0};
     if (surface.is<Sphere>()) return {0.0, 2.0 * pi, -pi / 2.0, pi / 2.0};
     if (surface.is<Torus>()) return {0.0, 2.0 * pi, 0.0, 2.0 * pi};
+    // The whole turn; its profile is taken whole.
+    if (surface.is<SurfaceOfRevolution>()) return {0.0, 0.0, 0.0, 2.0 * pi};
     // Cylinder and cone; the other kinds take no window.
     return {0.0, 2.0 * pi, 0.0, 1.0};
 }

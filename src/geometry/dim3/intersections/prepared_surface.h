@@ -26,7 +26,8 @@ public:
     // of the conversion and of the split into patches.
     [[nodiscard]] static std::expected<PreparedSurface, geometry::nurbs::NurbsError> create(const Surface& surface);
     // As `create`, over [u0, u1] x [v0, v1] for the plane, cylinder, sphere,
-    // cone and torus; the other kinds ignore the window.
+    // cone and torus, and over the turn [v0, v1] of a surface of revolution
+    // (its whole profile); the other kinds ignore the window.
     [[nodiscard]] static std::expected<PreparedSurface, geometry::nurbs::NurbsError> over(const Surface& surface,
                                                                                           double u0, double u1,
                                                                                           double v0, double v1);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "geometry/dim3/curve_fixtures.h"
 #include "geometry/dim3/surface_checks.h"
@@ -192,6 +193,35 @@ TEST(SurfaceOfRevolution, ToNurbsTracesTheWholeSurfaceWhateverTheAxis) {
         ASSERT_TRUE(converted.has_value());
         const auto [start, end] = surface.curve.to_nurbs()->domain();
         test::expect_nurbs_form_over(surface, *converted, {start, end, 0.0, 2 * pi}, 1e-12);
+    }
+}
+
+// A face turned part of a turn is searched over its own span: the form
+// over [v0, v1] covers only that turn, its knots at the angles themselves;
+// a window of a full turn or more, or of no turn, gives the whole turn.
+TEST(SurfaceOfRevolution, ToNurbsOverTurnsOnlyTheWindowsSpan) {
+    const Rigid placement = test::sample_motion();
+    const struct {
+        const char* name;
+        double v0;
+        double v1;
+    } windows[] = {{"quarter", 0.0, pi / 2}, {"across zero", -0.1, 1.3}, {"past a half", 0.2, 4.0}};
+    for (const fixtures::NamedCurve& profile : half_plane_profiles()) {
+        const SurfaceOfRevolution surface = SurfaceOfRevolution{profile.curve, z_axis}.moved(placement);
+        const auto [start, end] = surface.curve.to_nurbs()->domain();
+        for (const auto& window : windows) {
+            SCOPED_TRACE(testing::Message() << profile.name << ", " << window.name);
+            const auto converted = surface.to_nurbs_over(start, end, window.v0, window.v1);
+            ASSERT_TRUE(converted.has_value());
+            EXPECT_DOUBLE_EQ(converted->domain_v().first, window.v0);
+            EXPECT_DOUBLE_EQ(converted->domain_v().second, window.v1);
+            test::expect_nurbs_form_over(surface, *converted, {start, end, window.v0, window.v1}, 1e-12);
+        }
+    }
+    const SurfaceOfRevolution surface{segment({2, 0, 0}, {3, 0, 4}), z_axis};
+    for (const auto& [v0, v1] : {std::pair{-0.1, 2 * pi + 0.1}, std::pair{1.0, 1.0}}) {
+        SCOPED_TRACE(testing::Message() << "[" << v0 << ", " << v1 << "]");
+        EXPECT_EQ(surface.to_nurbs_over(0.0, 1.0, v0, v1), surface.to_nurbs());
     }
 }
 

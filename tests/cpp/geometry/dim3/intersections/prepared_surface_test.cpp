@@ -53,11 +53,20 @@ TEST(PreparedSurface, CoversTheDefaultWindowOfEachKind) {
     }
 }
 
-TEST(PreparedSurface, OverUsesTheWindowOnlyForTheAnalyticKinds) {
+TEST(PreparedSurface, OverUsesTheWindowForTheAnalyticKindsAndTheTurnOfARevolution) {
     const auto cylinder = PreparedSurface::over(Cylinder{Frame::xyz(), 2.0}, 0.0, pi, 2.0, 3.0);
     ASSERT_TRUE(cylinder.has_value());
     EXPECT_EQ(domain_of(*cylinder), (Domain{{0, pi}, {2, 3}}));
     fixtures::expect_near(cylinder->nurbs().point_at(0.0, 2.5), {2, 0, 2.5}, 1e-15);
+
+    // The turn is windowed, the profile taken whole: a quarter turn from
+    // the profile's own half-plane makes one patch.
+    const auto turned = PreparedSurface::over(SurfaceOfRevolution{unit_x_line(), {{0, 0, 0}, {0, 0, 1}}}, 0.2, 0.4, 0.0,
+                                              pi / 2);
+    ASSERT_TRUE(turned.has_value());
+    EXPECT_EQ(domain_of(*turned), (Domain{{0, 1}, {0, pi / 2}}));
+    EXPECT_EQ(turned->patches().size(), 1U);
+    fixtures::expect_near(turned->nurbs().point_at(1.0, pi / 2), {0, 5, 0}, 1e-15);
 
     const RuledSurface ruled{unit_x_line(), {0, 0, 4}};
     const auto windowed = PreparedSurface::over(ruled, 0.2, 0.4, 0.3, 0.6);
