@@ -1593,9 +1593,8 @@ TEST(SolidBooleanMesh, BallsOnAnEdgeMeshClosed) {
 TEST(SolidBooleanMesh, BallsCutAlongCirclesPassingTheirPolesMeshClosed) {
     const double r = 0.5;
     const double ball = 4.0 / 3.0 * pi * r * r * r;
-    for (const double d :
-         {1e-9, -1e-9, 2e-9, -2e-9, 5e-9, -5e-9, 1e-8, -1e-8, 2e-8, -2e-8, 1e-7, -1e-7, 3e-7, -3e-7, 1e-6, -1e-6,
-          1e-5, -1e-5}) {
+    for (const double d : {1e-9, -1e-9, 2e-9, -2e-9, 5e-9, -5e-9, 1e-8, -1e-8, 2e-8, -2e-8, 1e-7, -1e-7, 3e-7, -3e-7,
+                           1e-6, -1e-6, 1e-5, -1e-5}) {
         const double h = r - d;
         const double outside = pi * h * h * (3 * r - h) / 3;
         for (const auto& [poles, frame] : test_scenes::ball_on_side_frames(d)) {

@@ -287,8 +287,7 @@ std::optional<GraphJet> graph_jet(const Bezier2& span, double t, const Vector2& 
 // most; one deeper than `sliver_tolerances` of them is two crossings (a
 // block's side a milliradian off a ring's rim crosses it twice 2e-3 apart),
 // which halving parts where settling the pair as a touch keeps one.
-bool crosses_again(const CurvePiece& a, const CurvePiece& b, const CurveIntersection2::Point& point,
-                   double tolerance) {
+bool crosses_again(const CurvePiece& a, const CurvePiece& b, const CurveIntersection2::Point& point, double tolerance) {
     const Bezier2& span_a = a.span();
     const Bezier2& span_b = b.span();
     const Vector2 da = span_a.derivative_at(point.t_a);
