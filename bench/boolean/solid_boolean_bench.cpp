@@ -148,7 +148,7 @@ BENCHMARK(BM_CutBallFromBlockCorner)->Unit(benchmark::kMillisecond);
 SolidShape torus(const vorel::geometry::dim3::Frame& frame) { return *vorel::modeling::torus_at_with(frame, 2.0, 0.5); }
 
 // The torus (2, 0.5) fused with a block through its tube: answered. The
-// context of the refusal below.
+// context of the turned copy below.
 void BM_FuseTorusAndBlock(benchmark::State& state) {
     const Scene scene({torus(frame_at({0, 0, 0})), block({1, -3, -1}, 3, 6, 2)});
     run_boolean(state, scene, BooleanOperation::Fuse);
@@ -156,15 +156,16 @@ void BM_FuseTorusAndBlock(benchmark::State& state) {
 BENCHMARK(BM_FuseTorusAndBlock)->Unit(benchmark::kMillisecond);
 
 // The torus (2, 0.5) fused with its copy turned by 1e-4 rad about a tilted
-// axis through its centre: near-parallel faces with no answer, refused.
-void BM_FuseTorusAndTurnedCopyRefused(benchmark::State& state) {
+// axis through its centre: near-parallel faces that touch at four points
+// and cross in between; answered.
+void BM_FuseTorusAndTurnedCopy(benchmark::State& state) {
     const Vector3 axis = Vector3{0.3, -0.5, 0.8} / Vector3{0.3, -0.5, 0.8}.length();
     const auto turned = [&](const Vector3& v) { return vorel::geometry::dim3::rodrigues_rotate(axis, 1e-4, v); };
     const auto copy = vorel::geometry::dim3::Frame::from_xz(Point3{0, 0, 0}, turned({1, 0, 0}), turned({0, 0, 1}));
     const Scene scene({torus(frame_at({0, 0, 0})), torus(copy)});
-    run_boolean(state, scene, BooleanOperation::Fuse, true);
+    run_boolean(state, scene, BooleanOperation::Fuse);
 }
-BENCHMARK(BM_FuseTorusAndTurnedCopyRefused)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FuseTorusAndTurnedCopy)->Unit(benchmark::kMillisecond);
 
 // The torus (1.5, 0.5) fused with its copy moved by (1e-6, 0, 1e-6): the
 // two cross at angles of about 1e-6 rad along two loops round the axis,
