@@ -150,25 +150,35 @@ bool has_side(const Tessellation& record, const PointNumbers& numbers, std::uint
     return false;
 }
 
+// The corners a, b, c and d of the triangles `first` (a, b, c, leaving a at
+// corner `first_corner`) and `second` (b, a, d) that share the chord a-b;
+// none where a triangle turned or split for another chord no longer has
+// the side.
+std::optional<std::array<std::uint32_t, 4>> chord_corners(const Tessellation& record, const PointNumbers& numbers,
+                                                          const SharedSide& first, const SharedSide& second) {
+    const auto corner = [&](const SharedSide& side, std::uint32_t k) {
+        return record.indices[side.triangle + (side.corner + k) % 3];
+    };
+    const std::uint32_t a = corner(first, 0);
+    const std::uint32_t b = corner(first, 1);
+    const auto point = [&](std::uint32_t v) { return numbers.point_of[v]; };
+    const std::array ends{std::min(point(a), point(b)), std::max(point(a), point(b))};
+    if (first.points != ends || point(corner(second, 0)) != point(b) || point(corner(second, 1)) != point(a)) {
+        return std::nullopt;
+    }
+    return std::array{a, b, corner(first, 2), corner(second, 2)};
+}
+
 // Turns the chord that the triangles `first` (a, b, c, leaving a at corner
 // `first_corner`) and `second` (b, a, d) share into the chord c-d: (a, d, c)
 // and (d, b, c). Not where the chord c-d is a side already, or where either
 // new triangle turns against the pair's normal (the quad a, d, b, c is not
 // convex).
 bool flip_chord(Tessellation& record, const PointNumbers& numbers, const SharedSide& first, const SharedSide& second) {
-    const auto corner = [&](const SharedSide& side, std::uint32_t k) {
-        return record.indices[side.triangle + (side.corner + k) % 3];
-    };
-    const std::uint32_t a = corner(first, 0);
-    const std::uint32_t b = corner(first, 1);
-    const std::uint32_t c = corner(first, 2);
-    const std::uint32_t d = corner(second, 2);
-    // A triangle turned for another chord may no longer have the side.
+    const auto corners = chord_corners(record, numbers, first, second);
+    if (!corners) return false;
+    const auto [a, b, c, d] = *corners;
     const auto point = [&](std::uint32_t v) { return numbers.point_of[v]; };
-    const std::array ends{std::min(point(a), point(b)), std::max(point(a), point(b))};
-    if (first.points != ends || point(corner(second, 0)) != point(b) || point(corner(second, 1)) != point(a)) {
-        return false;
-    }
     if (has_side(record, numbers, point(c), point(d))) return false;
     const auto& at = record.positions;
     const geometry::Vector3 normal = geometry::cross(at[b] - at[a], at[c] - at[a]) +
@@ -194,18 +204,9 @@ bool flip_chord(Tessellation& record, const PointNumbers& numbers, const SharedS
 // another chord took the side from either triangle.
 std::optional<std::array<std::uint32_t, 6>> split_chord(Tessellation& record, const PointNumbers& numbers,
                                                         const SharedSide& first, const SharedSide& second) {
-    const auto corner = [&](const SharedSide& side, std::uint32_t k) {
-        return record.indices[side.triangle + (side.corner + k) % 3];
-    };
-    const std::uint32_t a = corner(first, 0);
-    const std::uint32_t b = corner(first, 1);
-    const std::uint32_t c = corner(first, 2);
-    const std::uint32_t d = corner(second, 2);
-    const auto point = [&](std::uint32_t v) { return numbers.point_of[v]; };
-    const std::array ends{std::min(point(a), point(b)), std::max(point(a), point(b))};
-    if (first.points != ends || point(corner(second, 0)) != point(b) || point(corner(second, 1)) != point(a)) {
-        return std::nullopt;
-    }
+    const auto corners = chord_corners(record, numbers, first, second);
+    if (!corners) return std::nullopt;
+    const auto [a, b, c, d] = *corners;
     const std::uint32_t m = index_base(record.positions.size(), 1);
     record.positions.push_back(geometry::midpoint(record.positions[a], record.positions[b]));
     const geometry::Vector3 normal = record.normals[a] + record.normals[b];
