@@ -362,7 +362,7 @@ def test_large_balls_across_the_arc_pipe_answer_as_across_the_torus_section(name
 # straight pipe. The sections of its two faces with the pipe's NURBS wall
 # are followed onto both surfaces as those with the cylinder's are, so the
 # pipe answers as the cylinder it sweeps: before, they were only fitted to
-# the linear tolerance, and a tilt of 1 rad left the common part 1.4e-7 of
+# the linear tolerance, and a tilt of 1 rad left the common volume 1.4e-7 of
 # itself off.
 THIN_DISC_CENTRE = (0.9, 0.3, 2.5)
 THIN_DISC_RADIUS = 2.4

@@ -343,6 +343,26 @@ double off_cylinder(const Point3& p, const Point3& origin, const Vector3& axis, 
     return std::fabs((d - dot(d, axis) * axis).length() - radius);
 }
 
+// The largest distance (mm) at 4001 even samples of `branch` between its
+// curve, its pcurves' images on `torus_like` (the torus (2, 0.5) in any
+// form) and `other`, and those surfaces by their formulas.
+double worst_off_torus_and(const SurfaceIntersectionBranch& branch, const Surface& torus_like, const Surface& other,
+                           const std::function<double(const Point3&)>& off_other) {
+    double worst = 0.0;
+    constexpr int samples = 4000;
+    for (int k = 0; k <= samples; ++k) {
+        const double s = static_cast<double>(k) / samples;
+        const Point3 p = branch.curve.curve.point_at(branch.curve.interval.at(NormalizedParam{s}).value);
+        const Point2 uv_a = branch.pcurve_a.point_at(s);
+        const Point2 uv_b = branch.pcurve_b.point_at(s);
+        const Point3 on_torus = torus_like.point_at(uv_a.x, uv_a.y);
+        const Point3 on_other = other.point_at(uv_b.x, uv_b.y);
+        worst = std::max({worst, off_torus(p), off_other(p), off_other(on_torus), off_torus(on_other),
+                          distance(p, on_torus), distance(p, on_other)});
+    }
+    return worst;
+}
+
 TEST(IntersectSurfaces, FollowsTheSectionsOfATorusWithinATenthOfTheLinearTolerance) {
     // Sections of the torus (2, 0.5) that no closed form gives: each branch's
     // curve and both pcurve images, sampled far more densely than the fit's
@@ -387,19 +407,7 @@ TEST(IntersectSurfaces, FollowsTheSectionsOfATorusWithinATenthOfTheLinearToleran
             ASSERT_NE(branch, nullptr);
             loops += branch->closed ? 1 : 0;
             EXPECT_TRUE(branch->accepted);
-            double worst = 0.0;
-            constexpr int samples = 4000;
-            for (int k = 0; k <= samples; ++k) {
-                const double s = static_cast<double>(k) / samples;
-                const Point3 p = branch->curve.curve.point_at(branch->curve.interval.at(NormalizedParam{s}).value);
-                const Point2 uv_a = branch->pcurve_a.point_at(s);
-                const Point2 uv_b = branch->pcurve_b.point_at(s);
-                const Point3 on_torus = torus.point_at(uv_a.x, uv_a.y);
-                const Point3 on_other = other.point_at(uv_b.x, uv_b.y);
-                worst = std::max({worst, off_torus(p), row.off_other(p), row.off_other(on_torus), off_torus(on_other),
-                                  distance(p, on_torus), distance(p, on_other)});
-            }
-            EXPECT_LE(worst, goal);
+            EXPECT_LE(worst_off_torus_and(*branch, torus, other, row.off_other), goal);
         }
         EXPECT_EQ(loops, row.loops);
     }
@@ -448,19 +456,7 @@ TEST(IntersectSurfaces, FollowsTheSectionsOfATurnedCircleWithinATenthOfTheLinear
             ASSERT_NE(branch, nullptr);
             ++branches;
             EXPECT_TRUE(branch->accepted);
-            double worst = 0.0;
-            constexpr int samples = 4000;
-            for (int k = 0; k <= samples; ++k) {
-                const double s = static_cast<double>(k) / samples;
-                const Point3 p = branch->curve.curve.point_at(branch->curve.interval.at(NormalizedParam{s}).value);
-                const Point2 uv_a = branch->pcurve_a.point_at(s);
-                const Point2 uv_b = branch->pcurve_b.point_at(s);
-                const Point3 on_tube = turned.point_at(uv_a.x, uv_a.y);
-                const Point3 on_other = other.point_at(uv_b.x, uv_b.y);
-                worst = std::max({worst, off_torus(p), row.off_other(p), row.off_other(on_tube), off_torus(on_other),
-                                  distance(p, on_tube), distance(p, on_other)});
-            }
-            EXPECT_LE(worst, goal);
+            EXPECT_LE(worst_off_torus_and(*branch, turned, other, row.off_other), goal);
         }
         EXPECT_GE(branches, 1u);
     }
