@@ -502,15 +502,47 @@ def test_a_drilled_cylinder_cut_again_across_its_wall(drill_height, block_height
     assert solid_properties(result).amount == pytest.approx(exact, rel=1e-9)
 
 
-@pytest.mark.parametrize("y_direction", [(0, 0, 1), (0, 1, 0)], ids=["poles along y", "poles along z"])
-def test_a_ball_on_a_blocks_side_with_its_poles_in_that_side(y_direction):
-    # The side cuts the ball along a circle through both poles.
-    ball = lambda: solids.sphere(0.5, Frame(Point(0, 1, 1), Vector(1, 0, 0), Vector(*y_direction)))
-    half = 2 * math.pi * 0.5 ** 3 / 3
-    block = solids.block(2, 2, 2)
-    assert solid_properties(booleans.cut(block, ball())).amount == pytest.approx(8 - half, rel=1e-12)
-    assert solid_properties(booleans.fuse(block, ball())).amount == pytest.approx(8 + half, rel=1e-12)
-    assert solid_properties(booleans.intersect(block, ball())).amount == pytest.approx(half, rel=1e-12)
+# A ball's placement beside a block's top face: its poles in the plane
+# 2.15e-9 above the face (1e-9 of the block's side, within the tolerance).
+POLE_SIDE = 2.1543733562341867
+POLE_RADIUS = 0.7681555706833995
+POLE_CENTRE = (1.032521050768984, 0.9828921006350335, POLE_SIDE)
+
+
+# A ball whose poles lie in a block's face, or `height` (mm) outside it
+# (inside when negative), the ball's centre on the face's normal through the
+# given point: the face cuts the ball along a circle through both poles or
+# passing them that closely, and the ball's part inside the block is the cap
+# of height radius - height.
+@pytest.mark.parametrize("side, radius, centre, x_direction, y_direction, normal, height", [
+    pytest.param(2, 0.5, (0, 1, 1), (1, 0, 0), (0, 0, 1), (-1, 0, 0), 0.0, id="poles along y"),
+    pytest.param(2, 0.5, (0, 1, 1), (1, 0, 0), (0, 1, 0), (-1, 0, 0), 0.0, id="poles along z"),
+    pytest.param(POLE_SIDE, POLE_RADIUS, POLE_CENTRE, (0.29234246390424873, -0.9563136952895702, 0), (0, 0, 1),
+                 (0, 0, 1), 1e-9 * POLE_SIDE, id="poles along a slanted line, 1e-9 of the side outside"),
+    pytest.param(POLE_SIDE, POLE_RADIUS, POLE_CENTRE, (0.29234246390424873, -0.9563136952895702, 0), (0, 0, 1),
+                 (0, 0, 1), -1e-9 * POLE_SIDE, id="poles along a slanted line, 1e-9 of the side inside"),
+    pytest.param(POLE_SIDE, POLE_RADIUS, POLE_CENTRE, (0.29234246390424873, -0.9563136952895702, 0), (0, 0, 1),
+                 (0, 0, 1), 1e-8 * POLE_SIDE, id="poles along a slanted line, 1e-8 of the side outside"),
+])
+def test_a_ball_on_a_blocks_side_with_its_poles_in_that_side(side, radius, centre, x_direction, y_direction, normal,
+                                                             height):
+    origin = Point(*(c + height * n for c, n in zip(centre, normal)))
+    ball = lambda: solids.sphere(radius, Frame(origin, Vector(*x_direction), Vector(*y_direction)))
+    cap_height = radius - height
+    cap = math.pi * cap_height**2 * (3 * radius - cap_height) / 3
+    box = side**3
+    exact = {booleans.cut: box - cap, booleans.fuse: box + 4 * math.pi * radius**3 / 3 - cap,
+             booleans.intersect: cap}
+    # Exact but for rounding with the poles in the face; off it, within the
+    # sliver that the tolerance leaves beside the poles.
+    rel = 1e-12 if height == 0 else 1e-9
+    for operation, volume in exact.items():
+        solid = operation(solids.block(side, side, side), ball())
+        assert solid_properties(solid).amount == pytest.approx(volume, rel=rel)
+        assert closed_mesh_volume(tessellate(solid)) is not None
+        back = step_from_string(step_to_string(solid), strict=True)
+        assert len(back.solids) == 1
+        assert solid_properties(back.solids[0]).amount == pytest.approx(volume, rel=rel)
 
 
 def strip_of_disc(radius, half_width):

@@ -17,32 +17,40 @@ using surface_surface::SectionTrace;
 
 constexpr double full_turn = 2.0 * std::numbers::pi;
 constexpr double infinity = std::numeric_limits<double>::infinity();
-// Half the u step of the central difference that measures the u-speed.
-constexpr double speed_step = 1e-6;
-// Steps of the ternary search for a minimum of the u-speed.
+// Steps of the ternary search for a minimum of the distance from the axis.
 constexpr int ternary_steps = 60;
 // Split fractions closer than this to an end, or to each other, are one.
 constexpr double fraction_slack = 1e-6;
-// A minimum of the u-speed at most this fraction of the fastest sample is a
-// collapsed row on surfaces whose rows collapse to points of their axis.
+// A minimum of the distance from the axis at most this fraction of the
+// farthest sample's is a collapsed row on surfaces whose rows collapse to
+// points of their axis.
 constexpr double relative_collapse = 1e-9;
+// A trace whose samples all lie this near the axis (mm) runs along it and
+// passes no collapsed row apart from the rest of it.
+constexpr double along_axis = 1e-10;
 
-// The distance (mm) that the surface point moves when u changes by 2e-6 at
-// the trace point at fraction f: close to zero on a collapsed row. A point
-// whose (u, v) cannot be found counts as fast.
-double u_speed(const SectionTrace& trace, double f) {
+// The distance (mm) from the axis of the trace point at fraction f, on a
+// surface that wraps in u about an axis: half the chord between the point
+// and the point half a period on in u. So long a chord loses only the last
+// places of the coordinates to rounding, where a difference quotient over a
+// small u step (a chord a million times shorter) loses a distance from the
+// axis of a few tolerances to it by a fifth or more, and two passes by the
+// axis at one distance (the poles of a ball centred on a plane) would be
+// told apart by noise. A point whose (u, v) cannot be found counts as far.
+double axis_distance(const SectionTrace& trace, double f) {
     const auto uv = trace.uv_at(f);
     if (!uv) return infinity;
+    const double half_period = 0.5 * trace.u_period().value_or(full_turn);
     const Surface& s = trace.surface();
-    return distance(s.point_at(uv->x + speed_step, uv->y), s.point_at(uv->x - speed_step, uv->y));
+    return 0.5 * distance(s.point_at(uv->x + half_period, uv->y), s.point_at(uv->x, uv->y));
 }
 
-// The fraction of least u-speed in [lo, hi], by ternary search.
-double slowest_fraction(const SectionTrace& trace, double lo, double hi) {
+// The fraction nearest to the axis in [lo, hi], by ternary search.
+double nearest_fraction(const SectionTrace& trace, double lo, double hi) {
     for (int step = 0; step < ternary_steps; ++step) {
         const double lower = lo + (hi - lo) / 3.0;
         const double upper = hi - (hi - lo) / 3.0;
-        if (!(u_speed(trace, upper) > u_speed(trace, lower))) {
+        if (!(axis_distance(trace, upper) > axis_distance(trace, lower))) {
             lo = lower;
         } else {
             hi = upper;
@@ -58,52 +66,49 @@ bool collapses_onto_axis(const Surface& surface) {
 }
 
 // The fractions at which the trace passes through a collapsed row of its
-// surface: local minima of the u-speed well below its largest value, refined
-// and confirmed by `Surface::is_degenerate_at`. Only surfaces that wrap in u
-// have such rows in their parametrisation. The refined minimum lies only
-// within a fraction of the range of the true one, so on a large surface it
-// can miss the absolute test of `is_degenerate_at` by far more than
-// rounding; where rows collapse onto an axis a speed negligible against the
-// fastest sample confirms it too, and so does a pass within half of
-// `linear_tolerance` (mm) of the axis. Such a curve meets the row's point
-// within the tolerance: cut there, its pieces end on the row as those of a
-// curve through the point do, and no fitted pcurve has to follow the half
-// turn about the axis that its u makes in a stretch shorter than the
-// tolerance. Half, so that where two such sections meet (a block's edge
-// beside a ball's pole axis) the point, up to sqrt 2 times as far from the
-// axis, still lies within the tolerance of the row's point.
+// surface: local minima of the distance from the axis well below its
+// largest value, refined and confirmed by `Surface::is_degenerate_at`. Only
+// surfaces that wrap in u have such rows in their parametrisation. The
+// refined minimum lies only within a fraction of the range of the true one,
+// so on a large surface it can miss the absolute test of
+// `is_degenerate_at` by far more than rounding; where rows collapse onto an
+// axis a distance negligible against the farthest sample's confirms it too,
+// and so does a pass within half of `linear_tolerance` (mm) of the axis.
+// Such a curve meets the row's point within the tolerance: cut there, its
+// pieces end on the row as those of a curve through the point do, and no
+// fitted pcurve has to follow the half turn about the axis that its u makes
+// in a stretch shorter than the tolerance. Half, so that where two such
+// sections meet (a block's edge beside a ball's pole axis) the point, up to
+// sqrt 2 times as far from the axis, still lies within the tolerance of the
+// row's point.
 std::vector<double> collapsed_row_fractions(const SectionTrace& trace, double linear_tolerance) {
     std::vector<double> found;
     // Only a surface whose rows collapse onto its axis can confirm a row
     // below, so the others are not sampled at all.
     if (!trace.u_period() || !collapses_onto_axis(trace.surface())) return found;
     const auto& fractions = trace.fractions();
-    std::vector<double> speeds(fractions.size());
-    double fastest = -infinity;
-    for (std::size_t k = 0; k < speeds.size(); ++k) {
-        speeds[k] = u_speed(trace, fractions[k]);
-        fastest = support::max_ignoring_nan(fastest, speeds[k]);
+    std::vector<double> reaches(fractions.size());
+    double farthest = -infinity;
+    for (std::size_t k = 0; k < reaches.size(); ++k) {
+        reaches[k] = axis_distance(trace, fractions[k]);
+        farthest = support::max_ignoring_nan(farthest, reaches[k]);
     }
-    if (!(fastest > std::numeric_limits<double>::epsilon())) return found;
-    const bool axial = collapses_onto_axis(trace.surface());
+    if (!(farthest > along_axis)) return found;
     // The end samples count too, searched on their one side: a pass by the
     // row closer to an end than the next sample (a ball's pole a few
     // hundredths of a radian from where a plane's circle starts) leaves the
-    // end sample the slowest, with no interior minimum around it.
-    const std::size_t last = speeds.size() - 1;
+    // end sample the nearest, with no interior minimum around it.
+    const std::size_t last = reaches.size() - 1;
     for (std::size_t k = 0; k <= last; ++k) {
-        const double s = speeds[k];
+        const double s = reaches[k];
         const std::size_t before = k == 0 ? k : k - 1;
         const std::size_t after = k == last ? k : k + 1;
-        if (!(s < fastest / 4.0 && s <= speeds[before] && s <= speeds[after])) continue;
-        const double f = slowest_fraction(trace, fractions[before], fractions[after]);
+        if (!(s < farthest / 4.0 && s <= reaches[before] && s <= reaches[after])) continue;
+        const double f = nearest_fraction(trace, fractions[before], fractions[after]);
         const auto uv = trace.uv_at(f);
         if (!uv) continue;
-        const double speed = u_speed(trace, f);
-        // The speed is the chord of a turn by 2 speed_step about the axis,
-        // 2 speed_step times the distance from it.
-        const bool negligible = axial &&
-                                (speed <= relative_collapse * fastest || speed <= speed_step * linear_tolerance);
+        const double reach = axis_distance(trace, f);
+        const bool negligible = reach <= relative_collapse * farthest || reach <= 0.5 * linear_tolerance;
         if (negligible || trace.surface().is_degenerate_at(uv->x, uv->y)) found.push_back(f);
     }
     return found;

@@ -236,6 +236,56 @@ TEST(PlaneSphere, CircleWithinTheToleranceOfThePolesIsCutAtThem) {
     }
 }
 
+TEST(PlaneSphere, PolesAtOneDistanceFromThePlaneAreCutAlike) {
+    // A ball of radius 0.77 with its pole axis level, centred 2.15e-9 above
+    // the plane z = 2.15, its coordinates near 2: the circle passes both
+    // poles 2.15e-9 off. Half the tolerance decides for both alike: short
+    // of the distance the circle stays whole, past it it is cut at both
+    // poles, never at one alone (the other piece's pcurve would run over the
+    // pole it passes). A difference quotient of u's speed over a small step
+    // measured that distance with a fifth of it lost to rounding.
+    struct Row {
+        const char* name;
+        double tolerance;
+        std::size_t pieces;
+    };
+    const Row rows[] = {
+        {"half of 4.22e-9 short of the distance", 4.22183e-9, 1},
+        {"half of 4.25e-9 short of the distance", 4.25e-9, 1},
+        {"half of 4.4e-9 past the distance", 4.4e-9, 3},
+    };
+    const double top = 2.1543733562341867;
+    const Vector3 pole_axis{-0.9563136952895702, -0.29234246390424873, 0.0};
+    const Point3 centre{1.032521050768984, 0.9828921006350335, top + 1e-9 * top};
+    const Sphere ball{Frame{centre, {0.29234246390424873, -0.9563136952895702, 0.0}, {0, 0, 1}, pole_axis},
+                      0.7681555706833995};
+    const Point3 poles[] = {centre - ball.radius * pole_axis, centre + ball.radius * pole_axis};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IntersectionOptions options;
+        options.linear_tolerance = row.tolerance;
+        const auto sections = sections_of(plane_sphere(plane_at_height(top), ball, false, options));
+        ASSERT_EQ(sections.size(), row.pieces);
+        for (const AnalyticSection& section : sections) {
+            expect_pcurves_on_curve(section, plane_at_height(top), ball, row.tolerance);
+            // Every pcurve keeps within the ball's rows: none runs over a pole.
+            for (const double end : {0.0, 1.0}) {
+                EXPECT_LE(std::fabs(section.pcurve_b.point_at(end).y), pi / 2.0 + 1e-9);
+            }
+        }
+        if (row.pieces == 1) continue;
+        // The inner cuts lie on the two poles, one on each.
+        std::vector<std::size_t> nearest;
+        for (std::size_t k = 1; k < sections.size(); ++k) {
+            const auto& c = sections[k].curve;
+            const Point3 cut = c.curve.point_at(c.interval.start.value);
+            nearest.push_back(distance(cut, poles[0]) < distance(cut, poles[1]) ? 0 : 1);
+            EXPECT_LT(distance(cut, poles[nearest.back()]), row.tolerance);
+        }
+        EXPECT_NE(nearest[0], nearest[1]);
+    }
+}
+
 TEST(PlaneSphere, PlaneFrameWithParallelAxesIsAnInternalFailure) {
     const Plane broken{Frame{{0, 0, 1}, {0, 0, 1}, {0, 1, 0}, {0, 0, 1}}};
     try {
