@@ -94,7 +94,8 @@ GridCounts counts_of(const TessellationSettings& settings) { return {settings.gr
 
 template <class Kind>
 void append_piece(const detail::SearchSurface<Kind>& surface, const model::views::UnwrappedFaceDomainCurve& piece,
-                  std::size_t segments, const SampleSource& source, PlaneLoop& polygon, PinnedPoints& pinned) {
+                  Point2 end, std::size_t segments, const SampleSource& source, PlaneLoop& polygon,
+                  PinnedPoints& pinned) {
     polygon.insert(polygon.end(), piece.bridge.begin(), piece.bridge.end());
     for (std::size_t b = 0; b + 1 < piece.bridge.size(); ++b) pinned.note_bridge(piece.bridge[b], piece.bridge[b + 1]);
     if (!piece.bridge.empty()) pinned.note_bridge(piece.bridge.back(), piece.chart_point(0.0));
@@ -104,7 +105,6 @@ void append_piece(const detail::SearchSurface<Kind>& surface, const model::views
     const double t1 = piece.curve.interval.end.value;
     const bool curved = !piece.curve.curve.is<geometry::dim3::Line>();
     polygon.push_back(piece.chart_point(0.0));
-    const Point2 end = piece.chart_point(1.0);
     if (source.points != nullptr) {
         pinned.pin(polygon.back(), source.at(0));
         pinned.pin(end, source.at(n));
@@ -464,18 +464,22 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
                               const model::views::UnwrappedFaceDomainLoop& given, SegmentCounts& counts,
                               PinnedPoints& pinned, bool turn_closed_edges = true) {
     const auto turned = turn_closed_edges ? turned_onto_polylines(surface, model, given, counts) : std::nullopt;
-    const model::views::UnwrappedFaceDomainLoop& loop = turned ? *turned : given;
+    const model::views::UnwrappedFaceDomainLoop& laid = turned ? *turned : given;
+    std::vector<Point2> ends;
+    const auto closed = closed_onto_start_images(surface, model, laid, counts, ends);
+    const model::views::UnwrappedFaceDomainLoop& loop = closed ? *closed : laid;
     PlaneLoop polygon;
     std::visit(
         [&](const auto& kind) {
             const detail::SearchSurface search(kind);
-            for (const auto& piece : loop.curves) {
+            for (std::size_t k = 0; k < loop.curves.size(); ++k) {
+                const auto& piece = loop.curves[k];
                 const SampleSource source = source_of(model, piece, counts);
                 const std::size_t segments = source.points != nullptr
                                                  ? source.segments()
                                                  : counts.of(model, model::views::edge_at(model, piece.dart),
                                                              piece.curve);
-                append_piece(search, piece, segments, source, polygon, pinned);
+                append_piece(search, piece, ends[k], segments, source, polygon, pinned);
             }
         },
         surface.value);

@@ -1,12 +1,14 @@
 #include "tessellate/sample_source.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <variant>
 
 #include "geometry/dim3/line.h"
+#include "geometry/dim3/surface_periodicity.h"
 #include "model/model.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge_core.h"
@@ -45,16 +47,24 @@ bool closes(const geometry::dim3::TrimmedCurve& curve) {
 }
 
 // The polyline of the piece's edge. A closed edge's piece may run over an
-// interval turned to start where the chart of a ring is opened; the
-// polyline is made over the edge's own interval all the same, so that it
-// does not depend on which face asks first.
+// interval turned to start where the chart of a ring is opened (a NURBS
+// curve's then runs a little past its knots' end, where it need not meet
+// its start); the polyline is made over the edge's own interval all the
+// same, so that it does not depend on which face asks first.
 const EdgePolyline& polyline_of_piece(const model::Model& model, topology::EdgeKey edge,
                                       const UnwrappedFaceDomainCurve& piece, SegmentCounts& counts) {
     if (const EdgePolyline* known = counts.find_polyline(edge)) return *known;
-    if (!closes(piece.curve)) return counts.polyline(model, edge, piece.curve, piece.dart);
     const model::views::EdgeCore core(model, edge, piece.dart);
-    return counts.polyline(model, edge, core.trimmed_curve(), piece.dart);
+    const geometry::dim3::TrimmedCurve own = core.trimmed_curve();
+    if (!closes(own)) return counts.polyline(model, edge, piece.curve, piece.dart);
+    return counts.polyline(model, edge, own, piece.dart);
 }
+
+// A piece's end this close to an image of its start (as a share of the
+// period) is that image: a pcurve fitted to a closed section closes to its
+// fit (3e-9 rad seen on a torus), far less than this; a loop that ends
+// anywhere else lies farther off.
+constexpr double image_gap = 1e-8;
 
 // Whether the piece runs over the polyline's interval, one way or the other.
 bool runs_over(const Interval& shared, const Interval& own, bool& reversed) {
@@ -159,6 +169,30 @@ void turn_piece(const geometry::dim3::Surface& surface, UnwrappedFaceDomainLoop&
     if (next.bridge.empty() || next.bridge.front() == old_end) next.bridge = {piece.chart_end()};
 }
 
+// The image of `start` by whole periods that `end` lies within
+// `image_gap` of, unless that is `start` itself or `end` already.
+std::optional<Point2> start_image_near(Point2 start, Point2 end,
+                                       const geometry::dim3::SurfacePeriodicity& periodicity) {
+    const std::array<std::optional<double>, 2> periods{periodicity.period_u(), periodicity.period_v()};
+    double largest = 0.0;
+    for (const auto& period : periods) largest = std::max(largest, period.value_or(0.0));
+    const double gap = image_gap * largest;
+    std::array<double, 2> image{start.x, start.y};
+    const std::array<double, 2> at{end.x, end.y};
+    bool moved = false;
+    for (std::size_t axis : {0u, 1u}) {
+        if (periods[axis]) {
+            const double turns = std::round((at[axis] - image[axis]) / *periods[axis]);
+            image[axis] += turns * *periods[axis];
+            moved = moved || turns != 0.0;
+        }
+        if (!(std::fabs(at[axis] - image[axis]) <= gap)) return std::nullopt;
+    }
+    const Point2 found{image[0], image[1]};
+    if (!moved || found == end) return std::nullopt;
+    return found;
+}
+
 }  // namespace
 
 SampleSource source_of(const model::Model& model, const UnwrappedFaceDomainCurve& piece, SegmentCounts& counts) {
@@ -194,6 +228,36 @@ std::optional<UnwrappedFaceDomainLoop> turned_onto_polylines(const geometry::dim
         turn_piece(surface, *turned, k, polyline, *start);
     }
     return turned;
+}
+
+std::optional<UnwrappedFaceDomainLoop> closed_onto_start_images(const geometry::dim3::Surface& surface,
+                                                                const model::Model& model,
+                                                                const UnwrappedFaceDomainLoop& loop,
+                                                                SegmentCounts& counts, std::vector<Point2>& ends) {
+    const std::size_t m = loop.curves.size();
+    ends.clear();
+    for (const auto& piece : loop.curves) ends.push_back(piece.chart_end());
+    const auto periodicity = surface.periodicity();
+    if (!periodicity.period_u() && !periodicity.period_v()) return std::nullopt;
+    std::optional<UnwrappedFaceDomainLoop> closed;
+    for (std::size_t k = 0; k < m; ++k) {
+        const UnwrappedFaceDomainCurve& piece = loop.curves[k];
+        const UnwrappedFaceDomainCurve& next = loop.curves[(k + 1) % m];
+        // The bridge to the next piece starts where this one ends; a piece
+        // that the next one starts at directly keeps its end.
+        if (next.bridge.empty() || next.bridge.front() != ends[k]) continue;
+        const SampleSource source = source_of(model, piece, counts);
+        if (source.points == nullptr || source.segments() < 2 ||
+            !same_bits(source.at(0), source.at(source.segments()))) {
+            continue;
+        }
+        const auto image = start_image_near(piece.chart_start(), ends[k], periodicity);
+        if (!image) continue;
+        if (!closed) closed = loop;
+        closed->curves[(k + 1) % m].bridge.front() = *image;
+        ends[k] = *image;
+    }
+    return closed;
 }
 
 }  // namespace vorel::tessellate

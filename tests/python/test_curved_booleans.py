@@ -11,8 +11,8 @@ from vorel.core.modeling import blend, booleans, faces, revolve, solids
 from vorel.core.tessellation import tessellate
 
 from boolean_campaign import closed_mesh_volume
-from campaign_volumes import coaxial_tori_common, lens_area, moved_torus_common, state_changes
-from modeling_support import assert_closed_and_oriented
+from campaign_volumes import coaxial_tori_common, integral, lens_area, moved_torus_common, state_changes
+from modeling_support import assert_boolean_answers, assert_closed_and_oriented
 
 BLOCK_VOLUME = 8.0
 
@@ -842,6 +842,58 @@ def test_a_torus_with_a_cylinder_or_a_sphere_keeps_the_volume_identities(tool):
     assert 0.0 < common < min(va, vb)
     assert volumes[booleans.fuse] + common == pytest.approx(va + vb, rel=1e-9)
     assert volumes[booleans.cut] + common == pytest.approx(va, rel=1e-9)
+
+
+def tube_between_parallel_planes(major, minor, normal, low, high):
+    """The volume of one of the two pieces that the slab low <= normal . p <=
+    high cuts from the torus about the z axis (normal a unit vector not
+    along z, the slab crossing the tube twice): per point (rho, z) of the
+    tube's half-plane, the angle round the axis over which the circle of
+    radius rho at height z lies in the slab is two arcs mirrored about the
+    normal's direction, one in each piece, each of measure acos(lo) -
+    acos(hi) for the bounds lo, hi of cos(angle) (clamped to [-1, 1])."""
+    across = math.hypot(normal[0], normal[1])
+
+    def bound(height, rho, z):
+        return max(-1.0, min(1.0, (height - normal[2] * z) / (rho * across)))
+
+    def over_rho(z):
+        w = math.sqrt(max(0.0, minor * minor - z * z))
+
+        def arc(s):
+            rho = major + s
+            return rho * (math.acos(bound(low, rho, z)) - math.acos(bound(high, rho, z)))
+
+        # The arc's length kinks where a bound reaches -1 or 1.
+        kinks = (abs(h - normal[2] * z) / across - major for h in (low, high))
+        cuts = sorted({-w, w} | {k for k in kinks if -w < k < w})
+        return sum(integral(arc, a, b, 1e-13) for a, b in zip(cuts, cuts[1:]))
+
+    return integral(over_rho, -minor, minor, 1e-11)
+
+
+@pytest.mark.parametrize("major, minor, radius, height, origin, axis, x", [
+    # The end faces cross the tube in loops round it, off the torus's seam
+    # by a few millionths of a degree; the wall clears the piece of tube
+    # between them and the slab's other piece. The fitted sections close
+    # only to their fit: the faces on both sides of them and the two
+    # copies of the tube's seam between them must still share their points.
+    pytest.param(6.1, 2.03, 5.13, 2.92, (0.62, 4.94, -0.43), (-0.949, 0.196, 0.247), (0.08, 0.91, -0.41),
+                 id="end faces across the tube"),
+])
+def test_a_cylinder_whose_end_faces_cut_a_piece_of_the_tube(major, minor, radius, height, origin, axis, x):
+    length = math.sqrt(sum(c * c for c in axis))
+    axis = tuple(c / length for c in axis)
+    along = sum(a * b for a, b in zip(x, axis))
+    x = tuple(a - along * b for a, b in zip(x, axis))
+    y = (axis[1] * x[2] - axis[2] * x[1], axis[2] * x[0] - axis[0] * x[2], axis[0] * x[1] - axis[1] * x[0])
+    cylinder = solids.cylinder(radius, height, Frame(Point(*origin), Vector(*x), Vector(*y)))
+    torus = solids.torus(major, minor)
+    results, _, common = assert_boolean_answers(torus, cylinder, 2.0 * math.pi**2 * major * minor**2,
+                                                math.pi * radius**2 * height, False, 1e-9)
+    assert sorted(type(face.surface).__name__ for face in results["intersect"].faces()) == ["Plane", "Plane", "Torus"]
+    low = sum(a * b for a, b in zip(axis, origin))
+    assert common == pytest.approx(tube_between_parallel_planes(major, minor, axis, low, low + height), rel=1e-9)
 
 
 # Cylinders that touch the torus (R 2, r 0.5) at one point of its tube,
