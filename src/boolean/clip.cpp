@@ -37,6 +37,9 @@ using model::views::TrimCrossing;
 constexpr double least_piece = 1e-9;
 // Snap points closer than this in branch parameter make one record.
 constexpr double same_branch_parameter = 2.220446049250313e-16;
+// How far (linear tolerances) from a branch's end inside both faces a snap
+// point may lie: the probe clearance, well over a fit's error.
+constexpr double inner_end_reach = 100.0;
 
 bool within(const Point3& a, const Point3& b, double tolerance) {
     return geometry::distance_squared(a, b) <= tolerance * tolerance;
@@ -324,6 +327,63 @@ bool may_end_at(const model::Model& model, const RawIntersection::Point& snap, t
     return lies_on(first_surface, snap.point, tolerance) && lies_on(second_surface, snap.point, tolerance);
 }
 
+// A snap point that a branch may end at, and its parameter on the branch.
+struct SnapCandidate {
+    Point3 point;
+    double s = 0.0;
+};
+
+// A trim crossing or an end of a branch, and how far (mm) from it a snap
+// point may lie.
+struct SnapSite {
+    Point3 point;
+    double reach = 0.0;
+};
+
+// The snap points, in their order, that lie on `curve` within `snap_distance`
+// and that `may_end_at` lets a branch of the faces end at, each within the
+// reach of one of `sites` of which it is the nearest such point (or within
+// the linear tolerance `linear` of that). The contact tolerance can be wider
+// than a sliver between two sections: where the top line of a cylinder pokes
+// through a plane by a few 1e-8, the two lines of its section lie about 1e-4
+// apart, closer than that tolerance, and each line's crossings must end at
+// their own points, not at those across the sliver.
+std::vector<SnapCandidate> snap_candidates(const model::Model& model, const TrimmedCurve& curve,
+                                           std::span<const RawIntersection::Point> snap_points,
+                                           std::span<const SnapSite> sites, topology::FaceKey first_face,
+                                           topology::FaceKey second_face,
+                                           const geometry::dim3::Surface& first_surface,
+                                           const geometry::dim3::Surface& second_surface, double snap_distance,
+                                           double linear) {
+    const auto reaches = [](const SnapSite& site, const Point3& q) { return within(site.point, q, site.reach); };
+    std::vector<SnapCandidate> eligible;
+    for (const auto& snap : snap_points) {
+        const Point3& q = snap.point;
+        const double s = normalized_parameter_of(curve, q);
+        if (!within(point_at(curve, s), q, snap_distance)) continue;
+        if (std::ranges::none_of(sites, [&](const SnapSite& site) { return reaches(site, q); })) continue;
+        if (!may_end_at(model, snap, first_face, second_face, first_surface, second_surface, linear)) continue;
+        eligible.push_back({q, s});
+    }
+    std::vector<bool> nearest(eligible.size(), false);
+    for (const SnapSite& site : sites) {
+        double least = site.reach;
+        for (const SnapCandidate& candidate : eligible) {
+            least = std::min(least, geometry::distance(site.point, candidate.point));
+        }
+        for (std::size_t i = 0; i < eligible.size(); ++i) {
+            if (reaches(site, eligible[i].point) && geometry::distance(site.point, eligible[i].point) <= least + linear) {
+                nearest[i] = true;
+            }
+        }
+    }
+    std::vector<SnapCandidate> kept;
+    for (std::size_t i = 0; i < eligible.size(); ++i) {
+        if (nearest[i]) kept.push_back(eligible[i]);
+    }
+    return kept;
+}
+
 // The branch's pcurve on a face moved next to the face's domain.
 std::expected<TrimmedCurve2, BooleanError> pcurve_near_face(const TrimmedCurve2& pcurve,
                                                             const geometry::dim3::Surface& surface,
@@ -439,22 +499,26 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
     // end of an open branch, gets a record. A branch that the tracing
     // stopped on a face's boundary has no crossing there, and its end, off
     // the exact point by about the fitting's error, must meet the contact.
-    std::vector<Point3> ends_and_crossings = crossing_points;
+    // An end that lies inside both faces was not stopped by a boundary: it
+    // is where two traced pieces of one curve meet (at the vertex of a near
+    // touch's section, where the halves were fitted apart), and it meets a
+    // contact only within the fitting's error.
+    const double linear = tolerances.linear_tolerance;
+    std::vector<SnapSite> ends_and_crossings;
+    for (const Point3& p : crossing_points) ends_and_crossings.push_back({p, snap_distance});
     if (!branch.closed) {
-        ends_and_crossings.push_back(point_at(curve, 0.0));
-        ends_and_crossings.push_back(point_at(curve, 1.0));
+        for (const double end : {0.0, 1.0}) {
+            const bool inner = is_inside(**first_domain, first_pcurve->point_at(end)) &&
+                               is_inside(**second_domain, second_pcurve->point_at(end));
+            const double reach = inner ? std::max(inner_end_reach * linear, 10.0 * branch.deviation) : snap_distance;
+            ends_and_crossings.push_back({point_at(curve, end), std::min(reach, snap_distance)});
+        }
     }
     const BranchCharts charts{*first_pcurve, *second_pcurve, first_surface, second_surface};
+    const auto candidates = snap_candidates(model, curve, snap_points, ends_and_crossings, first_face, second_face,
+                                            first_surface, second_surface, snap_distance, linear);
     std::vector<SnapRecord> records;
-    const double linear = tolerances.linear_tolerance;
-    for (const auto& snap : snap_points) {
-        const Point3& q = snap.point;
-        const double s = normalized_parameter_of(curve, q);
-        if (!within(point_at(curve, s), q, snap_distance)) continue;
-        if (std::ranges::none_of(ends_and_crossings, [&](const Point3& p) { return within(p, q, snap_distance); })) {
-            continue;
-        }
-        if (!may_end_at(model, snap, first_face, second_face, first_surface, second_surface, linear)) continue;
+    for (const auto& [q, s] : candidates) {
         const auto record = record_of(charts, q, s, linear);
         if (!record) continue;
         if (std::ranges::any_of(records,

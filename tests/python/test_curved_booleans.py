@@ -1078,6 +1078,18 @@ def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn)
     pytest.param(-0.5, 0.5, 0.08, 1e-6, 0.0, id="narrower, 1e-6 up"),
     pytest.param(-0.5, -0.3, 0.09, -1e-8, 2.0, id="turned, narrower, a loop 1e-8 down"),
     pytest.param(-0.5, -0.3, 0.09, 3e-8, 2.0, id="turned, narrower, 3e-8 up"),
+    # Narrower, moved up by under 100 linear tolerances: the two lines the
+    # wall cuts in the end face lie about 1e-4 apart, closer than the contact
+    # tolerance, each with its own ends on the top circle and the bar's end
+    # disc; radius 0.1, the loop's curve is fitted in two halves that meet at
+    # its vertex 2e-5 inside the top circle, beside where it crosses it.
+    pytest.param(-0.5, 0.0, 0.06, 1e-8, 0.0, id="narrower, through the axis, 1e-8 up"),
+    pytest.param(-0.5, 0.0, 0.06, 3e-8, 0.0, id="narrower, through the axis, 3e-8 up"),
+    pytest.param(-0.5, 0.5, 0.08, 1e-8, 0.0, id="narrower, 1e-8 up"),
+    pytest.param(-0.5, 0.5, 0.08, 2e-8, 0.0, id="narrower, 2e-8 up"),
+    pytest.param(-0.5, 0.5, 0.1, 1e-8, 0.0, id="narrower, fitted in halves, 1e-8 up"),
+    pytest.param(-0.5, -0.3, 0.09, 1e-8, 2.0, id="turned, narrower, 1e-8 up"),
+    pytest.param(-0.3, -0.4, 0.12, 2e-8, 2.5, id="turned, narrower, off the axis, 2e-8 up"),
     # The line on the end face meets the round's top circle twice: moved
     # down, each curve passes both near touches, and the marches from the
     # two touches' vertices along the line meet between them.
@@ -1103,6 +1115,25 @@ def test_a_bar_just_off_the_end_face_across_a_rounded_rim(x, y, radius, off, tur
     for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),
                              (booleans.fuse, drum_volume + bar_volume - common)):
         _assert_exact_closed_and_read_back(function(drum, bar), volume, drum_volume, function.__name__)
+
+
+# The bar of radius 0.43 in from outside whose line on the end face meets the
+# round's top circle twice, moved up through the end face: it cuts a groove
+# through the face all along its line, and beyond the line, between the two
+# touches (|x| < 0.441), the round's top stays over the bar's wall, so the
+# drum's material there (about 0.0034 mm^3) lies apart from the rest. The cut
+# is two solids and is refused so; the fuse and the common part answer.
+@pytest.mark.parametrize("off", [1e-8, 1e-7, 1e-6])
+def test_a_bar_through_the_end_face_past_two_touches_cuts_off_a_sliver(off):
+    drum, drum_volume = rounded_drum()
+    x, y, radius, top = 1.5, 0.667, 0.43, 2.0 + off
+    bar = solids.cylinder(radius, 2.0, Frame(Point(x, y, top - radius), Vector(0, 0, 1), Vector(0, 1, 0)))
+    common = bar_under_the_top(x, y, radius, 2.0, top)
+    with pytest.raises(ValueError, match="2 disconnected solids"):
+        booleans.cut(drum, bar)
+    _assert_exact_closed_and_read_back(booleans.intersect(drum, bar), common, drum_volume, "intersect")
+    _assert_exact_closed_and_read_back(booleans.fuse(drum, bar), drum_volume + 2 * math.pi * radius**2 - common,
+                                       drum_volume, "fuse")
 
 
 def ball_in_rounded_drum(centre, radius):
