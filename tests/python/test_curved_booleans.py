@@ -718,6 +718,12 @@ def test_the_reference_common_volume_of_tori_moved_in_their_plane():
     # bridge it by the same chord.
     pytest.param(1.000001, (1.0, 0.0), True, id="1e-6 past twice r"),
     pytest.param(1.0000002, (0.6, 0.8), True, id="2e-7 past twice r"),
+    pytest.param(1.00000005, (0.6, 0.8), True, id="5e-8 past twice r"),
+    pytest.param(1.00000002, (1.0, 0.0), True, id="2e-8 past twice r"),
+    # Just short of twice r, the sphere's curves pass as close to each other
+    # at the equators; the common part is one solid.
+    pytest.param(0.9999999, (1.0, 0.0), False, id="1e-7 short of twice r"),
+    pytest.param(0.99999998, (0.6, 0.8), False, id="2e-8 short of twice r"),
     # Just short of twice R, near the middle the curves of a cut pass within
     # 0.006 to 0.04 rad of each other (closer still nearer to it); the
     # common part is one solid.

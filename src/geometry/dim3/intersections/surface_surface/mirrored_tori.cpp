@@ -27,14 +27,17 @@ constexpr double two_pi = 2.0 * pi;
 // that bridge the gap between the tips by one chord have it split on one of
 // them), down to a turned copy 1e-8 rad past twice the Villarceau angle
 // (1 - 1.6e-8, the tips 2e-4 rad apart; 1e-9 past, the fit is not
-// accepted), and a copy moved in the plane 1e-7 past twice r (1 - 5e-8) or
-// 3e-7 short of twice R (1 - 5e-8); 1e-7 short of twice R (1 - 1.7e-8) the
-// common part's mesh comes out open. Next to twice the Villarceau angle or
-// twice r the curves turn within a few hundredths of a radian, which an
-// open fit over the whole branch does not follow, but fits over pieces of
-// it do (see `fitted_arc`).
+// accepted), a copy moved in the plane 2e-8 past twice r (1 - 1e-8; 1e-8
+// past, the fits of the pieces are not accepted) and one 3e-7 short of
+// twice R (1 - 5e-8); 1e-7 and 2e-7 short of twice R (1 - 1.7e-8 and
+// 1 - 3.4e-8) the common part's mesh comes out open, its faces' meshes
+// parting along the thin neck at the middle. Next to twice the Villarceau
+// angle or twice r the curves turn within a few hundredths of a radian,
+// which an open fit over the whole branch does not follow, but fits over
+// pieces of it do (see `fitted_arcs`).
 constexpr double turned_clearance = 1e-8;
 constexpr double moved_clearance = 3e-8;
+constexpr double moved_past_tube_clearance = 1e-9;
 // The share of a branch's angle at either end left out of that bound: a
 // branch may end where its cosine reaches 1, at a touching point where the
 // two curves of a cut cross (a move of twice r), but its middle half
@@ -256,7 +259,7 @@ std::optional<Mirror> moved_mirror(const Torus& a, const Torus& b, const Interse
     Mirror mirror{{Cut{1.0, psi, -s, 0.0, 0.0}, Cut{s, psi, -s * s, 0.0, -major * a.minor_radius}},
                   {Point2{psi + w, 0.5 * pi}, Point2{psi - w, 0.5 * pi}, Point2{psi + w, -0.5 * pi},
                    Point2{psi - w, -0.5 * pi}},
-                  moved_clearance};
+                  std::fabs(s - a.minor_radius) < std::fabs(s - major) ? moved_past_tube_clearance : moved_clearance};
     // Moved by twice r, the outer equator of each touches the inner one of
     // the other, at two more points.
     if (std::fabs(s - a.minor_radius) <= options.linear_tolerance) {

@@ -304,6 +304,7 @@ TEST(MirroredTori, BranchesTurningSharplyAreFittedInPieces) {
         {"turned 3e-5 short of a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) - 3e-5, none, placed},
         {"turned 1e-5 short of a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) - 1e-5, none, placed},
         {"moved 1e-6 past twice the minor radius", none, 0.0, {2.0 * minor + 1e-6, 0, 0}, Rigid::identity()},
+        {"moved 2e-8 past twice the minor radius", none, 0.0, {2.0 * minor + 2e-8, 0, 0}, Rigid::identity()},
     };
     for (const Scene& scene : near) {
         SCOPED_TRACE(scene.name);
