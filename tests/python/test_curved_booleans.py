@@ -383,22 +383,45 @@ def turned_frame(axis, angle):
                  Vector(t * x * y - s * z, t * y * y + c, t * y * z + s * x))
 
 
-@pytest.mark.parametrize("axis, angle", [
-    ((0.3, -0.5, 0.8), 1e-4),
-    ((1, 1, 1), 1e-3),
-    ((0.3, -0.5, 0.8), 1e-2),
+_TWICE_VILLARCEAU = 2.0 * math.asin(TORUS_MINOR / TORUS_MAJOR)
+_TWICE_VILLARCEAU_OF_1_5 = 2.0 * math.asin(0.5 / 1.5)
+
+
+@pytest.mark.parametrize("axis, angle, major", [
+    ((0.3, -0.5, 0.8), 1e-4, TORUS_MAJOR),
+    ((1, 1, 1), 1e-3, TORUS_MAJOR),
+    ((0.3, -0.5, 0.8), 1e-2, TORUS_MAJOR),
+    # The torus (1.5, 0.5) turned just short of twice the Villarceau angle:
+    # the two curves of the cut by the plane nearer the equator plane pass
+    # within a few hundredths of a radian of each other where the tube's
+    # centre circle comes nearest that plane, and both are fitted in pieces.
+    ((1, 0, 0), _TWICE_VILLARCEAU_OF_1_5 - 1e-4, 1.5),
+    ((1, 0, 0), _TWICE_VILLARCEAU_OF_1_5 - 5e-5, 1.5),
+    ((0.6, 0.8, 0), _TWICE_VILLARCEAU_OF_1_5 - 4e-5, 1.5),
+    ((1, 0, 0), _TWICE_VILLARCEAU_OF_1_5 - 3e-5, 1.5),
+    ((0.6, 0.8, 0), _TWICE_VILLARCEAU_OF_1_5 - 2.5e-5, 1.5),
+    ((1, 0, 0), _TWICE_VILLARCEAU_OF_1_5 - 2e-5, 1.5),
+    ((1, 0, 0), _TWICE_VILLARCEAU_OF_1_5 - 1e-5, 1.5),
 ])
-def test_a_torus_with_a_copy_turned_about_its_centre_gives_the_fuse_and_the_common(axis, angle):
+def test_a_torus_with_a_copy_turned_about_its_centre_gives_the_fuse_and_the_common(axis, angle, major):
     # The copy touches the torus at four points of the plane that mirrors
-    # one onto the other; the cut is two slivers.
-    torus = solids.torus(TORUS_MAJOR, TORUS_MINOR)
-    copy = solids.torus(TORUS_MAJOR, TORUS_MINOR, turned_frame(axis, angle))
-    volume = 2.0 * math.pi ** 2 * TORUS_MAJOR * TORUS_MINOR ** 2
-    fused = solid_properties(booleans.fuse(torus, copy)).amount
-    common = solid_properties(booleans.intersect(torus, copy)).amount
-    assert fused + common == pytest.approx(2.0 * volume, rel=1e-9)
+    # one onto the other; the cut is two slivers. The fuse and the common
+    # part take the volumes of the slice integrals, mesh closed and read
+    # back from STEP with them.
+    minor = TORUS_MINOR
+    volume = 2.0 * math.pi**2 * major * minor**2
+    copy = solids.torus(major, minor, turned_frame(axis, angle))
+    common = turned_tori_common(major, minor, axis, angle)
+    expected = {booleans.fuse: 2.0 * volume - common, booleans.intersect: common}
+    for function, exact in expected.items():
+        result = function(solids.torus(major, minor), copy)
+        assert solid_properties(result).amount == pytest.approx(exact, rel=0, abs=1e-9 * volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        [back] = step_from_string(step_to_string(result)).solids
+        assert solid_properties(back).amount == pytest.approx(exact, rel=0, abs=1e-9 * volume), function.__name__
     with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
-        booleans.cut(torus, copy)
+        booleans.cut(solids.torus(major, minor), copy)
 
 
 def copy_turned_about_an_end_disc(axis, angle):
@@ -473,9 +496,6 @@ def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_en
     # far narrower than the sag of their rims' chords) and read back from
     # STEP with their volumes.
     _assert_fuse_and_common_of_a_copy_turned_about_an_end_disc(axis, angle)
-
-
-_TWICE_VILLARCEAU = 2.0 * math.asin(TORUS_MINOR / TORUS_MAJOR)
 
 
 @pytest.mark.parametrize("axis, angle, shift", [
@@ -698,6 +718,12 @@ def test_the_reference_common_volume_of_tori_moved_in_their_plane():
     # bridge it by the same chord.
     pytest.param(1.000001, (1.0, 0.0), True, id="1e-6 past twice r"),
     pytest.param(1.0000002, (0.6, 0.8), True, id="2e-7 past twice r"),
+    pytest.param(1.00000005, (0.6, 0.8), True, id="5e-8 past twice r"),
+    pytest.param(1.00000002, (1.0, 0.0), True, id="2e-8 past twice r"),
+    # Just short of twice r, the sphere's curves pass as close to each other
+    # at the equators; the common part is one solid.
+    pytest.param(0.9999999, (1.0, 0.0), False, id="1e-7 short of twice r"),
+    pytest.param(0.99999998, (0.6, 0.8), False, id="2e-8 short of twice r"),
     # Just short of twice R, near the middle the curves of a cut pass within
     # 0.006 to 0.04 rad of each other (closer still nearer to it); the
     # common part is one solid.

@@ -324,8 +324,10 @@ double tori_common(double major, double minor, const Frame& other) {
 // twice R - r, and turned and moved at once. Turned by exactly twice the
 // Villarceau angle (or pi less it) a bisecting plane holds two Villarceau
 // circles that cross where it touches both tori, and turned just past it
-// (down to 1e-6 rad past it, or moved just past twice r, down to 2e-7 past
-// it) two curves of a cut turn sharply where they pass close to each other;
+// (down to 1e-6 rad past it, or moved just past or short of twice r, down
+// to 2e-8 from it) two curves of a cut turn sharply where they pass close to each other,
+// as do the two curves of one cut turned just short of it (down to 2e-5 rad
+// short, each then fitted in pieces);
 // moved just short of 2R (to within 3e-7 of it) the sphere's two curves
 // pass ever closer to each other. Turned or moved far, every
 // section goes round the tube and meets a section of the other cut at two
@@ -361,6 +363,14 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
         {"turned twice the Villarceau angle about x", x, villarceau, {}, false, true},
         {"turned twice the Villarceau angle about a slanted diameter", diameter, villarceau, {}, false, true},
         {"turned pi less twice the Villarceau angle about x", x, pi - villarceau, {}, false, true},
+        {"turned 5e-5 short of twice the Villarceau angle about x", x, villarceau - 5e-5, {}, false, true},
+        {"turned 3e-5 short of twice the Villarceau angle about x", x, villarceau - 3e-5, {}, false, true},
+        {"turned 2e-5 short of twice the Villarceau angle about a slanted diameter",
+         diameter,
+         villarceau - 2e-5,
+         {},
+         false,
+         true},
         {"turned 1e-4 past twice the Villarceau angle about x", x, villarceau + 1e-4, {}, true, true},
         {"turned 3e-5 past twice the Villarceau angle about x", x, villarceau + 3e-5, {}, true, true},
         {"turned 1e-6 past twice the Villarceau angle about a slanted diameter",
@@ -388,6 +398,8 @@ TEST(SolidBooleanTurnedCopies, ToriTurnedOrMovedFarFromTheirCopiesGiveExactVolum
         {"moved by 1e-5 past twice r along x", {}, 0.0, {1.00001, 0, 0}, true, true},
         {"moved by 1e-6 past twice r along x", {}, 0.0, {1.000001, 0, 0}, true, true},
         {"moved by 2e-7 past twice r along a diameter", {}, 0.0, {0.60000012, 0.80000016, 0}, true, true},
+        {"moved by 2e-8 past twice r along x", {}, 0.0, {1.00000002, 0, 0}, true, true},
+        {"moved by 2e-8 short of twice r along a diameter", {}, 0.0, {0.599999988, 0.799999984, 0}, false, true},
         {"moved by 1.2 along x", {}, 0.0, {1.2, 0, 0}, true, true},
         {"moved by 1.5 along a diameter", {}, 0.0, {0.9, 1.2, 0}, true, true},
         {"moved by 1.8 along y", {}, 0.0, {0, 1.8, 0}, true, true},

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -25,14 +27,17 @@ constexpr double two_pi = 2.0 * pi;
 // that bridge the gap between the tips by one chord have it split on one of
 // them), down to a turned copy 1e-8 rad past twice the Villarceau angle
 // (1 - 1.6e-8, the tips 2e-4 rad apart; 1e-9 past, the fit is not
-// accepted), and a copy moved in the plane 1e-7 past twice r (1 - 5e-8) or
-// 3e-7 short of twice R (1 - 5e-8); 1e-7 short of twice R (1 - 1.7e-8) the
-// common part's mesh comes out open. Next to twice the Villarceau angle or
-// twice r the curves turn within a few hundredths of a radian, which an
-// open fit over the whole branch does not follow, but fits over pieces of
-// it do (see `fitted_arc`).
+// accepted), a copy moved in the plane 2e-8 past twice r (1 - 1e-8; 1e-8
+// past, the fits of the pieces are not accepted) and one 3e-7 short of
+// twice R (1 - 5e-8); 1e-7 and 2e-7 short of twice R (1 - 1.7e-8 and
+// 1 - 3.4e-8) the common part's mesh comes out open, its faces' meshes
+// parting along the thin neck at the middle. Next to twice the Villarceau
+// angle or twice r the curves turn within a few hundredths of a radian,
+// which an open fit over the whole branch does not follow, but fits over
+// pieces of it do (see `fitted_arcs`).
 constexpr double turned_clearance = 1e-8;
 constexpr double moved_clearance = 3e-8;
+constexpr double moved_past_tube_clearance = 1e-9;
 // The share of a branch's angle at either end left out of that bound: a
 // branch may end where its cosine reaches 1, at a touching point where the
 // two curves of a cut cross (a move of twice r), but its middle half
@@ -254,7 +259,7 @@ std::optional<Mirror> moved_mirror(const Torus& a, const Torus& b, const Interse
     Mirror mirror{{Cut{1.0, psi, -s, 0.0, 0.0}, Cut{s, psi, -s * s, 0.0, -major * a.minor_radius}},
                   {Point2{psi + w, 0.5 * pi}, Point2{psi - w, 0.5 * pi}, Point2{psi + w, -0.5 * pi},
                    Point2{psi - w, -0.5 * pi}},
-                  moved_clearance};
+                  std::fabs(s - a.minor_radius) < std::fabs(s - major) ? moved_past_tube_clearance : moved_clearance};
     // Moved by twice r, the outer equator of each touches the inner one of
     // the other, at two more points.
     if (std::fabs(s - a.minor_radius) <= options.linear_tolerance) {
@@ -382,37 +387,78 @@ bool ends_four_at_each(const std::vector<Arc>& arcs, const std::vector<Point2>& 
     });
 }
 
-// The branches of `arc`: one fit over it, or where that is not accepted,
-// fits over `arc_pieces` pieces of even angle, each with the fit's whole
-// budget (the curve may turn sharply over a few hundredths of a radian
-// where the two curves of a cut nearly meet); none when those are not
-// accepted either.
+// The branch of one fit over the whole of `arc`, or nothing where the fit
+// is not accepted.
 template <class State, class Curve>
-std::expected<std::vector<SurfaceIntersectionBranch>, IntersectionError> fitted_arc(
+std::expected<std::optional<SurfaceIntersectionBranch>, IntersectionError> fitted_whole(
     const Surface& first, const Surface& second, const State& state, const CurveArc<Curve>& arc,
-    const IntersectionOptions& options, const fitting::SampleCounts& counts = branch_counts) {
-    const auto fit = [&](const CurveArc<Curve>& piece) {
-        return fitting::fit_sampled_branch(
-            first, second, [&](int count) { return piece.samples(state, count); }, counts, options);
-    };
-    auto whole = fit(arc);
+    const IntersectionOptions& options, const fitting::SampleCounts& counts) {
+    auto whole = fitting::fit_sampled_branch(
+        first, second, [&](int count) { return arc.samples(state, count); }, counts, options);
     if (!whole) return std::unexpected(std::move(whole.error()));
+    if (!whole->accepted) return std::nullopt;
+    return std::move(*whole);
+}
+
+// The branches of fits over `arc_pieces` pieces of `arc` of even angle,
+// each with the fit's whole budget (the curve may turn sharply over a few
+// hundredths of a radian where the two curves of a cut nearly meet); none
+// when one is not accepted.
+template <class State, class Curve>
+std::expected<std::vector<SurfaceIntersectionBranch>, IntersectionError> fitted_pieces(
+    const Surface& first, const Surface& second, const State& state, const CurveArc<Curve>& arc,
+    const IntersectionOptions& options, const fitting::SampleCounts& counts) {
     std::vector<SurfaceIntersectionBranch> branches;
-    if (whole->accepted) {
-        branches.push_back(std::move(*whole));
-        return branches;
-    }
     for (int k = 0; k < arc_pieces; ++k) {
         const double from = arc.from + (arc.to - arc.from) * k / arc_pieces;
         const double to = arc.from + (arc.to - arc.from) * (k + 1) / arc_pieces;
         const CurveArc<Curve> piece{arc.curve, from, to, k == 0 ? arc.start : arc.curve.uv_at(from),
                                     k + 1 == arc_pieces ? arc.end : arc.curve.uv_at(to)};
-        auto branch = fit(piece);
+        auto branch = fitted_whole(first, second, state, piece, options, counts);
         if (!branch) return std::unexpected(std::move(branch.error()));
-        if (!branch->accepted) return std::vector<SurfaceIntersectionBranch>{};
-        branches.push_back(std::move(*branch));
+        if (!*branch) return std::vector<SurfaceIntersectionBranch>{};
+        branches.push_back(std::move(**branch));
     }
     return branches;
+}
+
+// The branches of `arcs`: one fit over each, or where one of those is not
+// accepted, fits over pieces of each (see `fitted_pieces`); none when those
+// are not accepted either. The arcs of one cut are fitted alike: where its
+// two curves nearly meet, both turn sharply, and a curve fitted whole
+// beside one fitted in pieces leaves the imprint a chain once round the
+// torus of two edges beside one of many, which it does not part alike.
+template <class State, class Curve>
+std::expected<std::vector<SurfaceIntersectionBranch>, IntersectionError> fitted_arcs(
+    const Surface& first, const Surface& second, const State& state, std::span<const CurveArc<Curve>> arcs,
+    const IntersectionOptions& options, const fitting::SampleCounts& counts = branch_counts) {
+    std::vector<SurfaceIntersectionBranch> branches;
+    for (const auto& arc : arcs) {
+        auto whole = fitted_whole(first, second, state, arc, options, counts);
+        if (!whole) return std::unexpected(std::move(whole.error()));
+        if (!*whole) {
+            branches.clear();
+            break;
+        }
+        branches.push_back(std::move(**whole));
+    }
+    if (branches.size() == arcs.size()) return branches;
+    for (const auto& arc : arcs) {
+        auto pieces = fitted_pieces(first, second, state, arc, options, counts);
+        if (!pieces) return std::unexpected(std::move(pieces.error()));
+        if (pieces->empty()) return std::vector<SurfaceIntersectionBranch>{};
+        branches.insert(branches.end(), std::make_move_iterator(pieces->begin()),
+                        std::make_move_iterator(pieces->end()));
+    }
+    return branches;
+}
+
+// The branches of `arc` alone: see `fitted_arcs`.
+template <class State, class Curve>
+std::expected<std::vector<SurfaceIntersectionBranch>, IntersectionError> fitted_arc(
+    const Surface& first, const Surface& second, const State& state, const CurveArc<Curve>& arc,
+    const IntersectionOptions& options, const fitting::SampleCounts& counts = branch_counts) {
+    return fitted_arcs(first, second, state, std::span<const CurveArc<Curve>>(&arc, 1), options, counts);
 }
 
 // The signed distance (mm) of `p` from the tube of `torus`: negative
@@ -507,10 +553,11 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
     std::optional<Mirror> mirror = turned_mirror(a, b, options);
     if (!mirror) mirror = moved_mirror(a, b, options);
     if (!mirror) return moved_copy(a, b, options);
+    std::array<std::vector<Arc>, 2> cut_arcs;
     std::vector<Arc> arcs;
-    for (const Cut& cut : mirror->cuts) {
-        auto cut_arcs = arcs_of(a, cut, mirror->touching, mirror->clearance);
-        arcs.insert(arcs.end(), cut_arcs.begin(), cut_arcs.end());
+    for (std::size_t k = 0; k < cut_arcs.size(); ++k) {
+        cut_arcs[k] = arcs_of(a, mirror->cuts[k], mirror->touching, mirror->clearance);
+        arcs.insert(arcs.end(), cut_arcs[k].begin(), cut_arcs[k].end());
     }
     if (arcs.size() != 2 * mirror->touching.size() || !ends_four_at_each(arcs, mirror->touching)) {
         return std::nullopt;
@@ -518,12 +565,13 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
     const Surface first{a};
     const Surface second{b};
     SurfaceSurfaceIntersections out;
-    for (const Arc& arc : arcs) {
-        auto branches = fitted_arc(first, second, [&](const Point2& uv) { return state_of(a, b, uv); }, arc, options);
+    for (const auto& one_cut : cut_arcs) {
+        auto branches = fitted_arcs(first, second, [&](const Point2& uv) { return state_of(a, b, uv); },
+                                    std::span<const Arc>(one_cut), options);
         if (!branches) return std::unexpected(std::move(branches.error()));
         // A branch the fit does not follow (a sharp turn where two curves of
         // a cut nearly meet) leaves the placement to the general path.
-        if (branches->empty()) return std::nullopt;
+        if (branches->empty() && !one_cut.empty()) return std::nullopt;
         for (auto& branch : *branches) out.intersections.emplace_back(std::move(branch));
     }
     return out;

@@ -288,7 +288,8 @@ TEST(MirroredTori, ACopyMovedALittleOutOfThePlaneMeetsItAlongTwoLoops) {
 
 // Turned just past twice the Villarceau angle, or moved just past twice
 // r, two curves of a cut pass a few hundredths of a radian apart (down to
-// a few ten-thousandths) and turn sharply there: such a branch is fitted in pieces. Every piece is
+// a few ten-thousandths) and turn sharply there, as do the two curves of
+// one cut turned just short of it: such a branch is fitted in pieces. Every piece is
 // accepted and lies on both tori, four branches end at each touching
 // point, every other end joins exactly two pieces, and every meridian
 // crossing lies on a branch.
@@ -300,7 +301,10 @@ TEST(MirroredTori, BranchesTurningSharplyAreFittedInPieces) {
         {"moved 1e-4 past twice the minor radius", none, 0.0, {2.0 * minor + 1e-4, 0, 0}, Rigid::identity()},
         {"turned 3e-5 past a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) + 3e-5, none, placed},
         {"turned 1e-7 past a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) + 1e-7, none, placed},
+        {"turned 3e-5 short of a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) - 3e-5, none, placed},
+        {"turned 1e-5 short of a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) - 1e-5, none, placed},
         {"moved 1e-6 past twice the minor radius", none, 0.0, {2.0 * minor + 1e-6, 0, 0}, Rigid::identity()},
+        {"moved 2e-8 past twice the minor radius", none, 0.0, {2.0 * minor + 2e-8, 0, 0}, Rigid::identity()},
     };
     for (const Scene& scene : near) {
         SCOPED_TRACE(scene.name);
