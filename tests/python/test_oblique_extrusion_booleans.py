@@ -283,6 +283,29 @@ CASES = {
                       (0.37775901131393663, 0.08049150447699405, 0.37372917057710814),
                       ((-0.730896174169608, -0.5495305220248818, -0.4047307598234792),
                        (-0.6613280438588354, 0.4237365744226619, 0.6189446937347426))), False),
+    # Turned rods whose section with a wall runs from the rod's top rim back
+    # to it across the rod's seam, with a closed section inside the tongue
+    # that this chord cuts off the rod's wall: the closed section's hole,
+    # hung on the wall's bottom rim, went with that rim to the part it does
+    # not lie in.
+    "ring along (2, 0, 1), turned rod across both walls, its seam in the tongue":
+        (True, (2, 0, 1),
+         lambda: _rod(0.28817346279502365, 1.6216225759450156,
+                      (1.3478255173418976, 1.1893746110462875, 1.261712252706034),
+                      ((-0.9722751853198749, 0.2282470740327628, -0.050835393248064596),
+                       (0.21753339958559403, 0.8030864585821855, -0.5547353964789499))), False),
+    "ring along (0.5, 0, 2), turned rod across both walls, its seam in the tongue":
+        (True, (0.5, 0, 2),
+         lambda: _rod(0.27988154334786797, 2.008577355513198,
+                      (1.1695972778754185, -1.0840109197765946, 1.5153772091964857),
+                      ((-0.8781661720962285, -0.05873962959924129, -0.47473553701024024),
+                       (-0.47553375606623755, -0.00044164595099643184, 0.8796973637509607))), False),
+    "ring along (0.5, 0.4, 2), turned rod across both walls, its seam in the tongue":
+        (True, (0.5, 0.4, 2),
+         lambda: _rod(0.38733602734209993, 2.2805467102579424,
+                      (-0.740117490203736, 1.1314949953779767, 1.8224818736783617),
+                      ((-0.06616622582267641, 0.4267745805971857, -0.9019343035479241),
+                       (0.9542336203881071, 0.29127080573683645, 0.0678197275607923))), False),
     # Balls whose pole lies within 1e-3 of an end face's plane: the circle
     # there passes the pole closely, its u on the ball turning by about half
     # a turn over a short stretch between two of its trace's samples, which

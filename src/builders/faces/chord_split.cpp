@@ -196,22 +196,30 @@ std::expected<void, FaceImprintSplitError> settle_corner_cut(model::edit::ModelE
     return {};
 }
 
-// Gives every cut hanging on the loop of `part`'s side to the part whose
-// later loops it reaches, moving it after that part's seed edge use when it
-// is the other part: a hole joined to the loop away from the chord's
-// corners may lie on the far side of the chord, and each of the cuts that
-// hang at one corner (holes joined at one vertex) is settled on its own.
-// Cuts that reach no later loop of either part stay. Error: ModelEdit when a move fails.
+// Gives every cut hanging on a loop of `part` to the part whose later loops
+// it reaches, moving it after that part's seed edge use when it is the
+// other part: a hole joined to the split loop away from the chord's
+// corners, or to another loop the part keeps (the other rim of a band), may
+// lie on the far side of the chord, and each of the cuts that hang at one
+// corner (holes joined at one vertex) is settled on its own. Cuts that reach
+// no later loop of either part stay. Error: ModelEdit when a move fails.
 std::expected<void, FaceImprintSplitError> settle_hanging_cuts(model::edit::ModelEdit& edit, const SplitPart& part,
                                                                const SplitPart& other) {
     const auto& model = edit.model();
     const auto& map = model.topology();
     std::vector<CutAttachment> strays;
-    for (const Dart use : walked_loop(model, part.seed)) {
-        for (const Dart cut : cuts_at_corner(model, CutAttachment::across(use, model))) {
-            const Dart reached = CutAttachment::across(cut, model);
-            if (!reaches_later_loop(model, reached, *part.loops) && reaches_later_loop(model, reached, *other.loops)) {
-                strays.push_back({cut, map.alpha(Dim::Two, cut)});
+    std::vector<Dart> seeds{part.seed};
+    for (std::size_t k = 1; k < part.loops->size(); ++k) {
+        if (!(*part.loops)[k].is_inner()) seeds.push_back((*part.loops)[k].seed());
+    }
+    for (const Dart seed : seeds) {
+        for (const Dart use : walked_loop(model, seed)) {
+            for (const Dart cut : cuts_at_corner(model, CutAttachment::across(use, model))) {
+                const Dart reached = CutAttachment::across(cut, model);
+                if (!reaches_later_loop(model, reached, *part.loops) &&
+                    reaches_later_loop(model, reached, *other.loops)) {
+                    strays.push_back({cut, map.alpha(Dim::Two, cut)});
+                }
             }
         }
     }
