@@ -47,13 +47,17 @@ bool closes(const geometry::dim3::TrimmedCurve& curve) {
 // The polyline of the piece's edge. A closed edge's piece may run over an
 // interval turned to start where the chart of a ring is opened; the
 // polyline is made over the edge's own interval all the same, so that it
-// does not depend on which face asks first.
+// does not depend on which face asks first. Whether the edge closes is read
+// from its own interval too: a NURBS curve's turned interval runs past its
+// domain, where the curve stops at its end, and no longer closes.
 const EdgePolyline& polyline_of_piece(const model::Model& model, topology::EdgeKey edge,
                                       const UnwrappedFaceDomainCurve& piece, SegmentCounts& counts) {
     if (const EdgePolyline* known = counts.find_polyline(edge)) return *known;
-    if (!closes(piece.curve)) return counts.polyline(model, edge, piece.curve, piece.dart);
+    if (piece.curve.curve.is<geometry::dim3::Line>()) return counts.polyline(model, edge, piece.curve, piece.dart);
     const model::views::EdgeCore core(model, edge, piece.dart);
-    return counts.polyline(model, edge, core.trimmed_curve(), piece.dart);
+    const auto own = core.trimmed_curve();
+    if (!closes(own)) return counts.polyline(model, edge, piece.curve, piece.dart);
+    return counts.polyline(model, edge, own, piece.dart);
 }
 
 // Whether the piece runs over the polyline's interval, one way or the other.
