@@ -54,6 +54,7 @@ bool closes(const geometry::dim3::TrimmedCurve& curve) {
 const EdgePolyline& polyline_of_piece(const model::Model& model, topology::EdgeKey edge,
                                       const UnwrappedFaceDomainCurve& piece, SegmentCounts& counts) {
     if (const EdgePolyline* known = counts.find_polyline(edge)) return *known;
+    if (piece.curve.curve.is<geometry::dim3::Line>()) return counts.polyline(model, edge, piece.curve, piece.dart);
     const model::views::EdgeCore core(model, edge, piece.dart);
     const geometry::dim3::TrimmedCurve own = core.trimmed_curve();
     if (!closes(own)) return counts.polyline(model, edge, piece.curve, piece.dart);

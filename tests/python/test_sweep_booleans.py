@@ -485,7 +485,12 @@ def rounded_pipe_parts():
 # corner wall in a band of the profile's closed parameter, laid out past
 # the profile's domain (its faces were measured and meshed off the wall,
 # some answers 25 % to 55 % wrong), and tools across the first leg that
-# the corner wall searched round its whole turn met as well. (name, tool)
+# the corner wall searched round its whole turn met as well. The last rows
+# cut the corner wall so that the circle it meets the second leg along, a
+# closed NURBS edge, is opened away from its vertex in the wall's chart:
+# that turned interval runs past the curve's domain, and the wall was
+# meshed along another polyline of the circle than the leg (meshes open).
+# (name, tool)
 ACROSS_THE_ROUNDED_CORNER = [
     ("ball on the junction's top", lambda: solids.sphere(0.3, _placed(0, 1, 7))),
     ("ball on the junction's outside", lambda: solids.sphere(0.3, _placed(0, 0, 8))),
@@ -494,7 +499,18 @@ ACROSS_THE_ROUNDED_CORNER = [
         (0.5499, -0.3355, 6.3988), (0.26334, 0.11883, 0.84282), (-0.47284, 1.62852, 1.68658)))),
     ("block over the junction", lambda: solids.block(2.3387, 1.087, 2.2875, _frame(
         (1.707, -0.9435, 7.0345), (1.38244, 1.70748, 0.85436), (0.17279, 1.48054, -1.03239)))),
+    ("ball over the first leg's top", lambda: solids.sphere(1.978, _placed(-0.8559, -0.3355, 4.0471))),
+    ("cylinder under the second leg", lambda: solids.cylinder(1.4626, 7.4439, _frame(
+        (4.8136, -0.7097, 2.3623), (0.1476, -0.4603, 0.87541), (0.35397, 0.85106, 0.38781)))),
+    ("ball round the corner", lambda: solids.sphere(1.942, _placed(-1.8846, -0.5952, 5.7513))),
+    ("ball over the corner", lambda: solids.sphere(2.634, _placed(-2.0251, -0.3658, 5.8144))),
+    ("ball over the whole corner", lambda: solids.sphere(3.2659, _placed(-1.6664, -0.7336, 4.4933))),
+    ("cylinder up through the corner", lambda: solids.cylinder(2.9286, 9.9601, _frame(
+        (-0.555, 0.4186, 6.6775), (-0.22597, 0.80629, 0.54666), (0.95833, 0.28467, -0.02372)))),
 ]
+# Tools that cut the rounded pipe in two, the cut refused as such.
+ROUNDED_CORNER_IN_TWO = {"ball round the corner", "ball over the corner", "ball over the whole corner",
+                         "cylinder up through the corner"}
 
 
 @pytest.mark.parametrize("name, tool", ACROSS_THE_ROUNDED_CORNER, ids=[c[0] for c in ACROSS_THE_ROUNDED_CORNER])
@@ -512,4 +528,8 @@ def test_tools_across_the_rounded_corner_answer_as_across_its_closed_form_parts(
     assert shared > 0.0
     exact = {"intersect": shared, "fuse": va + vb - shared, "cut": va - shared}
     for op, volume in exact.items():
+        if op == "cut" and name in ROUNDED_CORNER_IN_TWO:
+            with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
+                booleans.cut(a, b)
+            continue
         _check_answer(getattr(booleans, op)(a, b), volume, scale, EXACT["rounded"])
