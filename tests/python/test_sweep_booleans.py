@@ -118,6 +118,26 @@ def ball_beside_arc():
                     -0.5, 0.5, 1e-10)
 
 
+def common_with_arc_torus(tool):
+    """The common volume of `tool` and the disc revolved a quarter turn about
+    the arc's axis: the torus section that the arc pipe's wall holds to about
+    7e-6."""
+    disc = faces.circle(1, Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, 0, 1)))
+    torus = revolve.face(disc, Axis(Point(*ARC_CENTRE), Vector(0, 1, 0)), PI / 2)
+    return lambda: solid_properties(booleans.intersect(torus, tool())).amount
+
+
+# A block turned across the arc pipe's wall near its start.
+ARC_TURNED_BLOCK = ((2.143319345118225, 1.5375044089236418, 3.5921321300164415),
+                    (0.3587583299581485, 0.6854971372746561, 0.6637431557510729),
+                    (-0.7200833489611315, -0.6518459394949118, -0.2378588693173273),
+                    (-0.5409736056888875, 0.7420535390358266, -0.3958586908890205))
+
+
+def turned_block(sizes, centre, x, y):
+    return lambda: solids.block(*sizes, Frame(Point(*centre), Vector(*x), Vector(*y)))
+
+
 # (pipe, name, tool, its volume, the common volume).
 CASES = [
     ("straight", "block over an end", lambda: solids.block(4, 4, 2, _placed(-2, -2, 4)), 32, lambda: PI),
@@ -144,6 +164,12 @@ CASES = [
                                              Vector(1, 0, 0), Vector(0, 0, 1))),
      PI * DRILL ** 2 * 4, drilled_arc),
     ("arc", "ball at the side", lambda: solids.sphere(0.5, _placed(*on_arc(PI / 4, 6))), PI / 6, ball_beside_arc),
+    # Its faces cross the start edge, where their sections with the wall
+    # end: each trace's end is settled onto the edge's crossing with the
+    # face, where that edge's contact lies (left off it, a span was realized
+    # on one operand only).
+    ("arc", "block turned across the start", turned_block(*ARC_TURNED_BLOCK), math.prod(ARC_TURNED_BLOCK[0]),
+     common_with_arc_torus(turned_block(*ARC_TURNED_BLOCK))),
     # The corner wall continued round its whole axis reaches down to z = 2
     # and has its centre circle's lowest point at z = 3; the blocks on the
     # first leg never reach the corner. Across the whole leg the cut leaves
@@ -260,6 +286,15 @@ ACROSS_THE_SEAM = [
     ("ball over the top, traced onto the seam",
      lambda: solids.sphere(BALL_ONTO_THE_SEAM[1], _placed(*BALL_ONTO_THE_SEAM[0])),
      ball_over_the_top(BALL_ONTO_THE_SEAM)),
+    # Not across the seam but onto the top edge: the section of the block's
+    # face with the wall was traced to a point 1e-8 along the edge from where
+    # that face crosses it, and the line on the top face ended at one point
+    # on each operand; the trace's end is settled onto the crossing.
+    ("block turned over the top edge",
+     turned_block((3.0338134068991347, 1.5647261321734356, 2.010016120879858),
+                  (0.24643801249570618, 0.09067117402603997, 4.691216124449156),
+                  (-0.43831045920074024, -0.01008578195970064, 0.8987670545572404),
+                  (0.897850469334263, 0.04160575134443247, 0.4383303505021172)), None),
 ]
 
 
@@ -297,6 +332,12 @@ NEAR_ROUND_THE_WALL = [
     # left the volumes 1e-9 to 2e-8 of the operands' off.
     ("at the side", (-0.723, -0.724, 3.579), 1.12, set()),
     ("over the side", (-0.401, 0.880, 1.905), 1.93, set()),
+    # Low over the bottom, round it but for a sliver at the far side, whose
+    # section rises 0.025 from the bottom edge and back: traced from either
+    # end it landed 1e-7 apart along the edge, and each end is now settled
+    # onto the edge's crossing with the ball.
+    ("low over the bottom", (-0.01792803645115626, 0.493938129932211, 0.47318513844124055), 1.5598874289202869,
+     {"cut"}),
 ]
 
 
