@@ -263,6 +263,61 @@ def ball_over_the_top(ball):
                             max(0.0, z - r), min(5.0, z + r), 1e-13)
 
 
+def _triangle_in_unit_disc(p, q):
+    """The signed area of the triangle (0, p, q) inside the unit disc: along
+    the side from p to q, a triangle where it runs inside, a sector where
+    outside."""
+    dx, dy = q[0] - p[0], q[1] - p[1]
+    a, b, c = dx * dx + dy * dy, 2 * (p[0] * dx + p[1] * dy), p[0] ** 2 + p[1] ** 2 - 1
+    cuts = [0.0, 1.0]
+    if a > 0 and b * b > 4 * a * c:
+        root = math.sqrt(b * b - 4 * a * c)
+        cuts += [t for t in ((-b - root) / (2 * a), (-b + root) / (2 * a)) if 0 < t < 1]
+    ends = [(p[0] + t * dx, p[1] + t * dy) for t in sorted(cuts)]
+    area = 0.0
+    for (x0, y0), (x1, y1) in zip(ends, ends[1:]):
+        if ((x0 + x1) / 2) ** 2 + ((y0 + y1) / 2) ** 2 <= 1:
+            area += (x0 * y1 - y0 * x1) / 2
+        else:
+            area += math.remainder(math.atan2(y1, x1) - math.atan2(y0, x0), 2 * PI) / 2
+    return area
+
+
+def block_in_straight_pipe(sizes, corner, x, y):
+    """The common volume of the straight pipe and the block of `sizes` with
+    a corner at `corner` along the unit vectors x, y and x cross y: each
+    slice z = h of the block is a convex polygon, met with the unit disc,
+    integrated between the corners' heights."""
+    z = (x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0])
+    points = [[corner[k] + i * sizes[0] * x[k] + j * sizes[1] * y[k] + l * sizes[2] * z[k] for k in range(3)]
+              for i in (0, 1) for j in (0, 1) for l in (0, 1)]
+    sides = [(m, n) for m in range(8) for n in range(m + 1, 8) if bin(m ^ n).count("1") == 1]
+
+    def area(h):
+        cut = []
+        for m, n in sides:
+            p, q = points[m], points[n]
+            if (p[2] - h) * (q[2] - h) < 0:
+                t = (h - p[2]) / (q[2] - p[2])
+                cut.append((p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1])))
+        if len(cut) < 3:
+            return 0.0
+        cx, cy = sum(p[0] for p in cut) / len(cut), sum(p[1] for p in cut) / len(cut)
+        cut.sort(key=lambda p: math.atan2(p[1] - cy, p[0] - cx))
+        return abs(sum(_triangle_in_unit_disc(cut[k], cut[(k + 1) % len(cut)]) for k in range(len(cut))))
+
+    heights = sorted({min(5.0, max(0.0, p[2])) for p in points} | {0.0, 5.0})
+    return lambda: sum(integral(area, lo, hi, 1e-13) for lo, hi in zip(heights, heights[1:]) if hi > lo)
+
+
+# The turned block over the straight pipe's top edge in the last row below
+# (sizes, corner, x, y).
+TOP_EDGE_BLOCK = ((3.0338134068991347, 1.5647261321734356, 2.010016120879858),
+                  (0.24643801249570618, 0.09067117402603997, 4.691216124449156),
+                  (-0.43831045920074024, -0.01008578195970064, 0.8987670545572404),
+                  (0.897850469334263, 0.04160575134443247, 0.4383303505021172))
+
+
 # Tools whose sections with the straight pipe's wall cross its seam, the
 # line at the angle 0 of its sections, at points that the tracer leaves a
 # fit tolerance off the section: such a crossing is settled onto the seam
@@ -290,11 +345,7 @@ ACROSS_THE_SEAM = [
     # face with the wall was traced to a point 1e-8 along the edge from where
     # that face crosses it, and the line on the top face ended at one point
     # on each operand; the trace's end is settled onto the crossing.
-    ("block turned over the top edge",
-     turned_block((3.0338134068991347, 1.5647261321734356, 2.010016120879858),
-                  (0.24643801249570618, 0.09067117402603997, 4.691216124449156),
-                  (-0.43831045920074024, -0.01008578195970064, 0.8987670545572404),
-                  (0.897850469334263, 0.04160575134443247, 0.4383303505021172)), None),
+    ("block turned over the top edge", turned_block(*TOP_EDGE_BLOCK), block_in_straight_pipe(*TOP_EDGE_BLOCK)),
 ]
 
 
