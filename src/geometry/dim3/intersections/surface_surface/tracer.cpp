@@ -289,9 +289,27 @@ bool is_on_collapsed_bound(const PreparedPair& prepared, const Params& p, const 
 constexpr int settling_steps = 8;
 // How far (in linear tolerances) an end may move as it settles on a bound:
 // landed within the fit tolerance of both surfaces, it lies that far over
-// the sine of the angle at which the section meets the bound's row from the
-// exact crossing.
+// the sine of the angle at which the bound's row meets the other surface
+// from the exact crossing. The least such sine settled on is its inverse: a
+// row that only touches the other surface (a cylinder lying under a face
+// along a line meets the face's edges so) has no crossing to settle on, only
+// a touch point that the landing finds to about the root of the tolerance.
 constexpr double settling_reach = 1000.0;
+constexpr double least_crossing_sine = 1.0 / settling_reach;
+
+// The sine of the angle at which the row of parameter `held` (a row of the
+// first surface for 0 and 1, of the second for 2 and 3) meets the other
+// surface at p; 0 where either direction vanishes.
+double row_crossing_sine(const PreparedPair& prepared, const Params& p, std::size_t held) {
+    const PairEvaluation e = evaluate(prepared.a, prepared.b, p);
+    const bool on_a = held < 2;
+    const SurfaceDerivatives& own = on_a ? e.a : e.b;
+    const SurfaceDerivatives& other = on_a ? e.b : e.a;
+    const Vector3 along = held % 2 == 0 ? own.d_v : own.d_u;
+    const Vector3 normal = cross(other.d_u, other.d_v);
+    const double lengths = along.length() * normal.length();
+    return lengths > 0.0 ? std::fabs(dot(along, normal)) / lengths : 0.0;
+}
 
 // The index of the one parameter of p held at a bound of a domain that does
 // not wrap; absent when none or more than one is.
@@ -312,8 +330,12 @@ std::optional<std::size_t> held_bound(const Params& p, const Domains& domains) {
 // the face's boundary edge, whose own contact with the other face lies at
 // the crossing, and the section would end at a point of its own beside it.
 // The bound held, the other three parameters solve S_a = S_b by Newton's
-// method; an end on a row that collapses to a point (a sphere's pole), on
-// two bounds, or that does not settle within reach, stays.
+// method. An end within the linear tolerance of the crossing stays: it meets
+// the edge's contact as it is, as does the end of the section on the face
+// across that edge, landed alike. So does an end on a row that collapses to
+// a point (a sphere's pole), on two bounds, one that does not settle within
+// reach, or one where the row meets the other surface at less than the
+// least crossing angle.
 void settle_on_bound(const PreparedPair& prepared, TraceState& end, const Domains& domains,
                      const IntersectionOptions& options) {
     const auto held = held_bound(params_of(end), domains);
@@ -342,7 +364,10 @@ void settle_on_bound(const PreparedPair& prepared, TraceState& end, const Domain
         best_gap = gap;
     }
     const TraceState settled = state_at(prepared.a, prepared.b, best);
-    if (settled.gap < end.gap && distance(settled.point, end.point) <= settling_reach * options.linear_tolerance) {
+    const double moved = distance(settled.point, end.point);
+    if (settled.gap < end.gap && moved > options.linear_tolerance &&
+        moved <= settling_reach * options.linear_tolerance &&
+        row_crossing_sine(prepared, best, *held) >= least_crossing_sine) {
         end = settled;
     }
 }
