@@ -118,6 +118,26 @@ def ball_beside_arc():
                     -0.5, 0.5, 1e-10)
 
 
+def common_with_arc_torus(tool):
+    """The common volume of `tool` and the disc revolved a quarter turn about
+    the arc's axis: the torus section that the arc pipe's wall holds to about
+    7e-6."""
+    disc = faces.circle(1, Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, 0, 1)))
+    torus = revolve.face(disc, Axis(Point(*ARC_CENTRE), Vector(0, 1, 0)), PI / 2)
+    return lambda: solid_properties(booleans.intersect(torus, tool())).amount
+
+
+# A block turned across the arc pipe's wall near its start.
+ARC_TURNED_BLOCK = ((2.143319345118225, 1.5375044089236418, 3.5921321300164415),
+                    (0.3587583299581485, 0.6854971372746561, 0.6637431557510729),
+                    (-0.7200833489611315, -0.6518459394949118, -0.2378588693173273),
+                    (-0.5409736056888875, 0.7420535390358266, -0.3958586908890205))
+
+
+def turned_block(sizes, centre, x, y):
+    return lambda: solids.block(*sizes, Frame(Point(*centre), Vector(*x), Vector(*y)))
+
+
 # (pipe, name, tool, its volume, the common volume).
 CASES = [
     ("straight", "block over an end", lambda: solids.block(4, 4, 2, _placed(-2, -2, 4)), 32, lambda: PI),
@@ -144,6 +164,12 @@ CASES = [
                                              Vector(1, 0, 0), Vector(0, 0, 1))),
      PI * DRILL ** 2 * 4, drilled_arc),
     ("arc", "ball at the side", lambda: solids.sphere(0.5, _placed(*on_arc(PI / 4, 6))), PI / 6, ball_beside_arc),
+    # Its faces cross the start edge, where their sections with the wall
+    # end: each trace's end is settled onto the edge's crossing with the
+    # face, where that edge's contact lies (left off it, a span was realized
+    # on one operand only).
+    ("arc", "block turned across the start", turned_block(*ARC_TURNED_BLOCK), math.prod(ARC_TURNED_BLOCK[0]),
+     common_with_arc_torus(turned_block(*ARC_TURNED_BLOCK))),
     # The corner wall continued round its whole axis reaches down to z = 2
     # and has its centre circle's lowest point at z = 3; the blocks on the
     # first leg never reach the corner. Across the whole leg the cut leaves
@@ -237,6 +263,61 @@ def ball_over_the_top(ball):
                             max(0.0, z - r), min(5.0, z + r), 1e-13)
 
 
+def _triangle_in_unit_disc(p, q):
+    """The signed area of the triangle (0, p, q) inside the unit disc: along
+    the side from p to q, a triangle where it runs inside, a sector where
+    outside."""
+    dx, dy = q[0] - p[0], q[1] - p[1]
+    a, b, c = dx * dx + dy * dy, 2 * (p[0] * dx + p[1] * dy), p[0] ** 2 + p[1] ** 2 - 1
+    cuts = [0.0, 1.0]
+    if a > 0 and b * b > 4 * a * c:
+        root = math.sqrt(b * b - 4 * a * c)
+        cuts += [t for t in ((-b - root) / (2 * a), (-b + root) / (2 * a)) if 0 < t < 1]
+    ends = [(p[0] + t * dx, p[1] + t * dy) for t in sorted(cuts)]
+    area = 0.0
+    for (x0, y0), (x1, y1) in zip(ends, ends[1:]):
+        if ((x0 + x1) / 2) ** 2 + ((y0 + y1) / 2) ** 2 <= 1:
+            area += (x0 * y1 - y0 * x1) / 2
+        else:
+            area += math.remainder(math.atan2(y1, x1) - math.atan2(y0, x0), 2 * PI) / 2
+    return area
+
+
+def block_in_straight_pipe(sizes, corner, x, y):
+    """The common volume of the straight pipe and the block of `sizes` with
+    a corner at `corner` along the unit vectors x, y and x cross y: each
+    slice z = h of the block is a convex polygon, met with the unit disc,
+    integrated between the corners' heights."""
+    z = (x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0])
+    points = [[corner[k] + i * sizes[0] * x[k] + j * sizes[1] * y[k] + l * sizes[2] * z[k] for k in range(3)]
+              for i in (0, 1) for j in (0, 1) for l in (0, 1)]
+    sides = [(m, n) for m in range(8) for n in range(m + 1, 8) if bin(m ^ n).count("1") == 1]
+
+    def area(h):
+        cut = []
+        for m, n in sides:
+            p, q = points[m], points[n]
+            if (p[2] - h) * (q[2] - h) < 0:
+                t = (h - p[2]) / (q[2] - p[2])
+                cut.append((p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1])))
+        if len(cut) < 3:
+            return 0.0
+        cx, cy = sum(p[0] for p in cut) / len(cut), sum(p[1] for p in cut) / len(cut)
+        cut.sort(key=lambda p: math.atan2(p[1] - cy, p[0] - cx))
+        return abs(sum(_triangle_in_unit_disc(cut[k], cut[(k + 1) % len(cut)]) for k in range(len(cut))))
+
+    heights = sorted({min(5.0, max(0.0, p[2])) for p in points} | {0.0, 5.0})
+    return lambda: sum(integral(area, lo, hi, 1e-13) for lo, hi in zip(heights, heights[1:]) if hi > lo)
+
+
+# The turned block over the straight pipe's top edge in the last row below
+# (sizes, corner, x, y).
+TOP_EDGE_BLOCK = ((3.0338134068991347, 1.5647261321734356, 2.010016120879858),
+                  (0.24643801249570618, 0.09067117402603997, 4.691216124449156),
+                  (-0.43831045920074024, -0.01008578195970064, 0.8987670545572404),
+                  (0.897850469334263, 0.04160575134443247, 0.4383303505021172))
+
+
 # Tools whose sections with the straight pipe's wall cross its seam, the
 # line at the angle 0 of its sections, at points that the tracer leaves a
 # fit tolerance off the section: such a crossing is settled onto the seam
@@ -260,6 +341,11 @@ ACROSS_THE_SEAM = [
     ("ball over the top, traced onto the seam",
      lambda: solids.sphere(BALL_ONTO_THE_SEAM[1], _placed(*BALL_ONTO_THE_SEAM[0])),
      ball_over_the_top(BALL_ONTO_THE_SEAM)),
+    # Not across the seam but onto the top edge: the section of the block's
+    # face with the wall was traced to a point 1e-8 along the edge from where
+    # that face crosses it, and the line on the top face ended at one point
+    # on each operand; the trace's end is settled onto the crossing.
+    ("block turned over the top edge", turned_block(*TOP_EDGE_BLOCK), block_in_straight_pipe(*TOP_EDGE_BLOCK)),
 ]
 
 
@@ -297,6 +383,12 @@ NEAR_ROUND_THE_WALL = [
     # left the volumes 1e-9 to 2e-8 of the operands' off.
     ("at the side", (-0.723, -0.724, 3.579), 1.12, set()),
     ("over the side", (-0.401, 0.880, 1.905), 1.93, set()),
+    # Low over the bottom, round it but for a sliver at the far side, whose
+    # section rises 0.025 from the bottom edge and back: traced from either
+    # end it landed 1e-7 apart along the edge, and each end is now settled
+    # onto the edge's crossing with the ball.
+    ("low over the bottom", (-0.01792803645115626, 0.493938129932211, 0.47318513844124055), 1.5598874289202869,
+     {"cut"}),
 ]
 
 

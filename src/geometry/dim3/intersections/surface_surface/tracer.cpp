@@ -285,6 +285,93 @@ bool is_on_collapsed_bound(const PreparedPair& prepared, const Params& p, const 
     return false;
 }
 
+// Newton steps that settle an end on a bound; each must shrink the gap.
+constexpr int settling_steps = 8;
+// How far (in linear tolerances) an end may move as it settles on a bound:
+// landed within the fit tolerance of both surfaces, it lies that far over
+// the sine of the angle at which the bound's row meets the other surface
+// from the exact crossing. The least such sine settled on is its inverse: a
+// row that only touches the other surface (a cylinder lying under a face
+// along a line meets the face's edges so) has no crossing to settle on, only
+// a touch point that the landing finds to about the root of the tolerance.
+constexpr double settling_reach = 1000.0;
+constexpr double least_crossing_sine = 1.0 / settling_reach;
+
+// The sine of the angle at which the row of parameter `held` (a row of the
+// first surface for 0 and 1, of the second for 2 and 3) meets the other
+// surface at p; 0 where either direction vanishes.
+double row_crossing_sine(const PreparedPair& prepared, const Params& p, std::size_t held) {
+    const PairEvaluation e = evaluate(prepared.a, prepared.b, p);
+    const bool on_a = held < 2;
+    const SurfaceDerivatives& own = on_a ? e.a : e.b;
+    const SurfaceDerivatives& other = on_a ? e.b : e.a;
+    const Vector3 along = held % 2 == 0 ? own.d_v : own.d_u;
+    const Vector3 normal = cross(other.d_u, other.d_v);
+    const double lengths = along.length() * normal.length();
+    return lengths > 0.0 ? std::fabs(dot(along, normal)) / lengths : 0.0;
+}
+
+// The index of the one parameter of p held at a bound of a domain that does
+// not wrap; absent when none or more than one is.
+std::optional<std::size_t> held_bound(const Params& p, const Domains& domains) {
+    std::optional<std::size_t> held;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (domains.period[i] || (p[i] != domains.start[i] && p[i] != domains.end[i])) continue;
+        if (held) return std::nullopt;
+        held = i;
+    }
+    return held;
+}
+
+// A trace's end that stands on a bound moved onto the exact point where
+// the section crosses the bound's row. A landing stops within the fit
+// tolerance of both surfaces, which along the row can put it many linear
+// tolerances from that crossing; on a wall swept along a spine the row is
+// the face's boundary edge, whose own contact with the other face lies at
+// the crossing, and the section would end at a point of its own beside it.
+// The bound held, the other three parameters solve S_a = S_b by Newton's
+// method. An end within the linear tolerance of the crossing stays: it meets
+// the edge's contact as it is, as does the end of the section on the face
+// across that edge, landed alike. So does an end on a row that collapses to
+// a point (a sphere's pole), on two bounds, one that does not settle within
+// reach, or one where the row meets the other surface at less than the
+// least crossing angle.
+void settle_on_bound(const PreparedPair& prepared, TraceState& end, const Domains& domains,
+                     const IntersectionOptions& options) {
+    const auto held = held_bound(params_of(end), domains);
+    if (!held) return;
+    if (is_on_collapsed_bound(prepared, params_of(end), domains, 0.0, options.linear_tolerance)) return;
+    std::array<std::size_t, 3> free{};
+    for (std::size_t i = 0, k = 0; i < 4; ++i) {
+        if (i != *held) free[k++] = i;
+    }
+    Params best = params_of(end);
+    double best_gap = end.gap;
+    for (int step = 0; step < settling_steps && best_gap > 0.0; ++step) {
+        const PairEvaluation e = evaluate(prepared.a, prepared.b, best);
+        support::SquareArray<3> jacobian{};
+        for (std::size_t row = 0; row < 3; ++row) {
+            for (std::size_t k = 0; k < 3; ++k) jacobian[row][k] = component(jacobian_column(e, free[k]), row);
+        }
+        const auto solved = support::solve3(jacobian, {-e.difference.x, -e.difference.y, -e.difference.z});
+        if (!solved) break;
+        Params delta{};
+        for (std::size_t k = 0; k < 3; ++k) delta[free[k]] = (*solved)[k];
+        const Params next = clamped_step(best, 1.0, delta, domains);
+        const double gap = gap_at(prepared.a, prepared.b, next);
+        if (!(gap < best_gap)) break;
+        best = next;
+        best_gap = gap;
+    }
+    const TraceState settled = state_at(prepared.a, prepared.b, best);
+    const double moved = distance(settled.point, end.point);
+    if (settled.gap < end.gap && moved > options.linear_tolerance &&
+        moved <= settling_reach * options.linear_tolerance &&
+        row_crossing_sine(prepared, best, *held) >= least_crossing_sine) {
+        end = settled;
+    }
+}
+
 // Whether the point at p lies within `length` (mm) of a bound of a domain
 // whose row there collapses to one point (a sphere's pole), whatever its
 // parameter: next to a pole the parameter along the row turns fast and a
@@ -461,6 +548,13 @@ std::optional<SeedTrace> trace_from_seed(const nurbs::NurbsSurface& surface_a, c
     trace.closed = backward.end == TraceEnd::Closed ||
                    (points.size() >= 4 &&
                     distance(points.front().point, points.back().point) <= 10.0 * options.linear_tolerance);
+    // Either end may stand on a bound: where a march landed, or a seed
+    // found on the boundary that the march away from it left at once.
+    if (!trace.closed && points.size() >= 2) {
+        const Domains domains = domains_of(surface_a, surface_b, options.linear_tolerance);
+        settle_on_bound(prepared, points.front(), domains, options);
+        settle_on_bound(prepared, points.back(), domains, options);
+    }
     for (const TraceEnd end : {backward.end, forward.end}) {
         if (end == TraceEnd::Stalled) trace.incomplete.push(IntersectionIncompleteReason::TraceStalled);
         if (end == TraceEnd::Budget) trace.incomplete.push(IntersectionIncompleteReason::TraceIncomplete);

@@ -56,8 +56,9 @@ struct SeedTrace {
 
 // Traces the intersection curve through `seed` in both directions (forward
 // only when the forward march closes the loop) and joins the two marches
-// without repeated points. Absent when `parameter_tangent` finds no
-// direction at the seed.
+// without repeated points; an open trace's end that stands on one bound of
+// a domain that does not wrap is settled onto the section's crossing of
+// that row. Absent when `parameter_tangent` finds no direction at the seed.
 [[nodiscard]] std::optional<SeedTrace> trace_from_seed(const nurbs::NurbsSurface& surface_a,
                                                        const nurbs::NurbsSurface& surface_b, const TraceState& seed,
                                                        const IntersectionOptions& options);

@@ -227,6 +227,35 @@ TEST_F(TracerOnPlanes, SeedOnTheBoundaryStartsTheJoinedTrace) {
     EXPECT_NEAR(trace->points.back().point.y, 1.0, 1e-9);
 }
 
+TEST_F(TracerOnPlanes, EndsOnABoundAreSettledOntoTheSectionsCrossingOfIt) {
+    // A seed on the floor's bound y = 0, 1e-7 along it off the section (a
+    // boundary seed found to within its search's tolerance): the trace
+    // starts at the crossing of that row with the wall instead, so that it
+    // ends where the floor's boundary edge meets the wall; the far end, a
+    // landing, lies on the row y = 1 as exactly.
+    const Point3 off{0.5 + 1e-7, 0, 0};
+    const Point2 on_wall = wall.closest_parameter(off);
+    const Point3 foot = wall.point_at(on_wall.x, on_wall.y);
+    const double v_start = floor.domain_v().first;
+    const TraceState seed{off.x, v_start, on_wall.x, on_wall.y, midpoint(off, foot), distance(off, foot)};
+    ASSERT_GT(seed.gap, 0.9e-7);
+    const auto trace = trace_from_seed(floor, wall, seed, {});
+    ASSERT_TRUE(trace.has_value());
+    EXPECT_FALSE(trace->closed);
+    ASSERT_GE(trace->points.size(), 3U);
+    const TraceState& start = trace->points.front();
+    const TraceState& end = trace->points.back();
+    EXPECT_EQ(start.v_a, v_start);
+    EXPECT_EQ(end.v_a, floor.domain_v().second);
+    for (const TraceState* state : {&start, &end}) {
+        EXPECT_LE(state->gap, 1e-15);
+        EXPECT_NEAR(state->point.x, 0.5, 1e-15);
+        EXPECT_NEAR(state->point.z, 0.0, 1e-15);
+    }
+    EXPECT_NEAR(start.point.y, 0.0, 1e-15);
+    EXPECT_NEAR(end.point.y, 1.0, 1e-15);
+}
+
 TEST_F(TracerOnPlanes, ZeroBudgetEndsBeforeTheFirstStep) {
     IntersectionOptions options;
     options.max_trace_points = 0;
