@@ -588,7 +588,7 @@ TEST(StepRoundTripPoles, HalvesOfABallReadBackExactly) {
 // other seven) has a vertex, so that the face's lone loop runs through or
 // beside the pole and its image there may turn either way round it. Each
 // result reads back as the solid written and as the octant's formula make
-// it.
+// it, and its mesh closes.
 class StepRoundTripBallOnACorner : public ::testing::TestWithParam<double> {};
 
 TEST_P(StepRoundTripBallOnACorner, ReadsBackExactly) {
@@ -612,7 +612,7 @@ TEST_P(StepRoundTripBallOnACorner, ReadsBackExactly) {
                                                               modeling::sphere_at_with(frame, 1.0).value(), operation);
                         const double written_volume = volume_of(written.model, written.key);
                         EXPECT_NEAR(written_volume, volume, 1e-9 * volume);
-                        expect_reads_back_exactly(written, {written_volume, volume});
+                        expect_reads_back_exactly(written, {written_volume, volume}, MeshCheck::Closed);
                     }
                 }
             }
