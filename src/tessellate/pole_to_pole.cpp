@@ -59,6 +59,24 @@ std::vector<std::size_t> pole_stretches(const PlaneLoop& hole, const PinnedPoint
     return stretches;
 }
 
+// The loop without the inner points of each run of consecutive stretches
+// along one pole row: a run of points passing the pole, laid along its
+// row, makes several stretches in a row that are one stretch, from where
+// the loop arrives at the pole to where it leaves.
+PlaneLoop joined_pole_stretches(const PlaneLoop& hole, const PinnedPoints& pinned) {
+    const std::size_t n = hole.size();
+    if (n < 4) return hole;
+    PlaneLoop joined;
+    joined.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2 before = hole[(i + n - 1) % n];
+        const Point2 after = hole[(i + 1) % n];
+        if (is_pole_stretch(before, hole[i], pinned) && is_pole_stretch(hole[i], after, pinned)) continue;
+        joined.push_back(hole[i]);
+    }
+    return joined.size() >= 3 ? joined : hole;
+}
+
 // Whether the segment, or an image of it a period either way, meets a side
 // of the chain anywhere but at a shared end.
 bool meets_chain(Point2 p, Point2 q, const PlaneLoop& chain, double period) {
@@ -74,7 +92,8 @@ bool meets_chain(Point2 p, Point2 q, const PlaneLoop& chain, double period) {
 
 }  // namespace
 
-std::optional<PlaneLoop> pole_to_pole_outer(const PlaneLoop& hole, PinnedPoints& pinned, double period) {
+std::optional<PlaneLoop> pole_to_pole_outer(const PlaneLoop& given, PinnedPoints& pinned, double period) {
+    const PlaneLoop hole = joined_pole_stretches(given, pinned);
     const std::size_t n = hole.size();
     if (n < 4 || !pinned.has_collapsed() || !(period > 0.0)) return std::nullopt;
     const std::vector<std::size_t> stretches = pole_stretches(hole, pinned);
@@ -91,7 +110,9 @@ std::optional<PlaneLoop> pole_to_pole_outer(const PlaneLoop& hole, PinnedPoints&
     return outer;
 }
 
-std::optional<PlaneLoop> one_pole_outer(const PlaneLoop& hole, PinnedPoints& pinned, double period, double other_pole) {
+std::optional<PlaneLoop> one_pole_outer(const PlaneLoop& given, PinnedPoints& pinned, double period,
+                                        double other_pole) {
+    const PlaneLoop hole = joined_pole_stretches(given, pinned);
     const std::size_t n = hole.size();
     if (n < 4 || !pinned.has_collapsed() || !(period > 0.0)) return std::nullopt;
     const std::vector<std::size_t> stretches = pole_stretches(hole, pinned);

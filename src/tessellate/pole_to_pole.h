@@ -29,7 +29,9 @@ namespace vorel::tessellate {
 // over, on to S a period over, down to the other pole's row, back along it
 // by a period and up to S, the layout of a loop that caps a pole
 // (`lift_pole_row`). Moved points keep their pinned surface points, chords
-// and bridges. None where the loop does not meet a pole row so.
+// and bridges. None where the loop does not meet a pole row so. In both,
+// stretches in a row along one pole row (a run of points passing the pole
+// laid along it) are one stretch.
 [[nodiscard]] std::optional<PlaneLoop> one_pole_outer(const PlaneLoop& hole, PinnedPoints& pinned, double period,
                                                       double other_pole);
 

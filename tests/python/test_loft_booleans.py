@@ -286,13 +286,16 @@ CASES = [
     ("vase", "ball with its bottom pole on the wall by the seam", ball((*on_vase_wall(0.4, 6.2), 0.8), 0.4), True),
     ("vase", "ball with its bottom pole on the wall", ball((*on_vase_wall(0.4, 6.0), 0.8), 0.4), True),
     ("vase", "ball with both poles on the wall", ball((*on_vase_wall(1.6, 1.0), 1.0), 0.6), True),
-    # Still refused: a small ball whose top pole lies on the seam edge (the
-    # edge's crossing with the ball at its pole stays an unresolved
-    # tangency) or beside it (a piece of the section cut at the seam is not
-    # fitted), and one with both poles on the wall beside the seam.
-    ("vase", "small ball with its top pole on the seam", ball((*on_vase_wall(0.8, 0.0), 0.5), 0.3), False),
+    # Balls whose top or bottom pole lies on the seam edge, which crosses
+    # the ball at its pole, where the ball's seam meridian meets it too.
+    ("vase", "small ball with its top pole on the seam", ball((*on_vase_wall(0.8, 0.0), 0.5), 0.3), True),
+    ("vase", "ball with its top pole on the seam", ball((*on_vase_wall(1.4, 0.0), 1.1), 0.3), True),
+    ("vase", "ball with its top pole on the seam, low", ball((*on_vase_wall(0.4, 0.0), -0.1), 0.5), True),
+    ("vase", "ball with its bottom pole on the seam", ball((*on_vase_wall(0.6, 0.0), 0.9), 0.3), True),
     ("vase", "small ball with its top pole on the wall by the seam", ball((*on_vase_wall(0.8, 0.1), 0.5), 0.3),
-     False),
+     True),
+    # Still refused: a ball with both poles on the wall beside the seam (a
+    # march of the section stalls).
     ("vase", "ball with both poles on the wall by the seam", ball((*on_vase_wall(1.6, 0.05), 1.0), 0.6), False),
     # Balls over the seam, beside it and centred on it.
     ("vase", "ball beside the seam", ball((1.5, 0.6, 1.2), 0.5), True),

@@ -588,7 +588,7 @@ TEST(StepRoundTripPoles, HalvesOfABallReadBackExactly) {
 // other seven) has a vertex, so that the face's lone loop runs through or
 // beside the pole and its image there may turn either way round it. Each
 // result reads back as the solid written and as the octant's formula make
-// it.
+// it, and its mesh closes.
 class StepRoundTripBallOnACorner : public ::testing::TestWithParam<double> {};
 
 TEST_P(StepRoundTripBallOnACorner, ReadsBackExactly) {
@@ -612,7 +612,7 @@ TEST_P(StepRoundTripBallOnACorner, ReadsBackExactly) {
                                                               modeling::sphere_at_with(frame, 1.0).value(), operation);
                         const double written_volume = volume_of(written.model, written.key);
                         EXPECT_NEAR(written_volume, volume, 1e-9 * volume);
-                        expect_reads_back_exactly(written, {written_volume, volume});
+                        expect_reads_back_exactly(written, {written_volume, volume}, MeshCheck::Closed);
                     }
                 }
             }
@@ -671,18 +671,18 @@ TEST_P(StepRoundTripBallOnAnEdge, ReadsBackExactly) {
                     const double written_volume = volume_of(written.model, written.key);
                     EXPECT_NEAR(written_volume, volume, 1e-8 * volume);
                     // Within 3e-9 the fuse's ball face reads back with its
-                    // edges' pcurves swung round the pole along its row, and
-                    // its mesh misses the sides' polylines there (open).
-                    const bool open_at_pole = d > 0.0 && d < 3e-9 && operation == BooleanOperation::Fuse;
-                    expect_reads_back_exactly(written, {written_volume},
-                                              open_at_pole ? MeshCheck::Meshes : MeshCheck::Closed);
+                    // edges' pcurves swung round the pole along its row, a
+                    // run of points laid along it where the loop passes the
+                    // pole: its mesh still takes the sides' polylines.
+                    expect_reads_back_exactly(written, {written_volume}, MeshCheck::Closed);
                 }
             }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, StepRoundTripBallOnAnEdge, ::testing::Values(0.0, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5),
+INSTANTIATE_TEST_SUITE_P(Offsets, StepRoundTripBallOnAnEdge,
+                         ::testing::Values(0.0, 1e-9, 2e-9, 3e-9, 1e-8, 1e-7, 1e-6, 1e-5),
                          offset_name);
 
 INSTANTIATE_TEST_SUITE_P(Booleans, StepRoundTrip, ::testing::ValuesIn(cases),

@@ -1,8 +1,10 @@
 #include "geometry/dim3/intersections/curve_surface/search.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 #include "support/float_order.h"
 #include "support/lu.h"
@@ -25,6 +27,10 @@ constexpr std::size_t rest_intervals = 16;
 // they shrink the span by 0.618^60, below any rounding of its parameter.
 constexpr int touch_search_steps = 60;
 
+// The ratio of a surface's partials below which the shorter counts as
+// vanished, as at a pole; well above the rounding of a pole row's partial.
+constexpr double pole_partial_ratio = 1e-8;
+
 // The radius within which two point hits are one.
 double duplicate_radius(double tolerance) { return std::max(10.0 * std::sqrt(tolerance), tolerance); }
 
@@ -38,6 +44,35 @@ bool is_in_box(const BBox& box, const Point3& p, double tolerance) {
     return std::fabs(dot(d, b->frame.x_dir)) <= b->extents[0] / 2.0 + tolerance &&
            std::fabs(dot(d, b->frame.y_dir)) <= b->extents[1] / 2.0 + tolerance &&
            std::fabs(dot(d, b->frame.z_dir)) <= b->extents[2] / 2.0 + tolerance;
+}
+
+// The step (dt, du, dv) that closes the gap S(u, v) - C(t) to first order,
+// C(t + dt) - S(u + du, v + dv) = 0. Where one partial of the surface all
+// but vanishes beside the other (at a pole, where a row of the surface
+// shrinks to a point) the full system is singular in all but rounding and
+// its step runs off along the vanished direction: there the step is the
+// least-squares one in t and the other parameter alone, which moves the
+// point off the pole along its row or settles on the pole.
+std::optional<std::array<double, 3>> newton_step(const Vector3& c1, const SurfaceDerivatives& sd, const Vector3& gap) {
+    const double length_u = sd.d_u.length();
+    const double length_v = sd.d_v.length();
+    const bool u_vanishes = length_u <= pole_partial_ratio * length_v;
+    const bool v_vanishes = length_v <= pole_partial_ratio * length_u;
+    if (!u_vanishes && !v_vanishes) {
+        const support::SquareArray<3> jacobian{
+            {{c1.x, -sd.d_u.x, -sd.d_v.x}, {c1.y, -sd.d_u.y, -sd.d_v.y}, {c1.z, -sd.d_u.z, -sd.d_v.z}}};
+        const auto step = support::solve3(jacobian, {gap.x, gap.y, gap.z});
+        if (!step) return std::nullopt;
+        return *step;
+    }
+    // The normal equations of c1 dt - w dw = gap for the partial w that is left.
+    const Vector3 w = u_vanishes ? -sd.d_v : -sd.d_u;
+    const support::SquareArray<2> normal{{{dot(c1, c1), dot(c1, w)}, {dot(c1, w), dot(w, w)}}};
+    const auto step = support::solve2(normal, {dot(c1, gap), dot(w, gap)});
+    if (!step) return std::nullopt;
+    const auto [dt, dw] = *step;
+    if (u_vanishes) return std::array{dt, 0.0, dw};
+    return std::array{dt, dw, 0.0};
 }
 
 }  // namespace
@@ -215,10 +250,7 @@ Refinement Search::refine(const SurfacePiece& s, double a, double b) {
         const Vector3& c1 = c.first;
         const SurfaceDerivatives sd = surface.point_and_derivative_at(u, v, surface_hint);
         const Vector3 gap = sd.point - c.point;
-        // C(t + dt) - S(u + du, v + dv) = 0 to first order.
-        const support::SquareArray<3> jacobian{
-            {{c1.x, -sd.d_u.x, -sd.d_v.x}, {c1.y, -sd.d_u.y, -sd.d_v.y}, {c1.z, -sd.d_u.z, -sd.d_v.z}}};
-        const auto step = support::solve3(jacobian, {gap.x, gap.y, gap.z});
+        const auto step = newton_step(c1, sd, gap);
         if (!step) break;
         const auto [dt, du, dv] = *step;
         t = support::clamp_keep_nan(t + dt, t_lo, t_hi);
@@ -237,10 +269,7 @@ Refinement Search::refine(const SurfacePiece& s, double a, double b) {
         // the clamp, shows where it heads.
         const auto c = curve.derivatives_at(t, 1, curve_hint);
         const SurfaceDerivatives sd = surface.point_and_derivative_at(u, v, surface_hint);
-        const Vector3 gap = sd.point - c.point;
-        const support::SquareArray<3> jacobian{
-            {{c.first.x, -sd.d_u.x, -sd.d_v.x}, {c.first.y, -sd.d_u.y, -sd.d_v.y}, {c.first.z, -sd.d_u.z, -sd.d_v.z}}};
-        const auto step = support::solve3(jacobian, {gap.x, gap.y, gap.z});
+        const auto step = newton_step(c.first, sd, sd.point - c.point);
         if (!step) return Refinement::NotConverged;
         const auto [dt, du, dv] = *step;
         const double moved = (dt * c.first).length() + (du * sd.d_u + dv * sd.d_v).length();

@@ -166,6 +166,35 @@ TEST(IntersectPreparedCurveSurface, CircleThroughASphereCrossesTwice) {
     expect_consistent(*result, *curve, *surface, 1e-9);
 }
 
+// Bent curves crossing a sphere at its top pole (0, 0, 2) and nowhere else,
+// slanted 45 degrees from the axis: in the plane of the sphere's seam
+// meridian, where Newton's steps land on the pole with the curve's
+// parameter clamped at its start, and out of it. At the pole one partial
+// of the sphere's form vanishes.
+TEST(IntersectPreparedCurveSurface, CurvesThroughASpherePoleMeetItThere) {
+    const Sphere sphere{Frame::xyz(), 2.0};
+    const auto surface = PreparedSurface::create(sphere);
+    ASSERT_TRUE(surface.has_value());
+    const std::vector<std::vector<Point3>> curves{
+        {{-1.0, 0.0, 1.0}, {0.5, 0.0, 2.5}, {1.0, 0.0, 3.5}},
+        {{1.0, 0.0, 1.0}, {-0.5, 0.0, 2.5}, {-1.0, 0.0, 3.5}},
+        {{-1.0, -0.5, 1.0}, {0.5, 0.25, 2.5}, {1.0, 0.75, 3.5}},
+        {{0.6, 0.8, 1.0}, {-0.3, -0.4, 2.5}, {-0.6, -0.8, 3.5}},
+    };
+    for (const auto& points : curves) {
+        const auto curve = PreparedCurve::create(polyline(points));
+        ASSERT_TRUE(curve.has_value());
+        const auto result = intersect_prepared_curve_surface(*curve, *surface, {});
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->is_complete()) << result->incomplete.debug();
+        const auto hits = points_of(*result);
+        ASSERT_EQ(hits.size(), 1U);
+        EXPECT_TRUE(overlaps_of(*result).empty());
+        fixtures::expect_near(hits[0].point, {0.0, 0.0, 2.0}, 1e-9);
+        expect_consistent(*result, *curve, *surface, 1e-9);
+    }
+}
+
 // Curves that touch a surface without crossing it, where Newton's system is
 // singular: each touching point is one hit.
 TEST(IntersectPreparedCurveSurface, CurvesTouchingASurfaceHitItAtEachTouch) {
