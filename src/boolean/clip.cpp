@@ -351,8 +351,7 @@ struct SnapSite {
 std::vector<SnapCandidate> snap_candidates(const model::Model& model, const TrimmedCurve& curve,
                                            std::span<const RawIntersection::Point> snap_points,
                                            std::span<const SnapSite> sites, topology::FaceKey first_face,
-                                           topology::FaceKey second_face,
-                                           const geometry::dim3::Surface& first_surface,
+                                           topology::FaceKey second_face, const geometry::dim3::Surface& first_surface,
                                            const geometry::dim3::Surface& second_surface, double snap_distance,
                                            double linear) {
     const auto reaches = [](const SnapSite& site, const Point3& q) { return within(site.point, q, site.reach); };
@@ -372,7 +371,8 @@ std::vector<SnapCandidate> snap_candidates(const model::Model& model, const Trim
             least = std::min(least, geometry::distance(site.point, candidate.point));
         }
         for (std::size_t i = 0; i < eligible.size(); ++i) {
-            if (reaches(site, eligible[i].point) && geometry::distance(site.point, eligible[i].point) <= least + linear) {
+            if (reaches(site, eligible[i].point) &&
+                geometry::distance(site.point, eligible[i].point) <= least + linear) {
                 nearest[i] = true;
             }
         }

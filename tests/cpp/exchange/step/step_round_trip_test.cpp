@@ -682,8 +682,7 @@ TEST_P(StepRoundTripBallOnAnEdge, ReadsBackExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, StepRoundTripBallOnAnEdge,
-                         ::testing::Values(0.0, 1e-9, 2e-9, 3e-9, 1e-8, 1e-7, 1e-6, 1e-5),
-                         offset_name);
+                         ::testing::Values(0.0, 1e-9, 2e-9, 3e-9, 1e-8, 1e-7, 1e-6, 1e-5), offset_name);
 
 INSTANTIATE_TEST_SUITE_P(Booleans, StepRoundTrip, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <iterator>
+#include <numbers>
 #include <optional>
 #include <span>
 #include <utility>
@@ -566,8 +566,9 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
     const Surface second{b};
     SurfaceSurfaceIntersections out;
     for (const auto& one_cut : cut_arcs) {
-        auto branches = fitted_arcs(first, second, [&](const Point2& uv) { return state_of(a, b, uv); },
-                                    std::span<const Arc>(one_cut), options);
+        auto branches = fitted_arcs(
+            first, second, [&](const Point2& uv) { return state_of(a, b, uv); }, std::span<const Arc>(one_cut),
+            options);
         if (!branches) return std::unexpected(std::move(branches.error()));
         // A branch the fit does not follow (a sharp turn where two curves of
         // a cut nearly meet) leaves the placement to the general path.
