@@ -263,7 +263,7 @@ std::optional<Band> find_band(const PlaneLoop& loop, const PinnedPoints& pinned,
         }
         return points;
     };
-    Band band{run(bridges[1], bridges[0]), run(bridges[0], bridges[1]), 0.0};
+    Band band{run(bridges[1], bridges[0]), run(bridges[0], bridges[1]), {}};
     if (band.first.size() < 3 || band.second.size() < 2) return std::nullopt;
     band.shift = band.first.back() - band.first.front();
     // Rims that end where they start across the axis end there exactly.
