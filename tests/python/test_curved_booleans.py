@@ -922,6 +922,55 @@ def test_a_cylinder_whose_end_faces_cut_a_piece_of_the_tube(major, minor, radius
     assert common == pytest.approx(tube_between_parallel_planes(major, minor, axis, low, low + height), rel=1e-9)
 
 
+# A torus about z crossed by a slab thinner than its tube (a block or a
+# short cylinder, written in the torus's frame: sizes, corner or base
+# centre, x and y) whose side also crosses the ring: the side cuts the
+# lens of its section out of the torus's face, and the slab's two sections
+# round the tube, at one place of the ring, must still part what is left.
+# The common part is two pieces, one where the slab crosses the tube at
+# each place.
+@pytest.mark.parametrize("major, minor, kind, sizes, corner, x, y", [
+    pytest.param(2.3514255954344256, 0.7152875933331762, "block",
+                 (9.58879191279439, 1.1343721388319354, 1.5716272252067343),
+                 (-0.7714490866614323, 2.5586626468897276, -1.4676089051516088),
+                 (0.5470749043162197, -0.7726456047939654, 0.3220680338996187),
+                 (-0.6525920526899482, -0.1527094637508228, 0.7421613250815863), id="block across a thick tube"),
+    pytest.param(0.908911185070157, 0.25423068537972504, "block",
+                 (7.733518633787693, 5.363870508434998, 0.22480007087416537),
+                 (1.880413540025014, -0.6585107219897112, 4.887867024704655),
+                 (0.20135682594071547, -0.8364232625863756, -0.509756367739966),
+                 (-0.4375974547084303, 0.3887805807318714, -0.810776250070568), id="thin plate"),
+    pytest.param(1.0064352408686525, 0.4291008991329676, "block",
+                 (4.640240395723961, 4.8548188347646395, 1.4647134267274178),
+                 (3.457819304595134, -3.3822397254110426, -2.0421430522861725),
+                 (-0.7756107021368156, 0.27298074044019605, -0.5691305246422457),
+                 (-0.36482483937260757, 0.5419235226998292, 0.757114081312294), id="block by a small torus"),
+    pytest.param(2.6426390489415783, 1.115724881011313, "cylinder", (6.513328646782265, 0.7249535891819145),
+                 (1.3218494905554456, 2.606427031684436, -2.8019457477916307),
+                 (0.08917549272143213, -0.18621091005383164, -0.9784545101714304),
+                 (0.4506582419509866, 0.8836039814362855, -0.127087186417792), id="wide disc"),
+    pytest.param(1.3537597359541673, 0.339605208232879, "cylinder", (4.60680153244731, 0.280630544259015),
+                 (-0.42424965818423716, 1.9044400093943639, -3.0044932348165476),
+                 (0.3500149486907384, -0.14673744118355814, -0.9251797982273074),
+                 (0.39260499053795817, -0.873744253485398, 0.2871102591443467), id="disc by a thin tube"),
+    pytest.param(1.8579112551562476, 0.5124170011482845, "cylinder", (3.3022250381283844, 0.17197595706014426),
+                 (-0.46474832596716165, 1.452086134793552, 0.495958304244709),
+                 (0.8171857778857439, 0.2820098746523967, -0.502670702368669),
+                 (0.12887925753694415, -0.9394477317487262, -0.3175344017408175), id="thin disc"),
+])
+def test_a_slab_with_a_side_across_the_ring_cuts_the_torus_in_two_places(major, minor, kind, sizes, corner, x, y):
+    torus = solids.torus(major, minor)
+    tool = getattr(solids, kind)(*sizes, Frame(Point(*corner), Vector(*x), Vector(*y)))
+    tool_volume = sizes[0] * sizes[1] * sizes[2] if kind == "block" else math.pi * sizes[0] ** 2 * sizes[1]
+    torus_volume = 2.0 * math.pi**2 * major * minor**2
+    results, _, common = assert_boolean_answers(torus, tool, torus_volume, tool_volume, True, 1e-9)
+    assert 0.0 < common < min(torus_volume, tool_volume)
+    for name, solid in results.items():
+        read = step_from_string(step_to_string(solid), strict=True).solids
+        assert len(read) == 1, name
+        assert solid_properties(read[0]).amount == pytest.approx(solid_properties(solid).amount, rel=1e-9), name
+
+
 # Cylinders that touch the torus (R 2, r 0.5) at one point of its tube,
 # where the two walls share their tangent plane and marching finds no
 # direction: the tube's centre circle comes within exactly the sum of the

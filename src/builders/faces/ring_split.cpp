@@ -607,9 +607,13 @@ bool ends_on_chains_or_joints(std::span<const FaceImprint> imprints, std::size_t
 // sections cross off the chains. The chains cut the face into bands, and
 // the other imprints then run across the band that holds them, or from one
 // of its loops back to that loop, cutting off a lens where two sections
-// round the tube cross at two points. None when no axis allows.
+// round the tube cross at two points. Imprints that join only one another
+// close runs of their own (the section of a third face of the tool, off the
+// chains) and are cut in the band that holds them. None when no axis
+// allows with at least `fewest` chains.
 std::optional<OnceAroundChains> chains_apart_once_around(std::span<const FaceImprint> imprints,
-                                                         const geometry::dim3::SurfacePeriodicity& periodicity) {
+                                                         const geometry::dim3::SurfacePeriodicity& periodicity,
+                                                         std::size_t fewest) {
     for (const Axis2 axis : {Axis2::U, Axis2::V}) {
         const auto period = period_along(periodicity, axis);
         if (!period) continue;
@@ -629,7 +633,7 @@ std::optional<OnceAroundChains> chains_apart_once_around(std::span<const FaceImp
                        chain_ending_at(imprints[k].pcurve.point_at(1.0), chains, periodicity);
             });
         }
-        if (chains.empty()) continue;
+        if (chains.empty() || chains.size() < fewest) continue;
         bool between_chains = true;
         for (std::size_t k = 0; k < imprints.size() && between_chains; ++k) {
             const bool on_chain = std::ranges::find(found.positions, k) != found.positions.end();
@@ -649,8 +653,14 @@ std::optional<OnceAroundChains> once_around_chains(const topology::FaceAttr& att
     for (const Axis2 axis : axes_to_try(attr)) {
         if (period_along(periodicity, axis)) axes.push_back(axis);
     }
-    if (axes.size() == 2 && attr.boundary.is_closed() && has_branching_ends(imprints)) {
-        return chains_apart_once_around(imprints, periodicity);
+    if (axes.size() == 2 && attr.boundary.is_closed()) {
+        if (has_branching_ends(imprints)) return chains_apart_once_around(imprints, periodicity, 1);
+        // Without branches, chains once around that the ring split did not
+        // take stand beside runs of other imprints closed on their own: two
+        // chains round the tube beside the lens of a third face cut first
+        // into bands, the lens then in its band, where cut first it would
+        // leave a face with a hole that the chains cannot part.
+        return chains_apart_once_around(imprints, periodicity, 2);
     }
     if (axes.size() != 1) return std::nullopt;
     const auto period = period_along(periodicity, axes.front());

@@ -67,7 +67,11 @@ struct OnceAroundChains {
 // that run once around the band `attr` (a face bounded by exactly two
 // wrapping loops about one axis along which its surface wraps) or around
 // the whole closed face `attr` on a surface that wraps along one axis only.
-// None on any other face or when no chain runs once around.
+// On a whole closed face of a surface that wraps along both axes (a torus),
+// the chains apart from each other once around one axis, where the other
+// imprints run between chain ends or close runs of their own, and at least
+// two chains do so when no imprints branch. None on any other face or when
+// no chain runs once around.
 [[nodiscard]] std::optional<OnceAroundChains> once_around_chains(const topology::FaceAttr& attr,
                                                                  std::span<const FaceImprint> imprints);
 
