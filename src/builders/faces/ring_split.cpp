@@ -633,7 +633,7 @@ std::optional<OnceAroundChains> chains_apart_once_around(std::span<const FaceImp
                        chain_ending_at(imprints[k].pcurve.point_at(1.0), chains, periodicity);
             });
         }
-        if (chains.empty() || chains.size() < fewest) continue;
+        if (chains.size() < fewest) continue;
         bool between_chains = true;
         for (std::size_t k = 0; k < imprints.size() && between_chains; ++k) {
             const bool on_chain = std::ranges::find(found.positions, k) != found.positions.end();
