@@ -311,6 +311,14 @@ bool lies_on(const geometry::dim3::Surface& surface, const Point3& q, double tol
     return uv && within(surface.point_at(uv->x, uv->y), q, tolerance);
 }
 
+// The two faces a branch lies on, and their surfaces.
+struct BranchFaces {
+    topology::FaceKey first;
+    topology::FaceKey second;
+    const geometry::dim3::Surface& first_surface;
+    const geometry::dim3::Surface& second_surface;
+};
+
 // Whether a branch of the faces `first` and `second` may end at the point
 // contact `snap`. The contact of a cell bounding one of the faces lies on a
 // trim the branch crosses, however far the fitted geometry that found it
@@ -318,13 +326,12 @@ bool lies_on(const geometry::dim3::Surface& surface, const Point3& q, double tol
 // at a corner of the other faces' operand, lies on no trim of the pair: near
 // such a corner it passes within the contact tolerance of the branch, and
 // is taken only where it lies on both surfaces.
-bool may_end_at(const model::Model& model, const RawIntersection::Point& snap, topology::FaceKey first,
-                topology::FaceKey second, const geometry::dim3::Surface& first_surface,
-                const geometry::dim3::Surface& second_surface, double tolerance) {
+bool may_end_at(const model::Model& model, const RawIntersection::Point& snap, const BranchFaces& faces,
+                double tolerance) {
     for (const auto& cell : {snap.first, snap.second}) {
-        if (bounds(model, cell, first) || bounds(model, cell, second)) return true;
+        if (bounds(model, cell, faces.first) || bounds(model, cell, faces.second)) return true;
     }
-    return lies_on(first_surface, snap.point, tolerance) && lies_on(second_surface, snap.point, tolerance);
+    return lies_on(faces.first_surface, snap.point, tolerance) && lies_on(faces.second_surface, snap.point, tolerance);
 }
 
 // A snap point that a branch may end at, and its parameter on the branch.
@@ -350,10 +357,8 @@ struct SnapSite {
 // their own points, not at those across the sliver.
 std::vector<SnapCandidate> snap_candidates(const model::Model& model, const TrimmedCurve& curve,
                                            std::span<const RawIntersection::Point> snap_points,
-                                           std::span<const SnapSite> sites, topology::FaceKey first_face,
-                                           topology::FaceKey second_face, const geometry::dim3::Surface& first_surface,
-                                           const geometry::dim3::Surface& second_surface, double snap_distance,
-                                           double linear) {
+                                           std::span<const SnapSite> sites, const BranchFaces& faces,
+                                           double snap_distance, double linear) {
     const auto reaches = [](const SnapSite& site, const Point3& q) { return within(site.point, q, site.reach); };
     std::vector<SnapCandidate> eligible;
     for (const auto& snap : snap_points) {
@@ -361,7 +366,7 @@ std::vector<SnapCandidate> snap_candidates(const model::Model& model, const Trim
         const double s = normalized_parameter_of(curve, q);
         if (!within(point_at(curve, s), q, snap_distance)) continue;
         if (std::ranges::none_of(sites, [&](const SnapSite& site) { return reaches(site, q); })) continue;
-        if (!may_end_at(model, snap, first_face, second_face, first_surface, second_surface, linear)) continue;
+        if (!may_end_at(model, snap, faces, linear)) continue;
         eligible.push_back({q, s});
     }
     std::vector<bool> nearest(eligible.size(), false);
@@ -515,8 +520,9 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
         }
     }
     const BranchCharts charts{*first_pcurve, *second_pcurve, first_surface, second_surface};
-    const auto candidates = snap_candidates(model, curve, snap_points, ends_and_crossings, first_face, second_face,
-                                            first_surface, second_surface, snap_distance, linear);
+    const BranchFaces faces{first_face, second_face, first_surface, second_surface};
+    const auto candidates = snap_candidates(model, curve, snap_points, ends_and_crossings, faces, snap_distance,
+                                            linear);
     std::vector<SnapRecord> records;
     for (const auto& [q, s] : candidates) {
         const auto record = record_of(charts, q, s, linear);
