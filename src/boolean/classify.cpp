@@ -447,7 +447,7 @@ std::optional<ClassRecords> neighbour_records(const model::Model& model, topolog
         if (!middle) continue;
         if (std::ranges::all_of(*records,
                                 [&](const ClassRecord& r) { return casters[r.operand].is_clear_of(*middle); })) {
-            return *records;
+            return records;
         }
     }
     return std::nullopt;

@@ -149,11 +149,11 @@ bool grazes_corner(const model::views::FaceTrimDomain& domain, const model::view
 // the arc but not of the other piece; the other piece's crossing, at a
 // clear angle, is the place.
 std::vector<model::views::TrimCrossing> without_grazes(const model::views::FaceTrimDomain& domain,
-                                                       std::vector<model::views::TrimCrossing> crossings,
+                                                       const std::vector<model::views::TrimCrossing>& crossings,
                                                        const geometry::Point3& origin,
                                                        const geometry::Vector3& direction, double tolerance) {
     std::vector<model::views::TrimCrossing> kept;
-    for (auto& crossing : crossings) {
+    for (const auto& crossing : crossings) {
         if (!kept.empty()) {
             const auto& last = kept.back();
             const bool apart = last.loop != crossing.loop || last.piece != crossing.piece;

@@ -631,8 +631,11 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
         for (std::size_t k = 1; k < parts.size() && whole; ++k) {
             auto part = slabbed_polygon_mesh(support, parts[k], {}, tolerance, keep_orientation, grid, {}, {}, &pinned,
                                              std::nullopt, lines_over);
-            if (!part) whole = std::move(part);
-            if (whole) append_mesh(*whole, std::move(*part));
+            if (!part) {
+                whole = std::move(part);
+                break;
+            }
+            append_mesh(*whole, std::move(*part));
         }
         if (!whole && parts.size() > 1) {
             whole = slabbed_polygon_mesh(support, outer, holes, tolerance, keep_orientation, grid, {}, {}, &pinned);
@@ -792,7 +795,7 @@ std::optional<FaceMesh> mesh_through_hole(const Surface& support, const model::v
 // where no corner and hole give such a period or it does not mesh.
 std::optional<FaceMesh> mesh_between_poles_through_hole(const Surface& support,
                                                         const model::views::UnwrappedFaceDomain& domain,
-                                                        std::vector<PlaneLoop> holes, PinnedPoints pinned,
+                                                        const std::vector<PlaneLoop>& holes, PinnedPoints pinned,
                                                         bool keep_orientation, const TessellationSettings& settings) {
     const GridCounts grid = counts_of(settings);
     const UvSteps steps = grid_steps(support, grid);
@@ -1025,7 +1028,8 @@ void drop_folded_pairs(FaceMesh& mesh, WeldScratch& scratch) {
     about.clear();
     const auto triangles = static_cast<std::uint32_t>(mesh.indices.size() / 3);
     for (std::uint32_t t = 0; t < triangles; ++t) {
-        const std::array<std::uint32_t, 3> c{mesh.indices[3 * t], mesh.indices[3 * t + 1], mesh.indices[3 * t + 2]};
+        const std::array<std::uint32_t, 3> c{mesh.indices[std::size_t{3} * t], mesh.indices[std::size_t{3} * t + 1],
+                                             mesh.indices[std::size_t{3} * t + 2]};
         if (at_flattened[c[0]] == 0 && at_flattened[c[1]] == 0 && at_flattened[c[2]] == 0) continue;
         std::array<std::uint32_t, 3> sorted = c;
         std::ranges::sort(sorted);
@@ -1040,7 +1044,8 @@ void drop_folded_pairs(FaceMesh& mesh, WeldScratch& scratch) {
         // paired with one wound the other way.
         const auto ascending = [&](std::size_t k) {
             const std::uint32_t t = about[k].second;
-            return is_ascending_turn({mesh.indices[3 * t], mesh.indices[3 * t + 1], mesh.indices[3 * t + 2]});
+            return is_ascending_turn({mesh.indices[std::size_t{3} * t], mesh.indices[std::size_t{3} * t + 1],
+                                      mesh.indices[std::size_t{3} * t + 2]});
         };
         std::size_t up = 0;
         for (std::size_t k = i; k < j; ++k) up += ascending(k) ? 1 : 0;
@@ -1064,7 +1069,7 @@ void drop_folded_pairs(FaceMesh& mesh, WeldScratch& scratch) {
             ++next_dropped;
             continue;
         }
-        for (std::size_t k = 0; k < 3; ++k) mesh.indices[kept++] = mesh.indices[3 * t + k];
+        for (std::size_t k = 0; k < 3; ++k) mesh.indices[kept++] = mesh.indices[std::size_t{3} * t + k];
     }
     mesh.indices.resize(kept);
 }

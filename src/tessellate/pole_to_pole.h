@@ -16,7 +16,7 @@ namespace vorel::tessellate {
 // stretches then span it, and the loop runs round it as the face's outer
 // loop would. Moved points keep their pinned surface points, chords and
 // bridges. None where the loop does not meet two pole rows so.
-[[nodiscard]] std::optional<PlaneLoop> pole_to_pole_outer(const PlaneLoop& hole, PinnedPoints& pinned, double period);
+[[nodiscard]] std::optional<PlaneLoop> pole_to_pole_outer(const PlaneLoop& given, PinnedPoints& pinned, double period);
 
 // The region of a face that one inner loop bounds where the loop passes
 // through one pole (a ball less the corner of a block centred on the ball),
@@ -32,7 +32,7 @@ namespace vorel::tessellate {
 // and bridges. None where the loop does not meet a pole row so. In both,
 // stretches in a row along one pole row (a run of points passing the pole
 // laid along it) are one stretch.
-[[nodiscard]] std::optional<PlaneLoop> one_pole_outer(const PlaneLoop& hole, PinnedPoints& pinned, double period,
+[[nodiscard]] std::optional<PlaneLoop> one_pole_outer(const PlaneLoop& given, PinnedPoints& pinned, double period,
                                                       double other_pole);
 
 }  // namespace vorel::tessellate

@@ -214,8 +214,14 @@ std::optional<SeamThroughHole> drawn_at(Point2 x, const std::vector<PlaneLoop>& 
     const Point2 x_far = shifted(x, period.u, period.v);
     std::optional<Split> side;
     std::optional<Split> bottom;
-    if (side_hole != none && !(side = split_of(holes[side_hole], 1))) return std::nullopt;
-    if (bottom_hole != none && !(bottom = split_of(holes[bottom_hole], 0))) return std::nullopt;
+    if (side_hole != none) {
+        side = split_of(holes[side_hole], 1);
+        if (!side) return std::nullopt;
+    }
+    if (bottom_hole != none) {
+        bottom = split_of(holes[bottom_hole], 0);
+        if (!bottom) return std::nullopt;
+    }
     for (const auto& piece : straight_pieces(x, holes, side, side_hole, bottom, bottom_hole, period)) {
         if (meets_holes(piece[0], piece[1], holes, period)) return std::nullopt;
     }

@@ -433,13 +433,13 @@ std::optional<PlaneLoop> bridge_hole(const PlaneLoop& merged, const PlaneLoop& h
 }
 
 std::optional<PlaneLoop> build_simple_polygon(const geometry::dim3::Surface& surface, const PlaneLoop& outer,
-                                              const std::vector<PlaneLoop>& holes, const PinnedPoints* kept) {
-    PlaneLoop merged = clean_loop(surface, outer, kept);
+                                              const std::vector<PlaneLoop>& holes, const PinnedPoints* pinned) {
+    PlaneLoop merged = clean_loop(surface, outer, pinned);
     if (merged.size() < 3) return std::nullopt;
     if (signed_area(merged) < 0.0) std::reverse(merged.begin(), merged.end());
     std::vector<PlaneLoop> cleaned;
     for (const PlaneLoop& hole : holes) {
-        PlaneLoop c = clean_loop(surface, hole, kept);
+        PlaneLoop c = clean_loop(surface, hole, pinned);
         if (c.size() < 3) continue;
         if (signed_area(c) > 0.0) std::reverse(c.begin(), c.end());
         cleaned.push_back(std::move(c));
