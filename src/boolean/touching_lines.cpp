@@ -174,9 +174,9 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> open_along_touch
             const auto normal = touch_normal(faces[a], faces[b], from, to, tolerance);
             if (!normal) continue;
             first.first = *a0;
-            first.split = *a1;
+            first.split = a1;
             second.first = *b0;
-            second.split = *b1;
+            second.split = b1;
             // Sides whose side of the line is unclear are all one part.
             const int a_side = side_sign(model, first, *a0, from, to, *normal, tolerance);
             const int b_side = side_sign(model, second, *b0, from, to, *normal, tolerance);
