@@ -10,8 +10,8 @@
 
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
-#include "geometry/dim3/sphere.h"
 #include "geometry/dim3/nurbs/surface_fixtures.h"
+#include "geometry/dim3/sphere.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 namespace {
@@ -207,8 +207,9 @@ TEST(PlanarSeeds, ABallsCrossingAcrossACornerOfThePlanarSurfaceIsSeededThere) {
     for (const TraceState& seed : seeds.seeds) expect_on_both(seed, wall, *ball);
     // The corner piece is the only part of the section on the wall with
     // y < 0 above z = 0.6.
-    const bool corner_piece_seeded = std::ranges::any_of(
-        seeds.seeds, [](const TraceState& seed) { return seed.point.y < 0.0 && seed.point.z > 0.6; });
+    const bool corner_piece_seeded = std::ranges::any_of(seeds.seeds, [](const TraceState& seed) {
+        return seed.point.y < 0.0 && seed.point.z > 0.6;
+    });
     EXPECT_TRUE(corner_piece_seeded);
 }
 
