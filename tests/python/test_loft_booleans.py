@@ -219,6 +219,12 @@ CASES = [
     ("frustum", "block through a wall and the rim", block((0.5, -0.25, 0.4), (1, 0.5, 1)), True),
     ("frustum", "cylinder", cylinder((0.1, 0.0), 0.3, -1, 3), True),
     ("frustum", "ball", ball((0.5, 0.2, 0.8), 0.5), True),
+    # Balls centred outside a wall whose section's circle runs over a top
+    # corner: one piece of it enters the wall through the slanted edge and
+    # leaves through the top edge, with no edge of the ball's patches
+    # crossing it, met only by the wall's own boundaries.
+    ("frustum", "ball beside the wall -x over a top corner", ball((-0.993, -0.017, 0.451), 0.782), True),
+    ("frustum", "ball beside the wall +y over a top corner", ball((0.159, 0.758, 0.677), 0.503), True),
     # A block whose side holds a stretch of a bottom edge: the frustum only
     # touches that side along the edge, with both of the edge's faces on one
     # side of it.

@@ -83,28 +83,6 @@ std::expected<std::optional<SurfaceSeeds>, IntersectionError> planar_seeds(const
     return std::optional<SurfaceSeeds>{std::move(*result)};
 }
 
-namespace {
-
-// Whether a side of the net collapses onto one point (a sphere's pole).
-bool has_collapsed_side(const nurbs::ControlNet& net, double tolerance) {
-    const auto collapsed = [&](std::size_t count, auto point) {
-        const Point3 first = point(0);
-        for (std::size_t k = 1; k < count; ++k) {
-            if (distance(point(k), first) > tolerance) return false;
-        }
-        return true;
-    };
-    const std::size_t nu = net.nu();
-    const std::size_t nv = net.nv();
-    if (nu == 0 || nv == 0) return false;
-    return collapsed(nu, [&](std::size_t k) { return net.at(k, 0).cartesian(); }) ||
-           collapsed(nu, [&](std::size_t k) { return net.at(k, nv - 1).cartesian(); }) ||
-           collapsed(nv, [&](std::size_t k) { return net.at(0, k).cartesian(); }) ||
-           collapsed(nv, [&](std::size_t k) { return net.at(nu - 1, k).cartesian(); });
-}
-
-}  // namespace
-
 PlanarSeedSearch::PlanarSeedSearch(const nurbs::NurbsSurface& planar, const nurbs::NurbsSurface& other,
                                    bool planar_is_first, PlaneEquation plane, const IntersectionOptions& options)
     : planar_(planar),
@@ -112,8 +90,7 @@ PlanarSeedSearch::PlanarSeedSearch(const nurbs::NurbsSurface& planar, const nurb
       planar_is_first_(planar_is_first),
       plane_(plane),
       options_(options),
-      plane_box_(BBox::fit_points(cartesian_points(planar))),
-      other_has_pole_(has_collapsed_side(other.control_points(), options.linear_tolerance)) {}
+      plane_box_(BBox::fit_points(cartesian_points(planar))) {}
 
 std::expected<SurfaceSeeds, IntersectionError> PlanarSeedSearch::run() && {
     auto patches = other_.bezier_spans();
@@ -179,12 +156,16 @@ std::expected<void, IntersectionError> PlanarSeedSearch::visit(const nurbs::Bezi
         // it through its own boundaries, and may do so more than once (a
         // curved section across a corner of a bounded plane leaves it and
         // comes back), each such piece met by those boundaries only. A patch
-        // that only touches the plane, or one of a surface with a pole (whose
-        // sections through the pole the pole seeds find), keeps the seeds it
-        // has: the plane's boundaries would seed a touch, where no direction
-        // leads on.
+        // that only touches the plane, or one whose collapsed edge lies in it
+        // (whose sections through the pole the pole seeds find), keeps the
+        // seeds it has: the plane's boundaries would seed a touch, where no
+        // direction leads on. The other patches of a surface with a pole are
+        // no different from any: a ball's section across a corner of a
+        // bounded plane (a lofted wall's, over its top corner) enters and
+        // leaves it through the plane's boundaries with no patch edge
+        // crossing it between.
         const bool crosses = lowest < -tol && highest > tol;
-        if (!found->seeds.empty() && (at_pole || other_has_pole_ || !crosses)) return {};
+        if (!found->seeds.empty() && (at_pole || !crosses)) return {};
         return boundary_seeds(patch);
     }
 

@@ -132,8 +132,6 @@ private:
     PlaneEquation plane_;
     IntersectionOptions options_;
     BBox plane_box_;
-    // Whether a side of the other surface's net collapses onto one point.
-    bool other_has_pole_ = false;
     SurfaceSeeds results_;
     std::size_t budget_ = visit_budget;
 };

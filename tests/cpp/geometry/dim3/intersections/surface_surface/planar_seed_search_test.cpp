@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/frame.h"
 #include "geometry/dim3/nurbs/surface_fixtures.h"
+#include "geometry/dim3/sphere.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 namespace {
@@ -185,6 +187,30 @@ TEST(PlanarSeeds, ACurvedCrossingThatLeavesThePlanarSurfaceAndComesBackIsSeededO
         return t >= far_start - 1e-9 && t <= far_end + 1e-9;
     });
     EXPECT_TRUE(far_piece_seeded);
+}
+
+TEST(PlanarSeeds, ABallsCrossingAcrossACornerOfThePlanarSurfaceIsSeededThere) {
+    // The wall x = z / 2 - 1 of a frustum lofted through the squares of
+    // sides 2 at z = 0 and 1 at z = 1, against a ball centred outside it:
+    // the section's circle leaves the wall over the top edge, so the ball's
+    // patch that holds it has an edge root off the wall. One piece of the
+    // circle enters the wall through its slanted side edge near z = 0.79
+    // and leaves it through its top edge near y = -0.27, with no patch
+    // edge crossing it: only the wall's own boundaries meet it, although
+    // the ball's net has poles.
+    const auto wall = quad({-1, -1, 0}, {-1, 1, 0}, {-0.5, -0.5, 1}, {-0.5, 0.5, 1});
+    const auto ball = Sphere{Frame::from_xy({-0.99, -0.02, 0.45}, Vector3{1, 0, 0}, Vector3{0, 1, 0}), 0.78}
+                          .to_nurbs_over(0.0, 2.0 * std::numbers::pi, -std::numbers::pi / 2.0, std::numbers::pi / 2.0);
+    ASSERT_TRUE(ball.has_value());
+    const SurfaceSeeds seeds = seeds_of(wall, *ball);
+    EXPECT_TRUE(seeds.incomplete.empty()) << seeds.incomplete.debug();
+    for (const TraceState& seed : seeds.seeds) expect_on_both(seed, wall, *ball);
+    // The corner piece is the only part of the section on the wall with
+    // y < 0 above z = 0.6.
+    const bool corner_piece_seeded = std::ranges::any_of(seeds.seeds, [](const TraceState& seed) {
+        return seed.point.y < 0.0 && seed.point.z > 0.6;
+    });
+    EXPECT_TRUE(corner_piece_seeded);
 }
 
 TEST(PlanarSeeds, PatchInThePlaneIsCoincidentAndGivesNothingElse) {
