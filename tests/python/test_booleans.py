@@ -550,6 +550,13 @@ POLE_CENTRE = (1.032521050768984, 0.9828921006350335, POLE_SIDE)
     pytest.param(1, 0.4, (0.4919, 0, 0.6 - 1e-9), (0.9451589308795469, -0.326610770457178, 0),
                  (-0.326610770457178, -0.9451589308795469, 0), (0, -1, 0), 0.0,
                  id="poles along -z in a side, the lower one 1e-9 below the top face"),
+    # Both poles 1.3e-10 and 6.8e-10 above the face: the ball's half was
+    # written bounded by the three arcs of its section from pole to pole,
+    # which the reader laid with the last meridian a period off, enclosing
+    # more than the sphere's chart, and refused (dropped when not strict).
+    pytest.param(1, 0.4, (0.5293, 0.5433, 1), (0.9014329318770836, -0.3457896557393789, 0.2604768383390865),
+                 (-0.24319755650256283, 0.09329057735006989, 0.9654800964747399), (0, 0, 1), 4.04e-10,
+                 id="poles 1.3e-10 and 6.8e-10 outside, read back from STEP"),
 ])
 def test_a_ball_on_a_blocks_side_with_its_poles_in_that_side(side, radius, centre, x_direction, y_direction, normal,
                                                              height):
