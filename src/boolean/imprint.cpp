@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <compare>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include "boolean/imprint_sections.h"
 #include "boolean/operand.h"
 #include "boolean/turns.h"
+#include "builders/faces/imprint_graph.h"
 #include "builders/faces/imprint_joins.h"
 #include "builders/faces/imprints.h"
 #include "builders/faces/support.h"
@@ -275,6 +277,21 @@ bool is_edge_touch_on(const IntersectionEvent& event, FaceKey face, bool side) {
     return std::ranges::any_of(event.uses, on_edge) && std::ranges::any_of(event.uses, on_face);
 }
 
+// `target` kept where `end` lies along the collapsed row (a ball's pole) that
+// `target` lies on: every point of the row is the one point it collapses
+// to, so a touch at a pole says nothing of where along the row a section
+// ends, and moving the end along the row would bend the section (a meridian
+// line through the pole would become a slanted line across the chart).
+geometry::Point2 along_row_from(const faces::CollapsedRows& rows, geometry::Point2 target, geometry::Point2 end) {
+    for (const double row : rows.v) {
+        if (std::abs(target.y - row) <= faces::imprint_tolerance) return {end.x, row};
+    }
+    for (const double row : rows.u) {
+        if (std::abs(target.x - row) <= faces::imprint_tolerance) return {row, end.y};
+    }
+    return target;
+}
+
 // The imprints `curves` of `face` (those of `imprints`) with every end at an
 // edge's touch moved onto the touch. Each section that ends there stops at
 // its own point nearest to it, and where the edge dips into the other
@@ -286,6 +303,7 @@ std::expected<void, BooleanError> end_at_edge_touches(const model::Model& model,
                                                       double length, std::vector<faces::FaceImprint>& curves) {
     const auto* attr = model.faces().get(face);
     VOREL_CHECK(attr != nullptr, "an imprinted face should be in the model");
+    const auto rows = faces::CollapsedRows::of(attr->surface);
     for (std::size_t k = 0; k < imprints.size(); ++k) {
         for (const bool at_end : {false, true}) {
             const auto event = imprint_end_event(network, imprints[k], at_end);
@@ -293,9 +311,16 @@ std::expected<void, BooleanError> end_at_edge_touches(const model::Model& model,
             if (!is_edge_touch_on(network.events[*event], face, imprints[k].side)) continue;
             const auto& pcurve = curves[k].pcurve;
             const geometry::Point2 end = pcurve.point_at(at_end ? 1.0 : 0.0);
+            // An end on a collapsed row within the tolerance of the touch is
+            // at the touch already, wherever along the row it lies.
+            if (rows.row_of(end) &&
+                geometry::distance(attr->surface.point_at(end.x, end.y), network.events[*event].point) <= length) {
+                continue;
+            }
             const auto touch = attr->surface.param_near(network.events[*event].point, end, length);
             if (!touch) continue;
-            const geometry::Point2 target = faces::periodic_image_near(attr->surface, *touch, end);
+            const geometry::Point2 target =
+                along_row_from(rows, faces::periodic_image_near(attr->surface, *touch, end), end);
             if (!(geometry::distance(target, end) > faces::imprint_tolerance)) continue;
             auto moved = faces::pcurve_with_end_at(pcurve, at_end, target);
             if (!moved) {

@@ -523,6 +523,40 @@ POLE_CENTRE = (1.032521050768984, 0.9828921006350335, POLE_SIDE)
                  (0, 0, 1), -1e-9 * POLE_SIDE, id="poles along a slanted line, 1e-9 of the side inside"),
     pytest.param(POLE_SIDE, POLE_RADIUS, POLE_CENTRE, (0.29234246390424873, -0.9563136952895702, 0), (0, 0, 1),
                  (0, 0, 1), 1e-8 * POLE_SIDE, id="poles along a slanted line, 1e-8 of the side outside"),
+    # The pole axis turned out of the face: one pole within 5e-10 of it,
+    # the other 2e-9 to 1e-8 off it (the section passing the near pole
+    # within 5e-10 was fitted down to knot spans that its Bezier spans then
+    # refused, and every operation was refused).
+    pytest.param(2, 0.5, (1.1, 0.9, 2), (-0.5697073126981366, -0.7993874792816987, -0.19082252441973235),
+                 (0.11074803890353249, 0.15539661420037784, -0.9816245535713135), (0, 0, 1), -4.322e-09,
+                 id="poles tilted, 2.3e-10 and 8.4e-9 inside"),
+    pytest.param(2, 0.6, (1.1, 0.9, 2), (0.19315338348164726, -0.023250400713965426, -0.9808930570231559),
+                 (-0.9738629940788696, 0.1172265246434092, -0.19454770798898718), (0, 0, 1), 3.4295e-09,
+                 id="poles tilted, 4.4e-10 and 6.4e-9 outside"),
+    pytest.param(2, 0.6, (1, 1, 2), (-0.31404310268243685, -0.4584522557488928, -0.8313834607786831),
+                 (-0.4698409899890948, -0.6858920490736188, 0.5556991462506127), (0, 0, 1), -3.0245e-09,
+                 id="poles tilted, 2.7e-10 outside and 6.3e-9 inside"),
+    pytest.param(2, 0.9, (1.0123, 0.98, 2), (-0.396936685913929, -0.4121538335033479, -0.8201039476213742),
+                 (-0.5688938309840235, -0.5907032198765155, 0.5722145708524369), (0, 0, 1), -4.316e-09,
+                 id="poles tilted, 3.3e-10 outside and 9e-9 inside"),
+    # Poles along z in the block's side y = 0, the upper one (or the lower,
+    # the axis reversed) 7e-10 or 1e-9 below the top face, on the edge
+    # between the two: the touch there moved the meridians' ends along the
+    # pole's row, which slanted them across the chart, and the half ball
+    # measured 0.202 for 0.134 while its STEP text read back right.
+    pytest.param(1, 0.4, (0.5, 0, 0.6 - 7e-10), (0.9841099619945313, 0.17756008195290404, 0),
+                 (-0.17756008195290404, 0.9841099619945313, 0), (0, -1, 0), 0.0,
+                 id="poles along z in a side, the upper one 7e-10 below the top face"),
+    pytest.param(1, 0.4, (0.4919, 0, 0.6 - 1e-9), (0.9451589308795469, -0.326610770457178, 0),
+                 (-0.326610770457178, -0.9451589308795469, 0), (0, -1, 0), 0.0,
+                 id="poles along -z in a side, the lower one 1e-9 below the top face"),
+    # Both poles 1.3e-10 and 6.8e-10 above the face: the ball's half was
+    # written bounded by the three arcs of its section from pole to pole,
+    # which the reader laid with the last meridian a period off, enclosing
+    # more than the sphere's chart, and refused (dropped when not strict).
+    pytest.param(1, 0.4, (0.5293, 0.5433, 1), (0.9014329318770836, -0.3457896557393789, 0.2604768383390865),
+                 (-0.24319755650256283, 0.09329057735006989, 0.9654800964747399), (0, 0, 1), 4.04e-10,
+                 id="poles 1.3e-10 and 6.8e-10 outside, read back from STEP"),
 ])
 def test_a_ball_on_a_blocks_side_with_its_poles_in_that_side(side, radius, centre, x_direction, y_direction, normal,
                                                              height):

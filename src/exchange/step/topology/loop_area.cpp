@@ -168,6 +168,19 @@ bool ends_periods_away(const std::vector<PlannedUse>& uses, const Surface& suppo
     return false;
 }
 
+// How far (relative) the area a loop's samples enclose may exceed the area
+// of a bounded domain before the loop is taken to run round more than it.
+constexpr double domain_area_slack = 0.01;
+
+// Whether `area` is more than the support's whole domain holds, when that
+// is bounded both ways: a loop laid so has run along some use a period off
+// (a meridian from pole to pole laid on the far side of the seam).
+bool exceeds_domain(double area, const Surface& support) {
+    const auto domain = support.domain();
+    const double whole = (domain.u.max() - domain.u.min()) * (domain.v.max() - domain.v.min());
+    return std::isfinite(whole) && std::abs(area) > (1.0 + domain_area_slack) * whole;
+}
+
 }  // namespace
 
 void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense) {
@@ -179,7 +192,9 @@ void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense
     // back along the seam on the side it went out: its area is that of
     // another region, whatever its sign.
     const bool open = meets_pole && ends_periods_away(loop.uses, support, periods);
-    if (winds && !open && ((loop.area > 0.0) == same_sense || !meets_pole)) return;
+    if (winds && !open && !exceeds_domain(loop.area, support) && ((loop.area > 0.0) == same_sense || !meets_pole)) {
+        return;
+    }
     // The uses from the second run of a seam on; without a seam, only in a
     // loop that encloses a region on the wrong side, a run between poles.
     std::optional<std::pair<std::size_t, std::size_t>> run;
@@ -209,7 +224,7 @@ void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense
             if (!translated) continue;
             const double area = signed_area(candidate, support);
             if (open && ends_periods_away(candidate, support, periods)) continue;
-            if (std::abs(area) > least_area && (area > 0.0) == same_sense) {
+            if (std::abs(area) > least_area && (area > 0.0) == same_sense && !exceeds_domain(area, support)) {
                 loop.uses = std::move(candidate);
                 loop.area = area;
                 return;

@@ -11,6 +11,7 @@
 #include "geometry/dim3/intersections/surface_surface/fitting/second_derivatives.h"
 #include "geometry/dim3/nurbs/control_polygon.h"
 #include "geometry/dim3/nurbs/knot_vector.h"
+#include "geometry/tolerance.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 
@@ -146,7 +147,10 @@ private:
     bool refine(const Node& n0, const Node& n1, int depth) {
         const double error = piece_error(n0, n1);
         const double middle = 0.5 * (n0.s + n1.s);
-        const bool splittable = depth < max_depth && nodes_.size() < max_pieces && n0.s < middle && middle < n1.s;
+        // Halves no wider than the parameter tolerance would be knot spans
+        // that the pcurve's Bezier spans and trims refuse as degenerate.
+        const bool splittable = depth < max_depth && nodes_.size() < max_pieces &&
+                                middle - n0.s > tolerance::parameter && n1.s - middle > tolerance::parameter;
         if (!(error > goal_) || !splittable) {
             worst_ = std::max(worst_, error);
             nodes_.push_back(n1);

@@ -255,7 +255,11 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::fitted_pcurve(const Inter
     const double goal = fit_goal * std::min(options.simplification_tolerance, options.linear_tolerance);
     auto hermite = hermite_section_pcurve(*this, from, to, goal);
     if (hermite && *hermite->fitted.deviation <= hermite->goal) return std::move(hermite->fitted);
+    // Hermite pieces that stopped short of the goal (beside a pole that the
+    // section passes closer than the pieces may be short) stay unless an
+    // interpolation comes closer.
     std::optional<SectionPcurve> best;
+    if (hermite) best = std::move(hermite->fitted);
     std::vector<double> fractions;
     std::vector<Point2> uvs;
     for (std::size_t i = 0; i < first_fit_samples; ++i) {

@@ -94,9 +94,11 @@ TEST(UnwrapSeamLoop, TakesTheFirstShiftWithTheWantedSign) {
 
 // Two meridians of a sphere meeting at its poles, each where its inversion
 // put it: laid u = pi apart the loop encloses half the sphere, but the one
-// on the wrong side when it winds against the sense. The second run moves
-// by a period onto the side that gives the sign asked for, whichever run
-// comes first; a loop already on the right side stays.
+// on the wrong side when it winds against the sense, and laid 3 pi apart
+// (a run through vertices at the poles inverted a period off) it encloses
+// more than the whole chart, whatever its sign. The second run moves by a
+// period onto the side that gives the sign asked for and half the sphere,
+// whichever run comes first; a loop already on the right side stays.
 TEST(UnwrapSeamLoop, MovesMeridiansMeetingAtThePolesOntoTheWantedHalf) {
     const Surface sphere = Sphere{Frame::xyz(), 1.0};
     const auto up = [](double u) { return segment({u, -pi / 2}, {u, pi / 2}, 1); };
@@ -113,6 +115,7 @@ TEST(UnwrapSeamLoop, MovesMeridiansMeetingAtThePolesOntoTheWantedHalf) {
         {"up at 0, then down at pi", {up(0.0), down(pi)}, true, -pi},
         {"up at 0, then down at pi, reversed face", {up(0.0), down(pi)}, false, pi},
         {"up at pi, then down at 0", {up(pi), down(0.0)}, true, 0.0},
+        {"down at pi, then up at -2 pi, reversed face", {down(pi), up(-2 * pi)}, false, 0.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -270,6 +270,34 @@ TEST(SectionTrace, MeridianPlaneSectionsBesideThePolesFitToATenthOfTheLinearBudg
     }
 }
 
+// A meridian plane closer to the axis than the parameter tolerance: the
+// section passes both poles within 5e-10, where u turns through half a turn
+// over a stretch shorter than 1e-9 of the circle. Pieces halved down to it
+// were knot spans that the pcurve's Bezier spans refused as degenerate; the
+// pieces stop at that width, and their image stays on the plane within the
+// linear budget.
+TEST(SectionTrace, SectionsPassingAPoleWithinTheParameterToleranceKeepSpansWiderThanIt) {
+    const IntersectionOptions options;
+    for (const double offset : {5e-10, -3e-10, 1e-10}) {
+        SCOPED_TRACE(testing::Message() << "offset " << offset);
+        const Surface sphere = Sphere{Frame::xyz(), 0.5};
+        const double r = std::sqrt(0.25 - offset * offset);
+        const Circle circle{Plane{Frame::from_xz({offset, 0, 0}, Vector3{0, 1, 0}, Vector3{1, 0, 0})}, r};
+        const SectionTrace trace = built(circle, sphere, 0.0, 2.0 * pi);
+        const auto fitted = trace.pcurve_over(options, 0.0, 1.0);
+        ASSERT_TRUE(fitted.has_value());
+        ASSERT_TRUE(fitted->deviation.has_value());
+        const auto nurbs = fitted->pcurve.to_nurbs();
+        ASSERT_TRUE(nurbs.has_value());
+        EXPECT_TRUE(nurbs->bezier_spans().has_value());
+        // Beside the poles the image runs along the circle a little ahead
+        // of or behind it (the deviation, by parameter, is up to 1e-8), but
+        // never off it.
+        EXPECT_TRUE(std::isfinite(*fitted->deviation));
+        EXPECT_LE(largest_distance_off_plane(sphere, fitted->pcurve, circle, {0.25, 0.75}), options.linear_tolerance);
+    }
+}
+
 TEST(SectionTrace, NonFiniteSamplesStayAndMeasureInfinite) {
     // A line on the cylinder along its axis whose points overflow from the
     // fraction 0.18 on (x becomes 2 + 0 inf): the samples from k = 6 on are
