@@ -61,11 +61,13 @@ bool same_sign(double a, double b) { return std::copysign(1.0, a) == std::copysi
 // the tolerance, which defeats the monotone test: an edge that ends where
 // the section, curving away, touches it or cuts its end has every value
 // beyond the tolerance on one side but the last, and a step between those
-// that turns back by a trace. The edge search takes an end within the fit
-// tolerance for the root; with a change of sign every value from such an
-// end up to the change must then lie within the tolerance, so that the
-// edge, a weighted mean of them there, runs within it from the end to the
-// crossing (else it comes near the plane at the end and crosses elsewhere).
+// that turns back by a trace. An edge whose values all lie within the
+// tolerance may lie in the plane, which the tangency tests take up. The
+// edge search takes an end within the fit tolerance for the root; with a
+// change of sign every value from such an end up to the change must then
+// lie within the tolerance, so that the edge, a weighted mean of them
+// there, runs within it from the end to the crossing (else it comes near
+// the plane at the end and crosses elsewhere).
 template <class Values>
 bool has_one_root_at_most(Values&& values, double tolerance, double fit) {
     std::size_t changes = 0;
@@ -74,6 +76,7 @@ bool has_one_root_at_most(Values&& values, double tolerance, double fit) {
     // the last change to the end: whether all lie within the tolerance.
     bool start_run_near = true;
     bool end_run_near = true;
+    bool all_near = true;
     bool first = true;
     bool near_start = false;
     double last = 0.0;
@@ -92,9 +95,10 @@ bool has_one_root_at_most(Values&& values, double tolerance, double fit) {
         const bool near = std::fabs(v) <= tolerance;
         if (changes == 0) start_run_near = start_run_near && near;
         end_run_near = end_run_near && near;
+        all_near = all_near && near;
     }
+    if (all_near || changes > 1) return false;
     if (changes == 0) return true;
-    if (changes > 1) return false;
     const bool near_end = std::fabs(last) <= fit;
     return (!near_start || start_run_near) && (!near_end || end_run_near);
 }
