@@ -12,7 +12,7 @@ import math
 
 import pytest
 
-from campaign_volumes import disc_in_rectangle, integral, lens_area
+from campaign_volumes import disc_in_rectangle, integral, lens_area, segment_area
 from modeling_support import assert_closed_and_oriented
 from vorel.core import Frame, Plane, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
@@ -37,6 +37,9 @@ def _square(side, z, centre=(0.0, 0.0)):
     return faces.polygon([(x - h, y - h, z), (x + h, y - h, z), (x + h, y + h, z), (x - h, y + h, z)])
 
 
+# The campaign frustum's bottom and top sides and its height.
+_BOTTOM, _TOP, _HEIGHT = 1.5360194595142846, 1.3010042564149786, 0.46872569276832066
+
 # Each lofted solid: its sections, its height range, and the shape of its
 # slice at height z: ("disc", radius) or ("square", half side), about the
 # z axis unless a third entry gives the slice's centre. Two sections skin a
@@ -51,6 +54,10 @@ LOFTED = {
     # numbers of its sections' traces differ from the centred one's.
     "cornered frustum": (lambda: loft.faces([_square(2, 0, (1, 1)), _square(1, 1.5, (1, 1))]), (0.0, 1.5),
                          lambda z: ("square", 1 - z / 3, (1.0, 1.0))),
+    # A frustum of the Boolean campaign's modeled family (seed 3, case 417)
+    # in its own frame.
+    "campaign frustum": (lambda: loft.faces([_square(_BOTTOM, 0), _square(_TOP, _HEIGHT)]), (0.0, _HEIGHT),
+                         lambda z: ("square", (_BOTTOM + (_TOP - _BOTTOM) * z / _HEIGHT) / 2)),
     "vase": (lambda: loft.faces([_disc(1, 0), _disc(2, 1), _disc(1, 2)]), (0.0, 2.0),
              lambda z: ("disc", 2 - (z - 1) ** 2)),
     # Radii 1, 1.5, 1 at heights 0, 2, 4: the profile r = 1.5 - (z - 2)^2 / 8.
@@ -64,6 +71,7 @@ LOFTED_VOLUMES = {
     "frustum": 7 / 3,
     "steep frustum": 1.5 / 3 * (4 + 1 + 2),
     "cornered frustum": 1.5 / 3 * (4 + 1 + 2),
+    "campaign frustum": _HEIGHT / 3 * (_BOTTOM ** 2 + _BOTTOM * _TOP + _TOP ** 2),
     "vase": 86 * math.pi / 15,
     # pi times the integral of (3/2 - t^2 / 8)^2 over t in [-2, 2]: 9 - 2 + 1/5.
     "tall vase": 7.2 * math.pi,
@@ -126,6 +134,59 @@ def ball(centre, radius):
             (centre[2] - radius, centre[2] + radius))
 
 
+def _dot(p, q):
+    return sum(a * b for a, b in zip(p, q))
+
+
+def turned_disc(centre, x_dir, y_dir, radius, thickness):
+    """A disc (a short cylinder) from the centre of its bottom, its frame's
+    axes x_dir and y_dir, and its common volume with a square frustum about
+    the z axis where the plane of one wall alone cuts it: the integral along
+    the disc's axis of the area of its slices on the frustum's side of that
+    plane."""
+    axis = (x_dir[1] * y_dir[2] - x_dir[2] * y_dir[1], x_dir[2] * y_dir[0] - x_dir[0] * y_dir[2],
+            x_dir[0] * y_dir[1] - x_dir[1] * y_dir[0])
+
+    def common(lofted):
+        _, (z0, z1), shape = LOFTED[lofted]
+        half0, half1 = shape(z0)[1], shape(z1)[1]
+        slope = (half1 - half0) / (z1 - z0)
+        norm = math.hypot(1.0, slope)
+        # Each bounding plane as its unit normal n and offset c, n.p + c
+        # being the signed distance of p (positive outside).
+        planes = [((sx / norm, sy / norm, -slope / norm), (-half0 + slope * z0) / norm)
+                  for sx, sy in ((1, 0), (-1, 0), (0, 1), (0, -1))]
+        planes += [((0.0, 0.0, -1.0), z0), ((0.0, 0.0, 1.0), -z1)]
+        cuts = []
+        for n, c in planes:
+            d0 = _dot(n, centre) + c
+            rate = _dot(n, axis)
+            reach = radius * math.sqrt(max(0.0, 1.0 - rate * rate))
+            ends = (d0, d0 + rate * thickness)
+            assert max(ends) + reach < 0.0 or min(ends) - reach < 0.0 < max(ends) + reach
+            if max(ends) + reach >= 0.0:
+                cuts.append((d0, rate, reach))
+        if not cuts:
+            return math.pi * radius ** 2 * thickness
+        assert len(cuts) == 1, "more than one wall cuts the disc"
+        d0, rate, reach = cuts[0]
+        # The slice at t along the axis has its part on the frustum's side
+        # beyond the chord (d0 + rate t) / sine from its centre, the sine of
+        # the angle between the axis and the plane's normal; the plane
+        # starts or stops meeting the slice where that reaches the radius.
+        kinks = sorted({0.0, thickness} | {t for t in ((reach - d0) / rate, (-reach - d0) / rate)
+                                           if 0.0 < t < thickness})
+        sine = reach / radius
+
+        def area(t):
+            return segment_area(radius, (d0 + rate * t) / sine)
+
+        return sum(integral(area, lo, hi, 1e-18) for lo, hi in zip(kinks, kinks[1:]))
+
+    build = lambda: solids.cylinder(radius, thickness, Frame(Point(*centre), Vector(*x_dir), Vector(*y_dir)))
+    return build, math.pi * radius ** 2 * thickness, None, None, common
+
+
 def on_vase_wall(z, angle):
     """The (x, y) of the vase's wall, r = 2 - (z - 1)^2, at height z and the angle (rad)."""
     r = 2 - (z - 1) ** 2
@@ -159,6 +220,9 @@ def _common_area(shape, tool):
 
 
 def exact_common(lofted, tool):
+    # A tool whose slices across z are no simple shapes gives its own common.
+    if len(tool) > 4:
+        return tool[4](lofted)
     _, (z0, z1), shape = LOFTED[lofted]
     _, _, slice_at, (t0, t1) = tool
     lo, hi = max(z0, t0), min(z1, t1)
@@ -173,6 +237,20 @@ def exact_common(lofted, tool):
     # steps beside the kinks of a lens's area (where a ball's slice enters
     # the wall's) for minutes.
     return integral(area, lo, hi, 1e-13)
+
+
+# The seed 3 case 417's disc in the campaign frustum's frame: the centre of
+# its bottom, the axes x and y of its frame, its radius and thickness.
+_DIPPING_DISC = ((-0.816116658734539, 0.31713006124742205, 0.3068291182655773),
+                 (-0.8432485720687952, 0.5343110116282257, 0.05868209741275308),
+                 (-0.5362955581802201, -0.8436691013164843, -0.02468849448633632),
+                 0.12443698355679937, 0.003322428247487615)
+
+
+def _dipping_disc(shift):
+    """The dipping disc moved `shift` along -x, deeper through the wall -x."""
+    (x, y, z), x_dir, y_dir, radius, thickness = _DIPPING_DISC
+    return (x - shift, y, z), x_dir, y_dir, radius, thickness
 
 
 # (lofted, name, tool, answered): a pair not yet answered may be refused;
@@ -265,6 +343,14 @@ CASES = [
     # along a line: each side wall's section touches the face's edge there.
     ("steep frustum", "cylinder lying on the bottom", lying_cylinder((-1.82, -0.71, 0.57), 0.57, "x"), True),
     ("steep frustum", "cylinder lying under the top", lying_cylinder((-0.4, -1.72, 0.79), 0.71, "y"), True),
+    # A thin disc, turned, whose bottom rim dips 4.6e-4 through a wall: the
+    # section on the disc's wall is an arc whose top lies within 1e-8 of
+    # a line the search splits the wall's patches along, and the patch
+    # below it, off the wall but within the tolerance at a corner, was
+    # split on into patches within the tolerance of the wall, taken to lie
+    # in it.
+    ("campaign frustum", "thin disc dipping through a wall", turned_disc(*_DIPPING_DISC), True),
+    ("campaign frustum", "thin disc dipping through a wall, moved 1e-9", turned_disc(*_dipping_disc(1e-9)), True),
     ("vase", "block over a corner", block((0.2, 0.3, 0.4), (1, 1, 1)), True),
     ("vase", "block across the seam", block((1.5, -0.25, 0.5), (1, 0.5, 1)), True),
     # A bar through the wall on both sides, across the seam on one.

@@ -53,6 +53,56 @@ bool steps_are_monotone(Values&& values, double tolerance) {
 
 bool same_sign(double a, double b) { return std::copysign(1.0, a) == std::copysign(1.0, b); }
 
+// Whether an edge whose plane distances at its control points are `values`
+// (in order along it) is crossed at most once, and where it is, at the
+// root its edge search finds or within the tolerance of it. The values
+// bound the edge's roots by their changes of sign (zeros skipped), so one
+// change at most means one root at most, also where they turn back within
+// the tolerance, which defeats the monotone test: an edge that ends where
+// the section, curving away, touches it or cuts its end has every value
+// beyond the tolerance on one side but the last, and a step between those
+// that turns back by a trace. An edge whose values all lie within the
+// tolerance may lie in the plane, which the tangency tests take up. The
+// edge search takes an end within the fit tolerance for the root; with a
+// change of sign every value from such an end up to the change must then
+// lie within the tolerance, so that the edge, a weighted mean of them
+// there, runs within it from the end to the crossing (else it comes near
+// the plane at the end and crosses elsewhere).
+template <class Values>
+bool has_one_root_at_most(Values&& values, double tolerance, double fit) {
+    std::size_t changes = 0;
+    double signed_previous = 0.0;
+    // The values from the start up to the first change of sign, and from
+    // the last change to the end: whether all lie within the tolerance.
+    bool start_run_near = true;
+    bool end_run_near = true;
+    bool all_near = true;
+    bool first = true;
+    bool near_start = false;
+    double last = 0.0;
+    for (const double v : values) {
+        if (std::isnan(v)) return false;
+        if (first) near_start = std::fabs(v) <= fit;
+        first = false;
+        last = v;
+        if (v != 0.0) {
+            if (signed_previous != 0.0 && !same_sign(v, signed_previous)) {
+                ++changes;
+                end_run_near = true;
+            }
+            signed_previous = v;
+        }
+        const bool near = std::fabs(v) <= tolerance;
+        if (changes == 0) start_run_near = start_run_near && near;
+        end_run_near = end_run_near && near;
+        all_near = all_near && near;
+    }
+    if (all_near || changes > 1) return false;
+    if (changes == 0) return true;
+    const bool near_end = std::fabs(last) <= fit;
+    return (!near_start || start_run_near) && (!near_end || end_run_near);
+}
+
 // The stretches of each edge searched for a root apart from a pole: an edge
 // that starts on the pole has the plane's distance 0 there.
 constexpr std::size_t pole_exit_steps = 8;
@@ -148,7 +198,7 @@ std::expected<void, IntersectionError> PlanarSeedSearch::visit(const nurbs::Bezi
         found = pole_exit_seeds(patch, c);
         at_pole = found.has_value();
     }
-    if (!found) found = monotone_seeds(patch, c);
+    if (!found) found = monotone_seeds(patch, c, d);
     if (found) {
         results_.seeds.insert(results_.seeds.end(), found->seeds.begin(), found->seeds.end());
         if (found->misses == 0) return {};
@@ -223,7 +273,7 @@ std::optional<PatchSeeds> PlanarSeedSearch::edge_touch_seeds(const nurbs::Bezier
 }
 
 std::optional<PatchSeeds> PlanarSeedSearch::monotone_seeds(const nurbs::BezierSurface& patch,
-                                                           const CoefficientNet& c) const {
+                                                           const CoefficientNet& c, const CoefficientNet& d) const {
     const double tol = options_.linear_tolerance;
     const auto direction = monotone_direction(c, tol);
     if (!direction) return std::nullopt;
@@ -232,7 +282,10 @@ std::optional<PatchSeeds> PlanarSeedSearch::monotone_seeds(const nurbs::BezierSu
     for (const PatchEdge edge : PatchEdge::all()) {
         if (edge.varies_u != along_u) {
             auto values = edge.coefficients(c);
-            if (!strictly_one_side(values, tol) && !steps_are_monotone(values, tol)) return std::nullopt;
+            if (!strictly_one_side(values, tol) && !steps_are_monotone(values, tol) &&
+                !has_one_root_at_most(edge.coefficients(d), tol, options_.fit_tolerance)) {
+                return std::nullopt;
+            }
         }
         if (const auto root = edge_root(patch, edge)) points.push_back(edge.parameters(patch, *root));
     }

@@ -92,10 +92,11 @@ private:
     // the patch lies strictly on one side.
     [[nodiscard]] std::optional<PatchSeeds> edge_touch_seeds(const nurbs::BezierSurface& patch,
                                                              const CoefficientNet& c) const;
-    // Seeds at the edge roots of a patch whose weighted distances are
-    // monotone along u or v.
+    // Seeds at the edge roots of a patch whose weighted distances `c` are
+    // monotone along u or v, and whose edges across that way are each
+    // crossed at most once by the plain distances `d`.
     [[nodiscard]] std::optional<PatchSeeds> monotone_seeds(const nurbs::BezierSurface& patch,
-                                                           const CoefficientNet& c) const;
+                                                           const CoefficientNet& c, const CoefficientNet& d) const;
     // Seeds where the plane leaves a patch one of whose edges collapses onto
     // a point in the plane (a sphere's pole), off that point: a section
     // through the pole runs on out of the patch there. Nothing when no edge

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "geometry/dim3/cylinder.h"
@@ -211,6 +212,34 @@ TEST(PlanarSeeds, ABallsCrossingAcrossACornerOfThePlanarSurfaceIsSeededThere) {
         return seed.point.y < 0.0 && seed.point.z > 0.6;
     });
     EXPECT_TRUE(corner_piece_seeded);
+}
+
+TEST(PlanarSeeds, ASectionToppingOutJustUnderAPatchEdgeIsSeededNotTakenForCoincident) {
+    // Parts of the unit cylinder about z over heights [-1, 1/4 + 1e-9]
+    // against the plane z = x / 4: the section z = cos(t) / 4 tops out at
+    // t = 0 just under the parts' top edge. Along the top edges of the
+    // patches split next to that top the distances dip back by less than
+    // the tolerance, so they failed the monotone test, and were split on
+    // until they lay within the tolerance of the plane, taken to lie in it.
+    const double pi = std::numbers::pi;
+    const auto slope = quad({-2, -2, -0.5}, {2, -2, 0.5}, {-2, 2, -0.5}, {2, 2, 0.5});
+    for (const auto& [from, to] : {std::pair{-pi / 4.0, 0.7}, std::pair{-0.3, pi / 4.0}}) {
+        SCOPED_TRACE(from);
+        const auto part = Cylinder{Frame::xyz(), 1.0}.to_nurbs_over(from, to, -1.0, 0.25 + 1e-9);
+        ASSERT_TRUE(part.has_value());
+        for (const bool plane_first : {true, false}) {
+            SCOPED_TRACE(plane_first);
+            const auto& a = plane_first ? slope : *part;
+            const auto& b = plane_first ? *part : slope;
+            const SurfaceSeeds seeds = seeds_of(a, b);
+            EXPECT_TRUE(seeds.incomplete.empty()) << seeds.incomplete.debug();
+            EXPECT_FALSE(seeds.seeds.empty());
+            for (const TraceState& seed : seeds.seeds) {
+                expect_on_both(seed, a, b);
+                EXPECT_NEAR(seed.point.z, seed.point.x / 4.0, 1e-9);
+            }
+        }
+    }
 }
 
 TEST(PlanarSeeds, PatchInThePlaneIsCoincidentAndGivesNothingElse) {
