@@ -836,6 +836,54 @@ def test_a_torus_and_its_copy_moved_by_about_1e_6(shift):
         assert solid_properties(back).amount == pytest.approx(amount, rel=1e-9, abs=1e-9 * volume), function.__name__
 
 
+
+@pytest.mark.parametrize("major, minor, x_dir, y_dir, shift", [
+    # Seed 6, case 1901 of the campaign: moved by 1.2e-4 of the tube's
+    # radius, 0.63 of it out of the plane, the pair turned at random. Traced,
+    # the section's shallow crossings held the three volumes only to 1.2e-9
+    # of the torus's.
+    pytest.param(0.19161727611548324, 0.11245069461656296,
+                 (-0.4968802124922629, -0.208968859230308, -0.8422838418880109),
+                 (-0.751782548865165, 0.5884930007772653, 0.2974877934604469),
+                 (-1.3355438925389382e-05, -1.9377655061003763e-06, 3.380639862417543e-06),
+                 id="1.2e-4 of r, turned"),
+    # Moved by 1.8e-4 and 2.4e-4 of r, turned about (1, 2, 3) by about 0.7 rad.
+    pytest.param(2.0, 0.5, (0.7816, 0.5501, -0.294), (-0.4829, 0.832, 0.273), (4e-5, -5e-5, 6e-5),
+                 id="1.8e-4 of r, turned"),
+    pytest.param(1.2, 0.6, (0.7816, 0.5501, -0.294), (-0.4829, 0.832, 0.273), (-1e-4, 2e-5, -1e-4),
+                 id="2.4e-4 of r, turned"),
+])
+def test_a_turned_torus_and_its_copy_moved_by_about_1e_4_of_its_tube(major, minor, x_dir, y_dir, shift):
+    # A torus placed by the frame (x_dir, y_dir) at the origin and its copy
+    # moved by `shift` (in the world, out of the torus's plane by a fair
+    # share of it): each Boolean gives the volume of the slice integral
+    # (taken in the torus's own frame) within 1e-9 of the torus's, a closed
+    # mesh and a STEP text that reads back with that volume.
+    def unit(v):
+        n = math.sqrt(sum(c * c for c in v))
+        return tuple(c / n for c in v)
+
+    def cross(a, b):
+        return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+    x = unit(x_dir)
+    z = unit(cross(x, y_dir))
+    y = cross(z, x)
+    local = tuple(sum(a * b for a, b in zip(shift, axis)) for axis in (x, y, z))
+    volume = 2.0 * math.pi**2 * major * minor**2
+    common = moved_torus_common(major, minor, local)
+    expected = {booleans.fuse: 2.0 * volume - common, booleans.cut: volume - common, booleans.intersect: common}
+    torus = solids.torus(major, minor, Frame(Point(0, 0, 0), Vector(*x), Vector(*y)))
+    moved = solids.torus(major, minor, Frame(Point(*shift), Vector(*x), Vector(*y)))
+    for function, amount in expected.items():
+        result = function(torus, moved)
+        assert solid_properties(result).amount == pytest.approx(amount, rel=0, abs=1e-9 * volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(amount, rel=0, abs=1e-2 * volume), function.__name__
+        [back] = step_from_string(step_to_string(result)).solids
+        assert solid_properties(back).amount == pytest.approx(amount, rel=0, abs=1e-9 * volume), function.__name__
+
 def _ball(radius, centre):
     return solids.sphere(radius, Frame(Point(*centre), Vector(1, 0, 0), Vector(0, 1, 0))), 4.0 / 3.0 * math.pi * radius**3
 

@@ -61,13 +61,14 @@ constexpr fitting::SampleCounts branch_counts{512, 512, 2048};
 constexpr int arc_pieces = 8;
 // A copy moved off the equator plane is taken here while its move is at
 // most this share of the tube's radius (its section then two loops round
-// the axis that the first-order distance places to that share; farther
-// moves trace well), leaves the plane by at least this share of it (the
-// loops turn within about that share of a radian where they cross the
-// meridians square to the move, which the pieces' fits still follow) and
-// keeps this share in the plane (a move straight along the axis is a
-// coaxial torus, met in circles).
-constexpr double moved_copy_largest = 1e-4;
+// the axis that the first-order distance places to that share, settled in
+// a few Newton steps; traced, moves of 1e-4 to 5e-4 of it came up to 1e-9
+// of the volume off, farther ones trace well), leaves the plane by at
+// least this share of it (the loops turn within about that share of a
+// radian where they cross the meridians square to the move, which the
+// pieces' fits still follow) and keeps this share in the plane (a move
+// straight along the axis is a coaxial torus, met in circles).
+constexpr double moved_copy_largest = 1e-3;
 constexpr double moved_copy_least_height = 1e-3;
 constexpr double moved_copy_least_in_plane = 1e-3;
 // Newton steps that settle a point of such a loop, and the arcs of even u

@@ -46,7 +46,7 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // (a plane of the turn near one through two Villarceau circles, a move
 // near but not at twice the minor radius, or near twice the distance from
 // the axis to the tube).
-// - moved by a little (up to 1e-4 of r) along a parallel axis, out of the
+// - moved by a little (up to 1e-3 of r) along a parallel axis, out of the
 //   plane and in it by at least 0.1 % of the move each: they
 //   cross along two loops round the axis at angles of about |move| / r,
 //   found on each meridian from the first-order distance c . n and settled

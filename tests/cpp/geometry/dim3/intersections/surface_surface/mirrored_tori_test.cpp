@@ -246,16 +246,17 @@ TEST(MirroredTori, TheBranchesHoldEveryCrossingOfTheMeridians) {
     }
 }
 
-// Moved by a few micrometres out of the plane (or mostly in it), the copy
-// crosses the torus along two loops round the axis at angles of about
-// 1e-6 rad: each loop
+// Moved by a few micrometres out of the plane (or mostly in it), or by up
+// to 1e-3 of the tube's radius, the copy crosses the torus along two loops
+// round the axis at angles of about 1e-6 to 1e-3 rad: each loop
 // comes as accepted branches that join end to end and lie on both tori,
 // and every meridian crossing lies on a branch.
 TEST(MirroredTori, ACopyMovedALittleOutOfThePlaneMeetsItAlongTwoLoops) {
     const double tolerance = IntersectionOptions{}.simplification_tolerance;
     const Torus a{Frame::xyz(), major, minor};
     for (const Vector3& shift :
-         {Vector3{1e-6, 0, 1e-6}, Vector3{-3e-6, 2e-6, 1e-6}, Vector3{1e-5, 0, 3e-7}, Vector3{2e-5, -1e-5, -3e-5}}) {
+         {Vector3{1e-6, 0, 1e-6}, Vector3{-3e-6, 2e-6, 1e-6}, Vector3{1e-5, 0, 3e-7}, Vector3{2e-5, -1e-5, -3e-5},
+          Vector3{5e-5, 2e-5, -4e-5}, Vector3{-1e-4, 1.2e-4, 1e-4}, Vector3{3e-4, 0, 3e-4}}) {
         SCOPED_TRACE(shift.x + 10 * shift.y + 100 * shift.z);
         const Torus b = a.moved(Rigid::translation_by(shift));
         const auto answer = mirrored_tori(a, b, IntersectionOptions{});
@@ -360,7 +361,7 @@ TEST(MirroredTori, LeavesOtherPlacementsAlone) {
         {"moved next to twice the minor radius", moved({2.0 * minor + 1e-9, 0, 0})},
         {"moved beyond", moved({0, 2.0 * major + 0.1, 0})},
         {"moved out of the plane", moved({0.3, 0, 0.1})},
-        {"moved out of the plane by 1e-4", moved({1e-4, 0, 1e-4})},
+        {"moved out of the plane by 1e-3", moved({1e-3, 0, 1e-3})},
         {"moved by 1e-5, nearly in the plane", moved({1e-5, 0, 5e-9})},
         {"moved straight up by 1e-6", moved({0, 0, 1e-6})},
         {"turned about an axis off the centre",

@@ -51,11 +51,14 @@ double widest_turn_gap(const std::vector<BranchSample>& samples) {
 // A torus and its copy moved by a little out of its plane cross along two
 // loops near the torus's outline seen along the move, each running once
 // round the axis, a tube's radius apart: every seed and every sample of the
-// traced answer lies on both tori, and the answer is those two loops.
+// traced answer lies on both tori, and the answer is those two loops. (Up
+// to 1e-3 of the tube's radius, 5e-4 here, the loops are found from the
+// first-order distance instead, see `mirrored_tori`: the least move here is
+// just past that.)
 TEST(TorusSeeds, SeedBothLoopsOfATorusAndItsCopyMovedByALittle) {
     const Vector3 moves[] = {{0.01, 0.02, 0.03},
                              {0.001, 0, 0.002},
-                             {1e-4, 0, 1e-4},
+                             {4e-4, 0, 4e-4},
                              {0.05, -0.04, 0.02},
                              {-0.2, 0.1, 0.3}};
     const IntersectionOptions options;
