@@ -1112,6 +1112,62 @@ std::optional<FaceMesh> mesh_thin_strip(const model::views::Face& face, const Su
     return thin_strip_mesh(support, polygon, corners, pinned, area ? *area > 0.0 : !face.is_reversed());
 }
 
+using EdgeBits = std::array<std::uint64_t, 6>;
+
+EdgeBits edge_bits(const Point3& a, const Point3& b) {
+    return {std::bit_cast<std::uint64_t>(a.x), std::bit_cast<std::uint64_t>(a.y), std::bit_cast<std::uint64_t>(a.z),
+            std::bit_cast<std::uint64_t>(b.x), std::bit_cast<std::uint64_t>(b.y), std::bit_cast<std::uint64_t>(b.z)};
+}
+
+// Whether every side of `mesh` that one triangle alone uses joins two points
+// next to each other round the loop of `strip` (the thin strip's mesh, whose
+// points are the loop's in order): slabs of a strip narrower than a grid
+// step may leave a crossing of a slab line on an edge's chord that no fill
+// takes off again (the points beside it a rounding off the chord), and the
+// face's mesh then parts from its neighbour's there.
+bool keeps_strip_boundary(const FaceMesh& mesh, const FaceMesh& strip) {
+    std::vector<EdgeBits> sides;
+    const std::size_t n = strip.positions.size();
+    sides.reserve(2 * n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Point3& a = strip.positions[k];
+        const Point3& b = strip.positions[(k + 1) % n];
+        sides.push_back(edge_bits(a, b));
+        sides.push_back(edge_bits(b, a));
+    }
+    std::vector<EdgeBits> directed;
+    directed.reserve(mesh.indices.size());
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        for (std::size_t e = 0; e < 3; ++e) {
+            directed.push_back(edge_bits(mesh.positions[mesh.indices[t + e]],
+                                         mesh.positions[mesh.indices[t + (e + 1) % 3]]));
+        }
+    }
+    std::ranges::sort(sides);
+    std::ranges::sort(directed);
+    for (const EdgeBits& edge : directed) {
+        const EdgeBits back{edge[3], edge[4], edge[5], edge[0], edge[1], edge[2]};
+        if (back == edge || std::ranges::binary_search(directed, back)) continue;
+        if (!std::ranges::binary_search(sides, edge)) return false;
+    }
+    return true;
+}
+
+// The thin strip's mesh of a face whose loop is one (`mesh_thin_strip`) in
+// place of `mesh`, where `mesh` does not keep the loop's points as its
+// boundary; none where it does, or where the loop is no thin strip.
+std::optional<FaceMesh> strip_for_open_mesh(const model::views::Face& face, const Surface& support,
+                                            DomainSource& source, SegmentCounts& counts, const FaceMesh& mesh) {
+    const model::views::UnwrappedFaceDomain* domain = source.get();
+    if (domain == nullptr || domain->loops.size() != 1) return std::nullopt;
+    const auto area = face.boundary_signed_area();
+    const double extent = std::hypot(domain->max.x - domain->min.x, domain->max.y - domain->min.y);
+    if (!area || !may_be_thin_strip(*area, extent)) return std::nullopt;
+    auto strip = mesh_thin_strip(face, support, source, counts);
+    if (!strip || keeps_strip_boundary(mesh, *strip)) return std::nullopt;
+    return strip;
+}
+
 std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views::Face& face, DomainSource& source,
                                                               const TessellationSettings& settings,
                                                               SegmentCounts& counts) {
@@ -1127,6 +1183,8 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
     if (!mesh && enclosed) mesh = mesh_domain(face, support, source, settings, counts, false);
     if (!mesh && enclosed && mesh.error() == TessellateError::NotSimplePolygon) {
         if (auto strip = mesh_thin_strip(face, support, source, counts)) mesh = std::move(*strip);
+    } else if (mesh && enclosed) {
+        if (auto strip = strip_for_open_mesh(face, support, source, counts, *mesh)) mesh = std::move(*strip);
     }
     if (!mesh) return mesh;
     return weld_vertices(*mesh);
