@@ -1112,43 +1112,37 @@ std::optional<FaceMesh> mesh_thin_strip(const model::views::Face& face, const Su
     return thin_strip_mesh(support, polygon, corners, pinned, area ? *area > 0.0 : !face.is_reversed());
 }
 
-using EdgeBits = std::array<std::uint64_t, 6>;
+using PositionBits = std::array<std::uint64_t, 3>;
 
-EdgeBits edge_bits(const Point3& a, const Point3& b) {
-    return {std::bit_cast<std::uint64_t>(a.x), std::bit_cast<std::uint64_t>(a.y), std::bit_cast<std::uint64_t>(a.z),
-            std::bit_cast<std::uint64_t>(b.x), std::bit_cast<std::uint64_t>(b.y), std::bit_cast<std::uint64_t>(b.z)};
+PositionBits position_bits(const Point3& p) {
+    return {std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y), std::bit_cast<std::uint64_t>(p.z)};
 }
 
-// Whether every side of `mesh` that one triangle alone uses joins two points
-// next to each other round the loop of `strip` (the thin strip's mesh, whose
-// points are the loop's in order): slabs of a strip narrower than a grid
-// step may leave a crossing of a slab line on an edge's chord that no fill
-// takes off again (the points beside it a rounding off the chord), and the
-// face's mesh then parts from its neighbour's there.
+// Whether every end of a side of `mesh` that one triangle alone uses is a
+// point of `strip` (the thin strip's mesh, whose points are its loop's):
+// slabs of a strip narrower than a grid step may leave a crossing of a
+// slab line on an edge's chord that no fill takes off again (the points
+// beside it a rounding off the chord), and the face's mesh then parts from
+// its neighbour's there. (The mesh may pass over loop points that add
+// nothing, which its neighbour does not hold either.)
 bool keeps_strip_boundary(const FaceMesh& mesh, const FaceMesh& strip) {
-    std::vector<EdgeBits> sides;
-    const std::size_t n = strip.positions.size();
-    sides.reserve(2 * n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const Point3& a = strip.positions[k];
-        const Point3& b = strip.positions[(k + 1) % n];
-        sides.push_back(edge_bits(a, b));
-        sides.push_back(edge_bits(b, a));
-    }
-    std::vector<EdgeBits> directed;
+    std::vector<PositionBits> loop;
+    loop.reserve(strip.positions.size());
+    for (const Point3& p : strip.positions) loop.push_back(position_bits(p));
+    std::ranges::sort(loop);
+    using Side = std::pair<PositionBits, PositionBits>;
+    std::vector<Side> directed;
     directed.reserve(mesh.indices.size());
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         for (std::size_t e = 0; e < 3; ++e) {
-            directed.push_back(edge_bits(mesh.positions[mesh.indices[t + e]],
-                                         mesh.positions[mesh.indices[t + (e + 1) % 3]]));
+            directed.emplace_back(position_bits(mesh.positions[mesh.indices[t + e]]),
+                                  position_bits(mesh.positions[mesh.indices[t + (e + 1) % 3]]));
         }
     }
-    std::ranges::sort(sides);
     std::ranges::sort(directed);
-    for (const EdgeBits& edge : directed) {
-        const EdgeBits back{edge[3], edge[4], edge[5], edge[0], edge[1], edge[2]};
-        if (back == edge || std::ranges::binary_search(directed, back)) continue;
-        if (!std::ranges::binary_search(sides, edge)) return false;
+    for (const auto& [from, to] : directed) {
+        if (from == to || std::ranges::binary_search(directed, Side{to, from})) continue;
+        if (!std::ranges::binary_search(loop, from) || !std::ranges::binary_search(loop, to)) return false;
     }
     return true;
 }
@@ -1182,12 +1176,16 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
     // does not mesh, the face is meshed with them as they were laid out.
     if (!mesh && enclosed) mesh = mesh_domain(face, support, source, settings, counts, false);
     if (!mesh && enclosed && mesh.error() == TessellateError::NotSimplePolygon) {
-        if (auto strip = mesh_thin_strip(face, support, source, counts)) mesh = std::move(*strip);
-    } else if (mesh && enclosed) {
-        if (auto strip = strip_for_open_mesh(face, support, source, counts, *mesh)) mesh = std::move(*strip);
+        if (auto strip = mesh_thin_strip(face, support, source, counts)) return weld_vertices(*strip);
     }
     if (!mesh) return mesh;
-    return weld_vertices(*mesh);
+    // The sides that one triangle alone uses are told once the points of
+    // one vertex drawn twice (a seam's two copies) are welded.
+    FaceMesh welded = weld_vertices(*mesh);
+    if (enclosed) {
+        if (auto strip = strip_for_open_mesh(face, support, source, counts, welded)) return weld_vertices(*strip);
+    }
+    return welded;
 }
 
 }  // namespace
