@@ -1117,6 +1117,56 @@ std::optional<FaceMesh> mesh_thin_strip(const model::views::Face& face, const Su
     return thin_strip_mesh(support, polygon, corners, pinned, area ? *area > 0.0 : !face.is_reversed());
 }
 
+using PositionBits = std::array<std::uint64_t, 3>;
+
+PositionBits position_bits(const Point3& p) {
+    return {std::bit_cast<std::uint64_t>(p.x), std::bit_cast<std::uint64_t>(p.y), std::bit_cast<std::uint64_t>(p.z)};
+}
+
+// Whether every end of a side of `mesh` that one triangle alone uses is a
+// point of `strip` (the thin strip's mesh, whose points are its loop's):
+// slabs of a strip narrower than a grid step may leave a crossing of a
+// slab line on an edge's chord that no fill takes off again (the points
+// beside it a rounding off the chord), and the face's mesh then parts from
+// its neighbour's there. (The mesh may pass over loop points that add
+// nothing, which its neighbour does not hold either.)
+bool keeps_strip_boundary(const FaceMesh& mesh, const FaceMesh& strip) {
+    std::vector<PositionBits> loop;
+    loop.reserve(strip.positions.size());
+    for (const Point3& p : strip.positions) loop.push_back(position_bits(p));
+    std::ranges::sort(loop);
+    using Side = std::pair<PositionBits, PositionBits>;
+    std::vector<Side> directed;
+    directed.reserve(mesh.indices.size());
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        for (std::size_t e = 0; e < 3; ++e) {
+            directed.emplace_back(position_bits(mesh.positions[mesh.indices[t + e]]),
+                                  position_bits(mesh.positions[mesh.indices[t + (e + 1) % 3]]));
+        }
+    }
+    std::ranges::sort(directed);
+    for (const auto& [from, to] : directed) {
+        if (from == to || std::ranges::binary_search(directed, Side{to, from})) continue;
+        if (!std::ranges::binary_search(loop, from) || !std::ranges::binary_search(loop, to)) return false;
+    }
+    return true;
+}
+
+// The thin strip's mesh of a face whose loop is one (`mesh_thin_strip`) in
+// place of `mesh`, where `mesh` does not keep the loop's points as its
+// boundary; none where it does, or where the loop is no thin strip.
+std::optional<FaceMesh> strip_for_open_mesh(const model::views::Face& face, const Surface& support,
+                                            DomainSource& source, SegmentCounts& counts, const FaceMesh& mesh) {
+    const model::views::UnwrappedFaceDomain* domain = source.get();
+    if (domain == nullptr || domain->loops.size() != 1) return std::nullopt;
+    const auto area = face.boundary_signed_area();
+    const double extent = std::hypot(domain->max.x - domain->min.x, domain->max.y - domain->min.y);
+    if (!area || !may_be_thin_strip(*area, extent)) return std::nullopt;
+    auto strip = mesh_thin_strip(face, support, source, counts);
+    if (!strip || keeps_strip_boundary(mesh, *strip)) return std::nullopt;
+    return strip;
+}
+
 std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views::Face& face, DomainSource& source,
                                                               const TessellationSettings& settings,
                                                               SegmentCounts& counts) {
@@ -1131,10 +1181,16 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
     // does not mesh, the face is meshed with them as they were laid out.
     if (!mesh && enclosed) mesh = mesh_domain(face, support, source, settings, counts, false);
     if (!mesh && enclosed && mesh.error() == TessellateError::NotSimplePolygon) {
-        if (auto strip = mesh_thin_strip(face, support, source, counts)) mesh = std::move(*strip);
+        if (auto strip = mesh_thin_strip(face, support, source, counts)) return weld_vertices(*strip);
     }
     if (!mesh) return mesh;
-    return weld_vertices(*mesh);
+    // The sides that one triangle alone uses are told once the points of
+    // one vertex drawn twice (a seam's two copies) are welded.
+    FaceMesh welded = weld_vertices(*mesh);
+    if (enclosed) {
+        if (auto strip = strip_for_open_mesh(face, support, source, counts, welded)) return weld_vertices(*strip);
+    }
+    return welded;
 }
 
 }  // namespace

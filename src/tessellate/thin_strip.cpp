@@ -52,6 +52,11 @@ Side side_between(const PlaneLoop& loop, std::size_t from, std::size_t to, bool 
 
 }  // namespace
 
+bool may_be_thin_strip(double area, double extent) {
+    // The ends of a strip lie in its box, at most its diagonal apart.
+    return std::fabs(area) <= strip_area_share * extent * extent;
+}
+
 std::optional<FaceMesh> thin_strip_mesh(const geometry::dim3::Surface& surface, const PlaneLoop& loop,
                                         std::span<const std::size_t> corners, const PinnedPoints& pinned,
                                         bool counter_clockwise) {

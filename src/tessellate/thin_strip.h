@@ -30,4 +30,9 @@ namespace vorel::tessellate {
                                                       std::span<const std::size_t> corners, const PinnedPoints& pinned,
                                                       bool counter_clockwise);
 
+// Whether a loop enclosing `area` (signed) in a chart box whose diagonal is
+// `extent` long may be a thin strip: false where it encloses too much for
+// any two of its points to end one.
+[[nodiscard]] bool may_be_thin_strip(double area, double extent);
+
 }  // namespace vorel::tessellate

@@ -720,10 +720,14 @@ def test_the_reference_common_volume_of_tori_moved_in_their_plane():
     pytest.param(1.0000002, (0.6, 0.8), True, id="2e-7 past twice r"),
     pytest.param(1.00000005, (0.6, 0.8), True, id="5e-8 past twice r"),
     pytest.param(1.00000002, (1.0, 0.0), True, id="2e-8 past twice r"),
+    pytest.param(1.00000001, (1.0, 0.0), True, id="1e-8 past twice r"),
     # Just short of twice r, the sphere's curves pass as close to each other
     # at the equators; the common part is one solid.
     pytest.param(0.9999999, (1.0, 0.0), False, id="1e-7 short of twice r"),
     pytest.param(0.99999998, (0.6, 0.8), False, id="2e-8 short of twice r"),
+    # Short by the tolerance, the curves are taken through the points where
+    # the equators would touch.
+    pytest.param(0.999999995, (0.6, 0.8), False, id="5e-9 short of twice r"),
     # Just short of twice R, near the middle the curves of a cut pass within
     # 0.006 to 0.04 rad of each other (closer still nearer to it); the
     # common part is one solid.
@@ -731,6 +735,15 @@ def test_the_reference_common_volume_of_tori_moved_in_their_plane():
     pytest.param(2.99997, (1.0, 0.0), False, id="3e-5 short of twice R"),
     pytest.param(2.999999, (0.6, 0.8), False, id="1e-6 short of twice R"),
     pytest.param(2.9999997, (1.0, 0.0), False, id="3e-7 short of twice R"),
+    # Closer, the common part's neck is two faces a thousandth wide round
+    # the tube, each narrower than a step of the torus's grid: meshed in
+    # slabs, a crossing of a slab line stayed on the chord of a curve whose
+    # points beside it lie a rounding off it, and the neck's mesh parted
+    # from the lens's there; meshed as strips, they keep the curves'
+    # points.
+    pytest.param(2.9999998, (1.0, 0.0), False, id="2e-7 short of twice R"),
+    pytest.param(2.9999999, (0.6, 0.8), False, id="1e-7 short of twice R"),
+    pytest.param(2.99999999, (1.0, 0.0), False, id="1e-8 short of twice R"),
 ])
 def test_a_torus_and_its_copy_moved_in_the_plane_near_a_change_of_the_section(d, direction, common_in_two):
     # The torus (1.5, 0.5) and its copy moved by d in its plane, next to a

@@ -25,25 +25,26 @@ constexpr double two_pi = 2.0 * pi;
 // curves it has; next to that the curves pass close to each other in hairpin
 // turns, and the faces between them are thin. Their meshes hold (two faces
 // that bridge the gap between the tips by one chord have it split on one of
-// them), down to a turned copy 1e-8 rad past twice the Villarceau angle
-// (1 - 1.6e-8, the tips 2e-4 rad apart; 1e-9 past, the fit is not
-// accepted), a copy moved in the plane 2e-8 past twice r (1 - 1e-8; 1e-8
-// past, the fits of the pieces are not accepted) and one 3e-7 short of
-// twice R (1 - 5e-8); 1e-7 and 2e-7 short of twice R (1 - 1.7e-8 and
-// 1 - 3.4e-8) the common part's mesh comes out open, its faces' meshes
-// parting along the thin neck at the middle. Next to twice the Villarceau
-// angle or twice r the curves turn within a few hundredths of a radian,
-// which an open fit over the whole branch does not follow, but fits over
-// pieces of it do (see `fitted_arcs`).
+// them; a neck narrower than a grid step is meshed as a strip), down to a
+// turned copy 1e-8 rad past twice the Villarceau angle (1 - 1.6e-8, the tips
+// 2e-4 rad apart; 1e-9 past, the fit is not accepted), a copy moved in the
+// plane 2e-8 past twice r (1 - 1e-8; closer, within the tolerance, see
+// `moved_mirrors`) and one 1e-8 short of twice R (1 - 1.7e-9; 5e-9 short,
+// the search of the general path runs out of visits). Next to twice the
+// Villarceau angle or twice r the curves turn within a few hundredths of a
+// radian, which an open fit over the whole branch does not follow, but fits
+// over pieces of it do (see `fitted_arcs`).
 constexpr double turned_clearance = 1e-8;
-constexpr double moved_clearance = 3e-8;
-constexpr double moved_past_tube_clearance = 1e-9;
+constexpr double moved_clearance = 1e-9;
 // The share of a branch's angle at either end left out of that bound: a
 // branch may end where its cosine reaches 1, at a touching point where the
 // two curves of a cut cross (a move of twice r), but its middle half
 // keeps clear of any other. Within the rounding of 1 it may reach it.
 constexpr double end_margin = 0.25;
 constexpr double end_rounding = 1e-12;
+// How many times its first-order bound the cosine of a move within the
+// tolerance of one where the tori touch at more points may reach past 1.
+constexpr double end_reach_factor = 2.0;
 // Angles per whole turn at which a branch's cosine is looked at for its
 // largest value.
 constexpr int cosine_samples = 720;
@@ -202,6 +203,8 @@ struct Mirror {
     std::vector<Point2> touching;
     // How far below 1 a branch's cosine must stay.
     double clearance = turned_clearance;
+    // How far past 1 a branch's cosine may reach next to its ends.
+    double end_reach = end_rounding;
 };
 
 // A plane through the centre tilted from the equator plane by the
@@ -244,33 +247,59 @@ std::optional<Mirror> turned_mirror(const Torus& a, const Torus& b, const Inters
 // `b` is `a` moved by d in the equator plane: the plane that bisects d and
 // the sphere about its middle, and the points where the top and bottom
 // circles (v = +-pi/2) cross, at s = |d| / 2 along d, with those where
-// equators touch at the moves below.
-std::optional<Mirror> moved_mirror(const Torus& a, const Torus& b, const IntersectionOptions& options) {
+// equators touch at the moves below. Moved short of such a move by no more
+// than the tolerance, two placements: first the one that touches at the
+// points of that move too, then the one as it is; moved past it, the one
+// as it is.
+std::vector<Mirror> moved_mirrors(const Torus& a, const Torus& b, const IntersectionOptions& options) {
     const Vector3& z = a.frame.z_dir;
-    if (cross(z, b.frame.z_dir).length() > options.angular_tolerance) return std::nullopt;
+    if (cross(z, b.frame.z_dir).length() > options.angular_tolerance) return {};
     const Vector3 offset = b.frame.origin - a.frame.origin;
     const double height = dot(offset, z);
-    if (std::fabs(height) > options.linear_tolerance) return std::nullopt;
+    if (std::fabs(height) > options.linear_tolerance) return {};
     const Vector3 in_plane = offset - height * z;
     const double s = 0.5 * in_plane.length();
     const double major = a.major_radius;
-    if (!(2.0 * s > options.linear_tolerance) || !(s < major)) return std::nullopt;
+    const double minor = a.minor_radius;
+    if (!(2.0 * s > options.linear_tolerance) || !(s < major)) return {};
     const double psi = std::atan2(dot(in_plane, a.frame.y_dir), dot(in_plane, a.frame.x_dir));
     const double w = std::acos(s / major);
-    Mirror mirror{{Cut{1.0, psi, -s, 0.0, 0.0}, Cut{s, psi, -s * s, 0.0, -major * a.minor_radius}},
-                  {Point2{psi + w, 0.5 * pi}, Point2{psi - w, 0.5 * pi}, Point2{psi + w, -0.5 * pi},
-                   Point2{psi - w, -0.5 * pi}},
-                  std::fabs(s - a.minor_radius) < std::fabs(s - major) ? moved_past_tube_clearance : moved_clearance};
+    const Mirror as_it_is{{Cut{1.0, psi, -s, 0.0, 0.0}, Cut{s, psi, -s * s, 0.0, -major * minor}},
+                          {Point2{psi + w, 0.5 * pi}, Point2{psi - w, 0.5 * pi}, Point2{psi + w, -0.5 * pi},
+                           Point2{psi - w, -0.5 * pi}},
+                          moved_clearance};
+    Mirror touching = as_it_is;
+    // How far s falls short of the move (half of it) where more points touch.
+    double short_by = HUGE_VAL;
     // Moved by twice r, the outer equator of each touches the inner one of
     // the other, at two more points.
-    if (std::fabs(s - a.minor_radius) <= options.linear_tolerance) {
-        mirror.touching.push_back({psi, 0.0});
-        mirror.touching.push_back({psi + pi, pi});
+    if (std::fabs(s - minor) <= options.linear_tolerance) {
+        touching.touching.push_back({psi, 0.0});
+        touching.touching.push_back({psi + pi, pi});
+        short_by = minor - s;
     }
     // Moved by twice R - r, the inner equators touch at the middle, where
     // the plane's cut, tangent to both tori there, crosses itself.
-    if (std::fabs(s - (major - a.minor_radius)) <= options.linear_tolerance) mirror.touching.push_back({psi, pi});
-    return mirror;
+    if (std::fabs(s - (major - minor)) <= options.linear_tolerance) {
+        touching.touching.push_back({psi, pi});
+        short_by = major - minor - s;
+    }
+    if (!std::isfinite(short_by)) return {as_it_is};
+    if (short_by == 0.0) return {touching};
+    const double miss = std::fabs(short_by);
+    // Next to such a move the curves of a cut pass each other next to those
+    // points, their cosines there off 1 by at most the miss times the
+    // largest slope of a cosine in s, (1 + R r / s^2) / (R - r). Where the
+    // curves as they are do not hold, those past 1, taken as 1 there, end
+    // at the points, which the fits then hold to the surfaces; those that
+    // keep below 1 and pass the points a little off, round the other angle,
+    // are left out by a clearance as wide.
+    touching.end_reach += end_reach_factor * miss * (1.0 + major * minor / (s * s)) / (major - minor);
+    touching.clearance = std::max(touching.clearance, touching.end_reach);
+    // Just past it, the curves that end at the points so bound faces whose
+    // meshes may part along them.
+    if (short_by < 0.0) return {as_it_is};
+    return {touching, as_it_is};
 }
 
 bool are_equal_rings(const Torus& a, const Torus& b, double linear_tolerance) {
@@ -352,7 +381,8 @@ bool is_same_arc(const Torus& a, const Arc& arc, const Arc& other) {
 // tube or round the axis gives whole pieces in one angle; a curve that
 // goes round neither, a move past twice R - r, gives some pieces in each),
 // each piece once.
-std::vector<Arc> arcs_of(const Torus& a, const Cut& cut, const std::vector<Point2>& touching, double clearance) {
+std::vector<Arc> arcs_of(const Torus& a, const Cut& cut, const std::vector<Point2>& touching, double clearance,
+                         double end_reach) {
     std::vector<Arc> arcs;
     for (const bool by_v : {true, false}) {
         for (const double side : {1.0, -1.0}) {
@@ -365,7 +395,7 @@ std::vector<Arc> arcs_of(const Torus& a, const Cut& cut, const std::vector<Point
                 const double to = last ? angles.front().first + two_pi : angles[k + 1].first;
                 const Point2 end = last ? angles.front().second : angles[k + 1].second;
                 const double margin = end_margin * (to - from);
-                if (!(curve.largest_cosine(from, to) <= 1.0 + end_rounding) ||
+                if (!(curve.largest_cosine(from, to) <= 1.0 + end_reach) ||
                     !(curve.largest_cosine(from + margin, to - margin) <= 1.0 - clearance)) {
                     continue;
                 }
@@ -545,22 +575,17 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mov
     return out;
 }
 
-}  // namespace
-
-std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mirrored_tori(
-    const Torus& a, const Torus& b, const IntersectionOptions& options) {
-    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
-    if (!are_equal_rings(a, b, options.linear_tolerance)) return std::nullopt;
-    std::optional<Mirror> mirror = turned_mirror(a, b, options);
-    if (!mirror) mirror = moved_mirror(a, b, options);
-    if (!mirror) return moved_copy(a, b, options);
+// The section of `a` and `b` as `mirror` places them, or nothing where its
+// arcs do not end four at each touching point or a fit is not accepted.
+std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mirror_section(
+    const Torus& a, const Torus& b, const Mirror& mirror, const IntersectionOptions& options) {
     std::array<std::vector<Arc>, 2> cut_arcs;
     std::vector<Arc> arcs;
     for (std::size_t k = 0; k < cut_arcs.size(); ++k) {
-        cut_arcs[k] = arcs_of(a, mirror->cuts[k], mirror->touching, mirror->clearance);
+        cut_arcs[k] = arcs_of(a, mirror.cuts[k], mirror.touching, mirror.clearance, mirror.end_reach);
         arcs.insert(arcs.end(), cut_arcs[k].begin(), cut_arcs[k].end());
     }
-    if (arcs.size() != 2 * mirror->touching.size() || !ends_four_at_each(arcs, mirror->touching)) {
+    if (arcs.size() != 2 * mirror.touching.size() || !ends_four_at_each(arcs, mirror.touching)) {
         return std::nullopt;
     }
     const Surface first{a};
@@ -577,6 +602,26 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
         for (auto& branch : *branches) out.intersections.emplace_back(std::move(branch));
     }
     return out;
+}
+
+}  // namespace
+
+std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mirrored_tori(
+    const Torus& a, const Torus& b, const IntersectionOptions& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    if (!are_equal_rings(a, b, options.linear_tolerance)) return std::nullopt;
+    std::vector<Mirror> mirrors;
+    if (auto turned = turned_mirror(a, b, options)) {
+        mirrors.push_back(std::move(*turned));
+    } else {
+        mirrors = moved_mirrors(a, b, options);
+    }
+    if (mirrors.empty()) return moved_copy(a, b, options);
+    for (const Mirror& mirror : mirrors) {
+        auto section = mirror_section(a, b, mirror, options);
+        if (!section || *section) return section;
+    }
+    return std::nullopt;
 }
 
 namespace {

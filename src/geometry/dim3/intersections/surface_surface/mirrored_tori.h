@@ -44,8 +44,10 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // lenses between them. Nothing where a cut's curves come near a point
 // where it touches the torus, or near a change in how many curves it has
 // (a plane of the turn near one through two Villarceau circles, a move
-// near but not at twice the minor radius, or near twice the distance from
-// the axis to the tube).
+// near but not within the tolerance of twice the minor radius or twice
+// R - r, or near twice the distance from the axis to the tube; a move
+// short of twice r or twice R - r by up to the tolerance is met as one
+// that touches there too, its cut's cosines a little past 1 taken as 1).
 // - moved by a little (up to 1e-3 of r) along a parallel axis, out of the
 //   plane and in it by at least 0.1 % of the move each: they
 //   cross along two loops round the axis at angles of about |move| / r,

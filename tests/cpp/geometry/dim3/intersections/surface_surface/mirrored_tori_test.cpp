@@ -80,13 +80,17 @@ struct Scene {
             }
         }
         // Moved by twice r, the outer equator of each touches the inner one
-        // of the other.
-        if (std::fabs(s - minor) < 1e-12) {
+        // of the other; moved short of it by up to the tolerance, the tori
+        // are met as touching there too.
+        const double reach_short = IntersectionOptions{}.linear_tolerance;
+        if (minor - s >= -1e-12 && minor - s <= reach_short) {
             points.push_back(motion.apply(Point3{0, 0, 0} + (major + minor) * along));
             points.push_back(motion.apply(Point3{0, 0, 0} - (major - minor) * along));
         }
         // Moved by twice R - r, the inner equators touch at the middle.
-        if (std::fabs(s - (major - minor)) < 1e-12) points.push_back(motion.apply(Point3{0, 0, 0} + s * along));
+        if (major - minor - s >= -1e-12 && major - minor - s <= reach_short) {
+            points.push_back(motion.apply(Point3{0, 0, 0} + (major - minor) * along));
+        }
         return points;
     }
 };
@@ -306,6 +310,10 @@ TEST(MirroredTori, BranchesTurningSharplyAreFittedInPieces) {
         {"turned 1e-5 short of a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) - 1e-5, none, placed},
         {"moved 1e-6 past twice the minor radius", none, 0.0, {2.0 * minor + 1e-6, 0, 0}, Rigid::identity()},
         {"moved 2e-8 past twice the minor radius", none, 0.0, {2.0 * minor + 2e-8, 0, 0}, Rigid::identity()},
+        // Short of it by the tolerance, the curves of the sphere's cut pass
+        // each other next to the points where the equators would touch, and
+        // are taken through them.
+        {"moved 1e-9 short of twice the minor radius", none, 0.0, {0, 2.0 * minor - 1e-9, 0}, placed},
     };
     for (const Scene& scene : near) {
         SCOPED_TRACE(scene.name);
