@@ -568,14 +568,32 @@ std::expected<void, FaceImprintSplitError> lay_in_the_chart(const model::Model& 
         return p.x >= chart.min.x && p.x <= chart.max.x && p.y >= chart.min.y && p.y <= chart.max.y &&
                domain->classify(p).is<model::views::TrimClassification::Inside>();
     };
-    for (auto& imprint : placed) {
-        const geometry::Point2 stored = imprint.pcurve.point_at(0.5);
-        if (inside(stored)) continue;
+    std::vector<bool> held(placed.size());
+    for (std::size_t k = 0; k < placed.size(); ++k) held[k] = inside(placed[k].pcurve.point_at(0.5));
+    // A link outside moves only where it then meets a link the chart holds:
+    // imprints laid outside it together keep their image.
+    const auto meets_held = [&](const geometry::dim2::TrimmedCurve2& pcurve, std::size_t k) {
+        for (std::size_t j = 0; j < placed.size(); ++j) {
+            if (j == k || !held[j]) continue;
+            for (const double s : {0.0, 1.0}) {
+                for (const double t : {0.0, 1.0}) {
+                    if (geometry::distance(pcurve.point_at(s), placed[j].pcurve.point_at(t)) <= imprint_tolerance) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    };
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        if (held[k]) continue;
+        const geometry::Point2 stored = placed[k].pcurve.point_at(0.5);
         const auto middle = periodic_image_near(attr->surface, stored, centre);
         if (middle == stored || !inside(middle)) continue;
-        auto moved = imprint.pcurve.translated(middle.x - stored.x, middle.y - stored.y);
+        auto moved = placed[k].pcurve.translated(middle.x - stored.x, middle.y - stored.y);
         if (!moved) return std::unexpected(FaceImprintSplitError::Nurbs{moved.error()});
-        imprint.pcurve = std::move(*moved);
+        if (!meets_held(*moved, k)) continue;
+        placed[k].pcurve = std::move(*moved);
     }
     return {};
 }
