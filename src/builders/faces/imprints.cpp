@@ -543,6 +543,61 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_band_t
     return splits;
 }
 
+// The open imprints `placed` with each one whose middle the face's trim does
+// not hold moved by whole periods to the image whose middle it holds, where
+// there is one. Laying the imprints on one image joins them end to end, and a
+// chain of sections round a wall whose chart covers one period, its boundary
+// running along a seam edge, may be joined where it crosses the seam: its
+// links then run from one end one period past the other, outside the chart
+// beyond the seam. Laid in the chart, each link keeps to its side of the
+// seam, and the chain runs from the seam edge's one use back to the other.
+// Error: TrimDomainFailed, Nurbs.
+std::expected<void, FaceImprintSplitError> lay_in_the_chart(const model::Model& model, FaceKey face,
+                                                            std::vector<FaceImprint>& placed) {
+    const auto* attr = model.faces().get(face);
+    if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const auto periods = attr->surface.periodicity();
+    if (!periods.period_u() && !periods.period_v()) return {};
+    const auto domain = model::views::FaceTrimDomain::create(model.face_unchecked(face), imprint_tolerance);
+    if (!domain) return std::unexpected(FaceImprintSplitError::TrimDomainFailed{domain.error()});
+    const auto& chart = domain->domain();
+    const geometry::Point2 centre{(chart.min.x + chart.max.x) / 2.0, (chart.min.y + chart.max.y) / 2.0};
+    // The trim classifies every periodic image alike: the image itself must
+    // lie in the chart's box.
+    const auto inside = [&](geometry::Point2 p) {
+        return p.x >= chart.min.x && p.x <= chart.max.x && p.y >= chart.min.y && p.y <= chart.max.y &&
+               domain->classify(p).is<model::views::TrimClassification::Inside>();
+    };
+    std::vector<bool> held(placed.size());
+    for (std::size_t k = 0; k < placed.size(); ++k) held[k] = inside(placed[k].pcurve.point_at(0.5));
+    // A link outside moves only where it then meets a link the chart holds:
+    // imprints laid outside it together keep their image.
+    const auto meets_held = [&](const geometry::dim2::TrimmedCurve2& pcurve, std::size_t k) {
+        for (std::size_t j = 0; j < placed.size(); ++j) {
+            if (j == k || !held[j]) continue;
+            for (const double s : {0.0, 1.0}) {
+                for (const double t : {0.0, 1.0}) {
+                    if (geometry::distance(pcurve.point_at(s), placed[j].pcurve.point_at(t)) <= imprint_tolerance) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    };
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        if (held[k]) continue;
+        const geometry::Point2 stored = placed[k].pcurve.point_at(0.5);
+        const auto middle = periodic_image_near(attr->surface, stored, centre);
+        if (middle == stored || !inside(middle)) continue;
+        auto moved = placed[k].pcurve.translated(middle.x - stored.x, middle.y - stored.y);
+        if (!moved) return std::unexpected(FaceImprintSplitError::Nurbs{moved.error()});
+        if (!meets_held(*moved, k)) continue;
+        placed[k].pcurve = std::move(*moved);
+    }
+    return {};
+}
+
 // The split of `split_face_by_imprints_edit`, crossings beside shared ends
 // taken as those ends within `join` (in the face's parameters).
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_joined(
@@ -551,7 +606,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_j
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto rows = CollapsedRows::of(attr->surface);
     const auto parts = partition(imprints, rows);
-    const auto placed = placed_imprints(attr->surface, picked(imprints, parts.open));
+    auto placed = placed_imprints(attr->surface, picked(imprints, parts.open));
     if (!placed) return std::unexpected(placed.error());
 
     if (parts.closed.empty()) {
@@ -575,6 +630,8 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_j
         ring->insert(ring->end(), std::make_move_iterator(islands->begin()), std::make_move_iterator(islands->end()));
         return std::move(*ring);
     }
+
+    if (auto laid = lay_in_the_chart(edit.model(), face, *placed); !laid) return std::unexpected(laid.error());
 
     // On a band where an imprint leaves the end of one across it, those
     // across are cut first (see `split_across_band_first`).
