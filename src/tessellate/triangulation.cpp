@@ -501,9 +501,11 @@ constexpr std::size_t no_link = std::numeric_limits<std::size_t>::max();
 namespace {
 
 // `ear_clip_into`, a point blocking an ear within a length of its sides
-// with `by_length`.
-bool ear_clip_by(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles, bool by_length) {
+// with `by_length`; `on_line` tells whether a corner was cut for lying on
+// the line through its neighbours, where no ear was left.
+bool ear_clip_by(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles, bool by_length, bool& on_line) {
     triangles.clear();
+    on_line = false;
     const std::size_t size = loop.size();
     if (size < 3) return false;
     EarScratch& scratch = ear_scratch();
@@ -618,7 +620,10 @@ bool ear_clip_by(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles,
         // no area, and cutting it lays a sliver outside the loop.
         for (const bool by_area : {false, true}) {
             for (std::size_t at = head, i = 0; i < count && !cut; ++i, at = next[at]) {
-                if (is_collinear(at, by_area)) cut = at;
+                if (is_collinear(at, by_area)) {
+                    cut = at;
+                    on_line = true;
+                }
             }
         }
         if (!cut) {
@@ -660,9 +665,22 @@ bool ear_clip_by(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles,
 // within the area tolerance of the ears beside it, which no point blocks
 // within a length. Only then, since a loop that clips either way keeps the
 // triangles it had (slivers along a crescent cut by the area rule mesh
-// closed).
+// closed). So too where the area rule clipped only by cutting a corner on
+// the line through its neighbours: in a loop that encloses less than the
+// area tolerance (a sliver of a curved wall 5e-7 by 1.5e-3 in the chart),
+// every point blocks every ear, and the corner cut between two points of
+// one straight side lays a flat triangle whose chord refinement splits
+// apart from the side. Clipped by length, such a loop keeps its sides; it
+// keeps the area rule's triangles where it too needs a cut on the line.
 bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles) {
-    return ear_clip_by(loop, triangles, false) || ear_clip_by(loop, triangles, true);
+    bool on_line = false;
+    if (ear_clip_by(loop, triangles, false, on_line) && !on_line) return true;
+    thread_local std::vector<TriangleIndices> by_length;
+    bool by_length_on_line = false;
+    if (ear_clip_by(loop, by_length, true, by_length_on_line) && (!by_length_on_line || triangles.empty())) {
+        triangles.swap(by_length);
+    }
+    return !triangles.empty();
 }
 
 std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop) {

@@ -57,9 +57,11 @@ class PinnedPoints;
 // left; when no ear is left, a corner within 1e-9 of the line through its
 // neighbours is cut, else one whose triangle with them is below 1e-9 in
 // twice its area. A point blocks an ear within 1e-9 of an area off its
-// sides; a loop that no ear clips so is clipped again with the points taken
+// sides; a loop that no ear clips so, or that clips only by cutting a
+// corner on its neighbours' line, is clipped again with the points taken
 // within 1e-9 of a length off sides shorter than a unit (a neck a few 1e-9
-// wide between chords a tenth long). None when neither is found.
+// wide between chords a tenth long), which is kept where it needs no such
+// cut. None when neither is found.
 [[nodiscard]] std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop);
 // `ear_clip` into `triangles` (cleared first, empty on failure), reusing
 // their memory; false when it fails.

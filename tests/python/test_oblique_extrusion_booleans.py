@@ -225,6 +225,21 @@ CASES = {
         (True, (0.5, 0, 2), lambda: _block((0.6, 0.6, 0.8), (0.39975, -0.3, 1.599)), False),
     "ring along (0, 0.3, 2), block whose side cuts the inner wall 1e-4 deep at the top rim":
         (True, (0, 0.3, 2), lambda: _block((0.6, 0.6, 0.8), (-0.3, 0.799985, 1.5999)), False),
+    "ring along (0, 0.3, 2), block whose side cuts the inner wall 1e-5 deep at the top rim":
+        (True, (0, 0.3, 2), lambda: _block((0.6, 0.6, 0.8), (-0.3, 0.7999985, 1.5999)), False),
+    # 1e-6 deep, the sliver of the wall is 1.5e-7 across by 7.7e-4 in the
+    # block's side, 5e-7 by 1.5e-3 in the wall's chart: less than the
+    # clipping's area tolerance. Cut by the middle point of its rim, on the
+    # line of the rim's ends, it had a flat triangle along the rim whose
+    # chord was split into points the top face does not take.
+    "ring along (0, 0.3, 2), block whose side cuts the inner wall 1e-6 deep at the top rim":
+        (True, (0, 0.3, 2), lambda: _block((0.6, 0.6, 0.8), (-0.3, 0.79999985, 1.5999)), False),
+    "ring along (0, 0.3, 2), block whose side cuts the inner wall 3e-7 deep at the top rim":
+        (True, (0, 0.3, 2), lambda: _block((0.6, 0.6, 0.8), (-0.3, 0.799999955, 1.5999)), False),
+    "ring along (0.5, 0.4, 2), block whose side cuts the inner wall 1e-6 deep at the top rim":
+        (True, (0.5, 0.4, 2), lambda: _block((0.6, 0.6, 0.8), (0.19975, 0.8999998, 1.599)), False),
+    "ring along (0.5, 0, 2), block whose end cuts the inner wall 1e-6 deep at the top rim":
+        (True, (0.5, 0, 2), lambda: _block((0.6, 0.6, 0.8), (0.39999975, -0.3, 1.599)), False),
     # Turned tools: the identities and the meshes only. The block's plane
     # face crosses the inner wall along one section that leaves the face
     # at its corner and comes back within one patch of the wall, and the

@@ -377,7 +377,10 @@ def polygon_in_disc(corners, radius):
 # radius 1, times the height the block shares with the ring. A side turned
 # 1e-3 rad off the wall's tangent into the hole crosses the inner rim again
 # 2e-3 on, where the rim's circle leaves the block's faces: the searches
-# for those crossings settled the two as one touch.
+# for those crossings settled the two as one touch. As deep as the hole is
+# wide, such a block's far corner comes within 1e-6 (2.5e-5 turned 5e-3
+# rad) of the rim opposite, outside it: the far side leaves a sliver of
+# the material 5e-7 (1.25e-5) thick in the block there.
 @pytest.mark.parametrize("at, turn, width, depth", [
     (0.0, 1.8231, 2.0, 0.5),
     (math.pi, math.pi + 0.0056, 1.0, 1.0),
@@ -387,9 +390,13 @@ def polygon_in_disc(corners, radius):
     (0.5, 0.5 + math.pi / 2 + 1e-3, 1.5, 1.0),
     (2.0, 2.0 + math.pi / 2 + 1e-3, 1.5, 1.0),
     (4.0, 4.0 + math.pi / 2 + 1e-3, 1.0, 0.5),
+    (0.5, 0.5 + math.pi / 2 + 1e-3, 1.5, 2.0),
+    (2.0, 2.0 + math.pi / 2 + 5e-3, 1.5, 2.0),
+    (4.0, 4.0 + math.pi / 2 + 2e-2, 1.5, 2.0),
 ], ids=["far corner by the outer rim", "side into the hole", "side a quarter turn on", "sliver in the hole",
         "across the hole", "side 1e-3 rad into the hole at 0.5 rad", "side 1e-3 rad into the hole at 2 rad",
-        "side 1e-3 rad into the hole at 4 rad"])
+        "side 1e-3 rad into the hole at 4 rad", "as deep as the hole, 1e-3 rad", "as deep as the hole, 5e-3 rad",
+        "as deep as the hole, 2e-2 rad"])
 @pytest.mark.parametrize("bottom, height", [(-1, 1), (0, 0.5)], ids=["under the ring", "in the ring"])
 def test_a_turned_block_with_a_corner_on_a_rings_inner_rim(at, turn, width, depth, bottom, height):
     ring = revolve.face(faces.polygon(SQUARE), Z, 2 * math.pi)

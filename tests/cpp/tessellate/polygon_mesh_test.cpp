@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/sphere.h"
@@ -78,6 +79,37 @@ TEST(ClippedPolygonMesh, SmallFacesThatAreNotThinMesh) {
         ASSERT_TRUE(mesh.has_value());
         EXPECT_GT(signed_area(loop), 0.0);
         EXPECT_NEAR(mesh_area(*mesh), signed_area(loop), 1e-9 * signed_area(loop));
+    }
+}
+
+// The sliver that a block's side cuts off a wall of radius 0.5 right under
+// its top rim, in the wall's chart: the rim's row through three points
+// 1.55e-3 rad long, the section's point 5e-7 below its middle (3.9e-10 in
+// the chart, below the clipping's area tolerance). Its mesh keeps the four
+// points, each side of the loop used once: the rim's two sides are the
+// chords its top face takes there. (A flat triangle cut along the rim had
+// its chord split into points that no other face takes.)
+TEST(ClippedPolygonMesh, AWallSliverBelowTheAreaToleranceKeepsItsSides) {
+    const Surface wall = geometry::dim3::Cylinder{Frame::xyz(), 0.5};
+    const PlaneLoop loop{{1.5715709234832991, 1.0},
+                         {1.5707963267969891, 1.0},
+                         {1.570021730106494, 1.0},
+                         {1.5707963267969882, 1.0 - 5e-7}};
+    ASSERT_GT(signed_area(loop), 0.0);
+    ASSERT_LT(signed_area(loop), 1e-9);
+    const auto mesh = clipped_polygon_mesh(wall, loop, {}, 1e-9, true, {});
+    ASSERT_TRUE(mesh.has_value());
+    EXPECT_EQ(mesh->positions.size(), loop.size());
+    ASSERT_EQ(mesh->indices.size(), 6U);
+    const auto uses = edge_uses(*mesh);
+    EXPECT_EQ(uses.size(), 5U);
+    int sides = 0;
+    for (const auto& [edge, count] : uses) sides += count == 1 ? 1 : 0;
+    EXPECT_EQ(sides, 4);
+    // Both triangles stand out of the rim's plane: none lies flat along it.
+    for (std::size_t t = 0; t < 6; t += 3) {
+        const auto z = [&](std::size_t k) { return mesh->positions[mesh->indices[t + k]].z; };
+        EXPECT_FALSE(z(0) == 1.0 && z(1) == 1.0 && z(2) == 1.0);
     }
 }
 

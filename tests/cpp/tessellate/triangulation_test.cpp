@@ -235,10 +235,12 @@ TEST(EarClip, CutsConvexAndConcaveLoopsIntoTheirArea) {
 // triangle but those on its corners) that is no needle (its tip within a
 // millionth of its neighbours' distance off their chord), else the first
 // needle, else the first corner on its neighbours' line, else the first
-// enclosing next to no area with them. A point lies inside within 1e-9 of
-// an area off each side, or (`by_length`) of a length off sides shorter
-// than a unit.
-std::optional<std::vector<TriangleIndices>> plain_ear_clip(const PlaneLoop& loop, bool by_length) {
+// enclosing next to no area with them (`on_line` tells whether one was).
+// A point lies inside within 1e-9 of an area off each side, or
+// (`by_length`) of a length off sides shorter than a unit.
+std::optional<std::vector<TriangleIndices>> plain_ear_clip(const PlaneLoop& loop, bool by_length,
+                                                           bool* on_line = nullptr) {
+    if (on_line != nullptr) *on_line = false;
     if (loop.size() < 3) return std::nullopt;
     constexpr double tolerance = 1e-9;
     const auto coincide = [](Point2 a, Point2 b) { return distance_squared(a, b) <= 1e-18; };
@@ -280,7 +282,10 @@ std::optional<std::vector<TriangleIndices>> plain_ear_clip(const PlaneLoop& loop
                 const TriangleIndices t = corner(j);
                 const Point2 p = loop[t[0]], n = loop[t[2]];
                 const double bound = by_area ? tolerance : tolerance * distance(n, p);
-                if (std::fabs(cross(loop[t[1]] - p, n - p)) <= bound) cut = j;
+                if (std::fabs(cross(loop[t[1]] - p, n - p)) <= bound) {
+                    cut = j;
+                    if (on_line != nullptr) *on_line = true;
+                }
             }
         }
         if (!cut) return std::nullopt;
@@ -432,6 +437,33 @@ PlaneLoop bowed_column() {
     return loop;
 }
 
+// The sliver that a block's side cuts off a curved wall 1e-6 below its top
+// rim, in the wall's chart: the rim's straight row through three points,
+// 1.55e-3 long, and one point of the section 5e-7 below its middle. The
+// loop encloses 3.9e-10, below the area tolerance, so within an area every
+// point blocks every ear.
+PlaneLoop wall_sliver() {
+    return {{1.5715709234832991, 1.0},
+            {1.5707963267969891, 1.0},
+            {1.570021730106494, 1.0},
+            {1.5707963267969882, 1.0 - 5e-7}};
+}
+
+TEST(EarClip, KeepsAStraightSideOfALoopBelowTheAreaTolerance) {
+    // Cutting the middle of the rim, on its neighbours' line, laid a flat
+    // triangle whose chord, an inner edge along the rim, the refinement
+    // split apart from the rim's own two sides. Clipped within a length,
+    // each triangle takes one side of the rim and encloses half the loop.
+    const PlaneLoop loop = wall_sliver();
+    const auto triangles = ear_clip(loop);
+    ASSERT_TRUE(triangles.has_value());
+    ASSERT_EQ(triangles->size(), 2U);
+    expect_tiles(loop, *triangles, signed_area(loop));
+    for (const TriangleIndices& t : *triangles) {
+        EXPECT_NEAR(triangle_area(loop, t), 0.5 * signed_area(loop), 1e-3 * signed_area(loop));
+    }
+}
+
 TEST(EarClip, CutsNeedlesOnlyWhenNoOtherEarIsLeft) {
     // Every corner of the chain is convex, but stands off its neighbours'
     // chord by at most a millionth of it: each triangle takes a point of
@@ -520,14 +552,24 @@ TEST(EarClip, CutsTheSameEarsAsTheSearchOfEveryPoint) {
         {"bowed column", bowed_column()},
         // No ear within an area of 1e-9: clipped within a length.
         {"neck 1e-8 wide", {{0.049, 8e-4}, {0, 5e-9}, {-0.049, 8e-4}, {-0.049, -8e-4}, {0, -5e-9}, {0.049, -8e-4}}},
+        {"wall sliver", wall_sliver()},
+        // Within an area of 1e-9 only by cuts on the line, and so too
+        // within a length: the area rule's triangles stay.
+        {"collinear side point", {{0, 0}, {1, 0}, {2, 0}, {1, 1}}},
     };
     // One buffer through every row, larger loops before smaller: each
     // clipping into it leaves exactly its own triangles.
     std::vector<TriangleIndices> reused;
     for (const auto& [name, loop] : rows) {
         SCOPED_TRACE(name);
-        auto expected = plain_ear_clip(loop, false);
-        if (!expected) expected = plain_ear_clip(loop, true);
+        // Clipped within a length where the area rule fails, or where it
+        // cuts a corner on its neighbours' line and the length rule does
+        // not.
+        bool on_line = false;
+        auto expected = plain_ear_clip(loop, false, &on_line);
+        bool by_length_on_line = false;
+        const auto by_length = !expected || on_line ? plain_ear_clip(loop, true, &by_length_on_line) : std::nullopt;
+        if (by_length && (!expected || !by_length_on_line)) expected = by_length;
         ASSERT_TRUE(expected.has_value());
         const auto triangles = ear_clip(loop);
         ASSERT_TRUE(triangles.has_value());
