@@ -612,11 +612,11 @@ ACROSS_THE_ROUNDED_CORNER = [
 ROUNDED_CORNER_IN_TWO = {"ball round the corner", "ball over the corner", "ball over the whole corner",
                          "cylinder up through the corner", "ball round the first leg's top",
                          "ball round the corner's start", "cylinder round the corner"}
-# Answers still off the parts' volumes: this ball's fuse misses 2e-9 of the
-# operands' volume, its common part exact (the fuse and common part break
-# the identity with the operands' measured volumes, so the fault is the
-# fuse's own, not the swept wall's).
-ROUNDED_CORNER_OFF = {"ball round the corner's start": {"fuse"}}
+# Answers still off the parts' volumes, held to what they miss: this ball's
+# fuse misses 2e-9 of the operands' volume, its common part exact (the fuse
+# and common part break the identity with the operands' measured volumes,
+# so the fault is the fuse's own, not the swept wall's).
+ROUNDED_CORNER_OFF = {"ball round the corner's start": {"fuse": 3e-9}}
 
 
 @pytest.mark.parametrize("name, tool", ACROSS_THE_ROUNDED_CORNER, ids=[c[0] for c in ACROSS_THE_ROUNDED_CORNER])
@@ -638,6 +638,5 @@ def test_tools_across_the_rounded_corner_answer_as_across_its_closed_form_parts(
             with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
                 booleans.cut(a, b)
             continue
-        if op in ROUNDED_CORNER_OFF.get(name, ()):
-            continue
-        _check_answer(getattr(booleans, op)(a, b), volume, scale, EXACT["rounded"])
+        exact = ROUNDED_CORNER_OFF.get(name, {}).get(op, EXACT["rounded"])
+        _check_answer(getattr(booleans, op)(a, b), volume, scale, exact)
