@@ -386,6 +386,26 @@ CASES = [
     ("vase", "ball with its bottom pole on the seam", ball((*on_vase_wall(0.6, 0.0), 0.9), 0.3), True),
     ("vase", "small ball with its top pole on the wall by the seam", ball((*on_vase_wall(0.8, 0.1), 0.5), 0.3),
      True),
+    # Balls whose bottom pole lies on the wall where it narrows to the top
+    # disc and whose top pole lies on it where it widens from the bottom
+    # disc, reaching past the disc's plane beside the disc: the section is
+    # one loop through the pole, which on the ball's parameters runs from
+    # the pole's line back to it and cuts off the piece beside the pole.
+    ("vase", "ball with its bottom pole on the wall over the top", ball((*on_vase_wall(1.8, 1.6), 2.2), 0.4), True),
+    ("vase", "small ball with its bottom pole on the wall over the top", ball((*on_vase_wall(1.9, 2.0), 2.0), 0.1),
+     True),
+    ("vase", "ball with its bottom pole on the wall near the top", ball((*on_vase_wall(1.7, 4.0), 2.0), 0.3), True),
+    ("vase", "ball with its top pole on the wall under the bottom", ball((*on_vase_wall(0.2, 2.0), -0.2), 0.4), True),
+    ("vase", "ball with its top pole on the wall under the bottom by the seam",
+     ball((*on_vase_wall(0.2, 0.3), -0.2), 0.4), True),
+    # Small balls whose top or bottom pole lies on the widest circle, where
+    # the wall stands upright on the edge between two of its patches: a
+    # march from the pole along one patch steps off it by a few tolerances
+    # and comes back; the section is traced through the pole from the other.
+    ("vase", "small ball with its top pole on the widest circle", ball((*on_vase_wall(1.0, 2.5), 0.8), 0.2), True),
+    ("vase", "small ball with its top pole on the widest circle, nearer the seam",
+     ball((*on_vase_wall(1.0, 0.7), 0.8), 0.2), True),
+    ("vase", "small ball with its bottom pole on the widest circle", ball((*on_vase_wall(1.0, 3.0), 1.2), 0.2), True),
     # Still refused: a ball with both poles on the wall beside the seam (a
     # march of the section stalls).
     ("vase", "ball with both poles on the wall by the seam", ball((*on_vase_wall(1.6, 0.05), 1.0), 0.6), False),

@@ -16,13 +16,16 @@ using geometry::dim2::Circle2;
 using geometry::dim2::Ellipse2;
 using geometry::dim2::TrimmedCurve2;
 
-// Half the sum of the cross products of consecutive samples (the samples of
-// a closed pcurve come back to their start), from -0.0.
+// Half the sum of the cross products of consecutive samples, the last back
+// to the first included, from -0.0. The samples of a closed pcurve come back
+// to their start, so the last step adds nothing; those of a loop through a
+// pole of its surface end on the pole's line elsewhere than they start, and
+// the step back along that line closes the region the loop cuts off there.
 double sampled_area(std::span<const geometry::dim2::CurveSample2> samples) {
     double sum = -0.0;
-    for (std::size_t k = 0; k + 1 < samples.size(); ++k) {
+    for (std::size_t k = 0; k < samples.size(); ++k) {
         const auto p = samples[k].point;
-        const auto q = samples[k + 1].point;
+        const auto q = samples[(k + 1) % samples.size()].point;
         sum += p.x * q.y - p.y * q.x;
     }
     return 0.5 * sum;

@@ -33,6 +33,7 @@ TEST(IslandOrientation, AgreesWithTheSamples) {
     const Frame frame = Frame::from_xy(Point3{0, 0, 0}, Vector3{1, 0, 0}, Vector3{0, 1, 0});
     const geometry::dim3::Surface plane = geometry::dim3::Plane{frame};
     const geometry::dim3::Surface cylinder = geometry::dim3::Cylinder{frame, 1.0};
+    const geometry::dim3::Surface sphere = geometry::dim3::Sphere{frame, 1.0};
     const std::vector<BoundaryCorner> block = {{{-2, -2}, {}}, {{2, -2}, {}}, {{2, 2}, {}}, {{-2, 2}, {}}};
     const Circle2 unit{{0, 0}, {1, 0}, {0, 1}, 1.0};
     const Circle2 small{{0.5, 0.5}, {1, 0}, {0, 1}, 0.2};
@@ -55,6 +56,13 @@ TEST(IslandOrientation, AgreesWithTheSamples) {
         {"corner a period away, off the circle", &cylinder, {{{0.5 + 2 * pi, 0.5}, {}}}, arc(small, 0, 2 * pi), 1.0},
         {"too small to sample", &plane, block, arc(Circle2{{0, 0}, {1, 0}, {0, 1}, 1e-10}, 0, 2 * pi), std::nullopt},
         {"half a turn", &plane, block, arc(unit, 0, pi), 1.0},
+        // A loop through a ball's pole runs on its parameters from the pole's
+        // line v = -pi/2 back to it, far from u = 0: the piece it cuts off
+        // beside the pole closes along that line, either way round.
+        {"from a pole's line back to it", &sphere, block, arc(Circle2{{3, -pi / 2}, {1, 0}, {0, 1}, 0.5}, 0, pi),
+         1.0},
+        {"from a pole's line back to it, reversed", &sphere, block,
+         arc(Circle2{{3, -pi / 2}, {1, 0}, {0, 1}, 0.5}, pi, 0), -1.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

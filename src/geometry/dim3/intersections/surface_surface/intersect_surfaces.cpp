@@ -520,6 +520,21 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> int
     return std::move(*traced);
 }
 
+// How far (in linear tolerances) every point of a march may stay from its
+// seed for the march to count as stalled there.
+constexpr double stalled_reach = 10.0;
+
+// Whether an open trace never leaves its seed by more than `stalled_reach`
+// tolerances: a march from a ball's pole on a patch's edge of the other
+// surface that steps off the pole by a few tolerances and comes back to it.
+// It has no section to fit and is settled as a seed that leads nowhere.
+bool stays_at_seed(const SeedTrace& trace, const TraceState& seed, double tolerance) {
+    if (trace.closed) return false;
+    return std::ranges::all_of(trace.points, [&](const TraceState& state) {
+        return distance(state.point, seed.point) <= stalled_reach * tolerance;
+    });
+}
+
 std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersections(const PreparedSurface& a,
                                                                                    const PreparedSurface& b,
                                                                                    SurfaceSeeds seeds,
@@ -559,7 +574,7 @@ std::expected<SurfaceSurfaceIntersections, IntersectionError> traced_intersectio
             stuck.push_back({seed, std::move(reasons)});
             continue;
         }
-        if (marched->trace.points.size() < 2) {
+        if (marched->trace.points.size() < 2 || stays_at_seed(marched->trace, seed, tol)) {
             if (on_kept) continue;
             stuck.push_back({seed, std::move(marched->trace.incomplete)});
             continue;
