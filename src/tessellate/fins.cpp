@@ -279,8 +279,10 @@ std::size_t drop_numbered_fins(Tessellation& record, const PointNumbers& numbers
     for (auto& range : record.faces) {
         const std::uint64_t start = kept.size();
         for (std::uint64_t t = range.start; t + 2 < range.start + range.count; t += 3) {
-            if (dropped[t / 3] == 0)
-                kept.insert(kept.end(), record.indices.begin() + t, record.indices.begin() + t + 3);
+            if (dropped[t / 3] == 0) {
+                const auto at = record.indices.begin() + static_cast<std::ptrdiff_t>(t);
+                kept.insert(kept.end(), at, at + 3);
+            }
         }
         range.start = start;
         range.count = kept.size() - start;
