@@ -319,8 +319,8 @@ std::expected<void, BooleanError> end_at_edge_touches(const model::Model& model,
             }
             const auto touch = attr->surface.param_near(network.events[*event].point, end, length);
             if (!touch) continue;
-            const geometry::Point2 target =
-                along_row_from(rows, faces::periodic_image_near(attr->surface, *touch, end), end);
+            const geometry::Point2 target = along_row_from(rows, faces::periodic_image_near(attr->surface, *touch, end),
+                                                           end);
             if (!(geometry::distance(target, end) > faces::imprint_tolerance)) continue;
             auto moved = faces::pcurve_with_end_at(pcurve, at_end, target);
             if (!moved) {

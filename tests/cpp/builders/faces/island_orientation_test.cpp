@@ -59,8 +59,7 @@ TEST(IslandOrientation, AgreesWithTheSamples) {
         // A loop through a ball's pole runs on its parameters from the pole's
         // line v = -pi/2 back to it, far from u = 0: the piece it cuts off
         // beside the pole closes along that line, either way round.
-        {"from a pole's line back to it", &sphere, block, arc(Circle2{{3, -pi / 2}, {1, 0}, {0, 1}, 0.5}, 0, pi),
-         1.0},
+        {"from a pole's line back to it", &sphere, block, arc(Circle2{{3, -pi / 2}, {1, 0}, {0, 1}, 0.5}, 0, pi), 1.0},
         {"from a pole's line back to it, reversed", &sphere, block,
          arc(Circle2{{3, -pi / 2}, {1, 0}, {0, 1}, 0.5}, pi, 0), -1.0},
     };

@@ -272,8 +272,8 @@ std::optional<PatchSeeds> PlanarSeedSearch::edge_touch_seeds(const nurbs::Bezier
     return std::nullopt;
 }
 
-std::optional<PatchSeeds> PlanarSeedSearch::monotone_seeds(const nurbs::BezierSurface& patch,
-                                                           const CoefficientNet& c, const CoefficientNet& d) const {
+std::optional<PatchSeeds> PlanarSeedSearch::monotone_seeds(const nurbs::BezierSurface& patch, const CoefficientNet& c,
+                                                           const CoefficientNet& d) const {
     const double tol = options_.linear_tolerance;
     const auto direction = monotone_direction(c, tol);
     if (!direction) return std::nullopt;

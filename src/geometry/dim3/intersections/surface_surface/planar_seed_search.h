@@ -95,8 +95,8 @@ private:
     // Seeds at the edge roots of a patch whose weighted distances `c` are
     // monotone along u or v, and whose edges across that way are each
     // crossed at most once by the plain distances `d`.
-    [[nodiscard]] std::optional<PatchSeeds> monotone_seeds(const nurbs::BezierSurface& patch,
-                                                           const CoefficientNet& c, const CoefficientNet& d) const;
+    [[nodiscard]] std::optional<PatchSeeds> monotone_seeds(const nurbs::BezierSurface& patch, const CoefficientNet& c,
+                                                           const CoefficientNet& d) const;
     // Seeds where the plane leaves a patch one of whose edges collapses onto
     // a point in the plane (a sphere's pole), off that point: a section
     // through the pole runs on out of the patch there. Nothing when no edge
