@@ -1152,6 +1152,16 @@ bool keeps_strip_boundary(const FaceMesh& mesh, const FaceMesh& strip) {
     return true;
 }
 
+// The sum of the areas of `mesh`'s triangles.
+double mesh_area(const FaceMesh& mesh) {
+    double sum = 0.0;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const Point3& a = mesh.positions[mesh.indices[t]];
+        sum += cross(mesh.positions[mesh.indices[t + 1]] - a, mesh.positions[mesh.indices[t + 2]] - a).length();
+    }
+    return 0.5 * sum;
+}
+
 // The thin strip's mesh of a face whose loop is one (`mesh_thin_strip`) in
 // place of `mesh`, where `mesh` does not keep the loop's points as its
 // boundary; none where it does, or where the loop is no thin strip.
@@ -1159,7 +1169,10 @@ std::optional<FaceMesh> strip_for_open_mesh(const model::views::Face& face, cons
                                             DomainSource& source, SegmentCounts& counts, const FaceMesh& mesh) {
     const model::views::UnwrappedFaceDomain* domain = source.get();
     if (domain == nullptr || domain->loops.size() != 1) return std::nullopt;
-    const auto area = face.boundary_signed_area();
+    // A plane's chart keeps lengths, so the mesh's own area stands for the
+    // loop's there, at a fraction of the cost of the boundary's.
+    const auto area = support.is<geometry::dim3::Plane>() ? std::optional<double>{mesh_area(mesh)}
+                                                           : face.boundary_signed_area();
     const double extent = std::hypot(domain->max.x - domain->min.x, domain->max.y - domain->min.y);
     if (!area || !may_be_thin_strip(*area, extent)) return std::nullopt;
     auto strip = mesh_thin_strip(face, support, source, counts);
