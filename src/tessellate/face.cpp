@@ -1172,7 +1172,7 @@ std::optional<FaceMesh> strip_for_open_mesh(const model::views::Face& face, cons
     // A plane's chart keeps lengths, so the mesh's own area stands for the
     // loop's there, at a fraction of the cost of the boundary's.
     const auto area = support.is<geometry::dim3::Plane>() ? std::optional<double>{mesh_area(mesh)}
-                                                           : face.boundary_signed_area();
+                                                          : face.boundary_signed_area();
     const double extent = std::hypot(domain->max.x - domain->min.x, domain->max.y - domain->min.y);
     if (!area || !may_be_thin_strip(*area, extent)) return std::nullopt;
     auto strip = mesh_thin_strip(face, support, source, counts);
