@@ -186,6 +186,19 @@ class Primitive:
             return 4.0 / 3.0 * math.pi * s[0] ** 3
         return 2.0 * math.pi ** 2 * s[0] * s[1] ** 2
 
+    def area(self):
+        """The boundary's area, or None for the kinds not needed far away."""
+        s = self.sizes
+        if self.kind == "block":
+            return 2.0 * (s[0] * s[1] + s[1] * s[2] + s[2] * s[0])
+        if self.kind in ("cylinder", "pipe"):
+            return 2.0 * math.pi * s[0] * (s[0] + s[1])
+        if self.kind == "sphere":
+            return 4.0 * math.pi * s[0] ** 2
+        if self.kind == "torus":
+            return 4.0 * math.pi ** 2 * s[0] * s[1]
+        return None
+
     def distance(self, p):
         """The signed distance of `p` from the boundary, negative inside; for
         the frustum and the ring a bound under it that keeps its sign (the
@@ -257,6 +270,9 @@ class Case:
     volumes: dict = field(default_factory=dict)
     counts: dict = field(default_factory=dict)
     note: str = ""
+    # The volume by which the operands' own rounding may move an exact
+    # answer (far from the origin their faces stand a rounding step off).
+    rounding: float = 0.0
 
     def name(self):
         return f"{self.family}-{self.seed}-{self.index}"
@@ -677,7 +693,19 @@ def fam_far(rng, case):
     shift = tuple(distance * v for v in direction)
     case.a, case.b = case.a.moved(shift=shift), case.b.moved(shift=shift)
     case.note = f"{base.__name__[4:]} at {distance:.0e}"
+    case.rounding = rounding_volume(case.a, case.b)
     return case
+
+
+def rounding_volume(a, b):
+    """The volume swept by the faces of `a` and `b` moved by a rounding step
+    of their largest coordinate (each coordinate of a placed point rounds by
+    half a step in its frame's origin and again in the turned offset)."""
+    areas = (a.area(), b.area())
+    if None in areas:
+        return 0.0
+    step = math.ulp(max(abs(c) for box in (a.box(), b.box()) for corner in box for c in corner))
+    return step * sum(areas)
 
 
 def fam_scaled(rng, case):
@@ -1011,11 +1039,13 @@ def closed_mesh_volume(mesh):
     return volume
 
 
-def check_volume(report, op, got, truth, scale_volume, what):
+def check_volume(report, op, got, truth, scale_volume, what, rounding=0.0):
+    """Reports `got` wrong or inexact against `truth`; `rounding` is the
+    volume the operands' own rounding allows besides."""
     error = _relative(got, truth, scale_volume)
     if error > WRONG:
         report.add("wrong", op, f"{what} {got!r}, exact {truth!r} ({error:.1e} relative)")
-    elif error > EXACT:
+    elif error > EXACT + rounding / scale_volume:
         report.add("inexact", op, f"{what} {got!r}, exact {truth!r} ({error:.1e} relative)")
 
 
@@ -1052,11 +1082,13 @@ def run_case(case, checks=True):
         if known is not None and answer.count is not None and known != answer.count:
             report.add("wrong", op, f"{answer.count} solids, expected {known}")
         if op in case.volumes and answer.volume is not None:
-            check_volume(report, op, answer.volume, case.volumes[op], scale_volume, "volume")
+            check_volume(report, op, answer.volume, case.volumes[op], scale_volume, "volume", case.rounding)
     vol = {op: ans.volume for op, ans in report.answers.items()}
     if all(vol.get(op) is not None for op in OPERATIONS):
-        check_volume(report, "identity", vol["fuse"] + vol["intersect"], va + vb, scale_volume, "fuse + intersect")
-        check_volume(report, "identity", vol["cut"] + vol["intersect"], va, scale_volume, "cut + intersect")
+        check_volume(report, "identity", vol["fuse"] + vol["intersect"], va + vb, scale_volume, "fuse + intersect",
+                     2.0 * case.rounding)
+        check_volume(report, "identity", vol["cut"] + vol["intersect"], va, scale_volume, "cut + intersect",
+                     2.0 * case.rounding)
     return report
 
 

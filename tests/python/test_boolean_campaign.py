@@ -368,3 +368,31 @@ def test_points_about_a_turned_torus_classify_by_their_distance():
         assert want == ["inside" if off < 0 else "outside"] * len(points)
         assert _testing.classify_points(solid, points) == want, off
     assert _testing.classify_points(solid, [at(u, v, 0.0) for u, v in places]) == ["on"] * len(places)
+
+
+@pytest.mark.parametrize("primitive", [
+    campaign.Primitive("block", (1.0, 2.0, 3.0)),
+    campaign.Primitive("cylinder", (1.0, 2.0)),
+    campaign.Primitive("sphere", (1.5,)),
+    campaign.Primitive("torus", (2.0, 0.5)),
+], ids=lambda p: p.kind)
+def test_the_area_formulas_agree_with_the_kernel(primitive):
+    from vorel.core.measurement import face_properties
+
+    measured = sum(face_properties(face).amount for face in primitive.build().faces())
+    assert primitive.area() == pytest.approx(measured, rel=1e-9)
+
+
+def test_far_pairs_are_judged_within_their_operands_rounding():
+    # A slab through a torus 1e6 from the origin: coordinates there round by
+    # 1.2e-10, which moves the slab's faces by 4e-9 of its thickness, and
+    # the answers 1e-9 off what the same pair gives at the origin.
+    case = campaign.make_case(7, 1846)
+    assert case.family == "far" and 0.0 < case.rounding < 1e-7 * case.a.volume()
+    assert campaign.run_case(case).outcome() == "ok"
+    # An answer off by more than the rounding can move it is still caught.
+    for off, outcome in ((1e-7, "inexact"), (1e-5, "wrong")):
+        report = campaign.Report(case)
+        truth = case.volumes["fuse"] * (1 + off)
+        campaign.check_volume(report, "fuse", case.volumes["fuse"], truth, case.a.volume(), "volume", case.rounding)
+        assert [f[0] for f in report.findings] == [outcome]

@@ -1272,6 +1272,31 @@ def test_a_bar_through_the_end_face_past_two_touches_cuts_off_a_sliver(off):
                                        drum_volume, "fuse")
 
 
+# Upright cylinders from half the rounded drum's height up to its end face,
+# moved up through it or down under it by `off`: inside the end face's flat
+# disc (radius 0.8), touching that disc's rim from inside at one point (the
+# boss's top rim then touches the round's top circle, where the plane of the
+# face touches the round), and as wide as the disc, their wall through the
+# circle where the face meets the round. Below the end face every such
+# cylinder lies inside the drum.
+@pytest.mark.parametrize("x, radius, turn", [
+    pytest.param(0.0, 0.3, 0.0, id="inside the flat disc"),
+    pytest.param(0.1, 0.7, 0.0, id="touching the disc's rim"),
+    pytest.param(0.1, 0.7, 2.0, id="touching the disc's rim, turned"),
+    pytest.param(0.0, 0.8, 0.0, id="as wide as the disc"),
+])
+@pytest.mark.parametrize("off", [0.0, 1e-9, -1e-9, 1e-7, 1e-5, -1e-5])
+def test_an_upright_cylinder_up_to_the_end_face_beside_a_rounded_rim(x, radius, turn, off):
+    drum, drum_volume = rounded_drum()
+    centre = Point(x * math.cos(turn), x * math.sin(turn), 1.0)
+    boss = solids.cylinder(radius, 1.0 + off, Frame(centre, Vector(1, 0, 0), Vector(0, 1, 0)))
+    disc = math.pi * radius**2
+    common = disc * min(1.0 + off, 1.0)
+    for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),
+                             (booleans.fuse, drum_volume + disc * max(off, 0.0))):
+        _assert_exact_closed_and_read_back(function(drum, boss), volume, drum_volume, function.__name__)
+
+
 def ball_in_rounded_drum(centre, radius):
     """The volume of the ball inside rounded_drum: over each height, the
     overlap of the ball's disc and the drum's, split at the rims' rounds and

@@ -16,7 +16,7 @@
 namespace vorel::builders::boolean::fixtures {
 
 // The solid lofted through the discs of `radii` at heights 0, 1, 2 ...
-inline MakeSolid lofted(std::vector<double> radii) {
+inline MakeSolid lofted(const std::vector<double>& radii) {
     return [radii]() -> std::optional<modeling::SolidShape> {
         std::vector<model::views::Shape<model::views::FaceTag>> discs;
         for (std::size_t k = 0; k < radii.size(); ++k) {

@@ -26,7 +26,6 @@ using fixtures::lofted;
 using fixtures::MakeSolid;
 using fixtures::measured_boolean;
 using geometry::Point3;
-using geometry::Vector3;
 namespace dim3 = geometry::dim3;
 
 constexpr double pi = std::numbers::pi;

@@ -24,7 +24,6 @@ using fixtures::frame_at;
 using fixtures::lofted;
 using fixtures::MakeSolid;
 using geometry::Point3;
-using geometry::Vector3;
 namespace dim3 = geometry::dim3;
 
 constexpr double pi = std::numbers::pi;

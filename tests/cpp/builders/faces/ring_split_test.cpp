@@ -623,7 +623,8 @@ TEST(RingSplit, ChainsAroundAWholeTorusOpenItIntoABandAndCutThatBand) {
             }
             // Each later chain starts half a lap further back, so that its
             // middle lies off the first band's chart, beside an image of it.
-            const double start = -pi * static_cast<double>(imprints.size() / 4);
+            const std::size_t chains_before = imprints.size() / 4;
+            const double start = -pi * static_cast<double>(chains_before);
             for (auto& link : torus_leaning_chain(start, level, row.lean, forward)) imprints.push_back(std::move(link));
         }
         const std::size_t links = imprints.size() / row.chains.size();

@@ -20,7 +20,8 @@ constexpr double full_turn = 2.0 * std::numbers::pi;
 struct WholeCircle {};
 
 using LineRoots = std::variant<RootList, NoClosedForm>;
-// A circle lying on a cylinder is left to the general search, as a line is.
+// A circle lying on a cylinder or a torus is left to the general search, as
+// a line is.
 using CircleCylinderRoots = std::variant<std::vector<double>, NoClosedForm>;
 using CircleRoots = std::variant<RootList, WholeCircle>;
 
@@ -208,6 +209,46 @@ CircleCylinderRoots circle_cylinder(const Circle& circle, const Cylinder& cylind
     return NoClosedForm{};
 }
 
+// A circle in a plane across the torus's axis, at height h from its centre,
+// meets the torus where it meets the torus's section in that plane: the
+// circles of radii R ± sqrt(r² - h²) about the axis, which merge into the
+// circle of radius R where the plane touches the torus (|h| = r within the
+// linear tolerance). Each is met as a coplanar circle is in
+// `circle_cylinder`. A tilted circle, a circle about the axis that lies on
+// the torus and a torus that passes through its own axis are left to the
+// general search.
+CircleCylinderRoots circle_torus(const Circle& circle, const Torus& torus, Tolerances tol) {
+    const Frame& frame = circle.plane.frame;
+    const Vector3& z = torus.frame.z_dir;
+    const double r = circle.radius;
+    const double big_r = torus.major_radius;
+    const double tube = std::fabs(torus.minor_radius);
+    const double tilt = std::hypot(dot(frame.x_dir, z), dot(frame.y_dir, z));
+    if (!(tilt <= tol.angular || std::fabs(r) * tilt <= tol.linear) || !(big_r > tube)) return NoClosedForm{};
+    const Vector3 from_centre = frame.origin - torus.frame.origin;
+    const double h = std::fabs(dot(from_centre, z));
+    if (h > tube + tol.linear) return std::vector<double>{};
+    const double half_width = std::sqrt(std::max((tube - h) * (tube + h), 0.0));
+    std::vector<double> section{big_r};
+    if (h < tube - tol.linear) section = {big_r - half_width, big_r + half_width};
+    const Vector3 w = from_centre - dot(from_centre, z) * z;
+    std::vector<double> roots;
+    for (const double rho : section) {
+        if (w.length() <= tol.linear) {
+            // About the axis: every point of the circle lies r from it.
+            if (std::fabs(r - rho) <= tol.linear) return NoClosedForm{};
+            continue;
+        }
+        const HarmonicRoots across = harmonic_roots(2.0 * r * dot(frame.x_dir, w), 2.0 * r * dot(frame.y_dir, w),
+                                                    rho * rho - w.length_squared() - r * r, tol.angular);
+        const RootList* list = std::get_if<RootList>(&across);
+        if (list == nullptr) return NoClosedForm{};
+        roots.insert(roots.end(), list->begin(), list->end());
+    }
+    std::ranges::sort(roots);
+    return roots;
+}
+
 // One point hit per finite parameter, in the order given; circle angles are
 // wrapped into [0, 2pi).
 CurveSurfaceIntersections point_hits(const Curve& curve, const Surface& surface, std::span<const double> parameters,
@@ -250,6 +291,11 @@ AnalyticCurveSurfaceAnswer answer_circle(const Curve& curve, const Circle& circl
         roots = circle_sphere(circle, *sphere, tol);
     } else if (const Cylinder* cylinder = surface.get_if<Cylinder>()) {
         const CircleCylinderRoots across = circle_cylinder(circle, *cylinder, tol);
+        if (const auto* list = std::get_if<std::vector<double>>(&across))
+            return point_hits(curve, surface, *list, true);
+        return NoClosedForm{};
+    } else if (const Torus* torus = surface.get_if<Torus>()) {
+        const CircleCylinderRoots across = circle_torus(circle, *torus, tol);
         if (const auto* list = std::get_if<std::vector<double>>(&across))
             return point_hits(curve, surface, *list, true);
         return NoClosedForm{};

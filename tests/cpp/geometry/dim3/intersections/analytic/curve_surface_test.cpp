@@ -27,6 +27,7 @@ Plane plane_at_height(double z) { return {Frame{{0, 0, z}, {1, 0, 0}, {0, 1, 0},
 Cylinder cylinder(double radius) { return {Frame::xyz(), radius}; }
 Sphere sphere(double radius) { return {Frame::xyz(), radius}; }
 Cone cone(double reference_radius, double half_angle) { return {Frame::xyz(), reference_radius, half_angle}; }
+Torus torus_5_1() { return {Frame::xyz(), 5.0, 1.0}; }
 
 // A circle about the world z axis at `height`.
 Circle level_circle(double radius, double height) {
@@ -235,6 +236,28 @@ std::vector<PointRow> circle_rows() {
          1e-8},
         turned_rim_row(1e-6, 1.0),
         turned_rim_row(1e-3, -0.5),
+        // Circles across the axis of the torus (5, 1): at height 0.6 its
+        // section is the circles of radii 4.2 and 5.8, at 0 of 4 and 6, at
+        // 1 the one circle of radius 5 along which the plane touches it.
+        // The circle about (5, 0) of radius 1 lies sqrt(26 + 10 cos t) from
+        // the axis.
+        {"LevelCircleCrossesTorusSectionFourTimes",
+         level_circle_at(5, 1, 0.6),
+         torus_5_1(),
+         {{std::acos(0.764), std::atan2(std::sin(std::acos(0.764)), 5 + 0.764), std::atan2(0.6, 0.8)},
+          {std::acos(-0.836), std::atan2(std::sin(std::acos(-0.836)), 5 - 0.836), std::atan2(0.6, -0.8)},
+          {2 * pi - std::acos(-0.836), -std::atan2(std::sin(std::acos(-0.836)), 5 - 0.836), std::atan2(0.6, -0.8)},
+          {2 * pi - std::acos(0.764), -std::atan2(std::sin(std::acos(0.764)), 5 + 0.764), std::atan2(0.6, 0.8)}},
+         1e-12},
+        {"LevelCircleTouchesTorusEquators",
+         level_circle_at(5, 1, 0),
+         torus_5_1(),
+         {{0.0, 0.0, 0.0}, {pi, 0.0, pi}},
+         1e-6},
+        // A rim in the plane of the tube's top touching its top circle from
+        // inside (a boss whose end lies in the flat face beside a round).
+        {"LevelCircleTouchesTorusTopCircle", level_circle_at(5.5, 0.5, 1), torus_5_1(), {{pi, 0.0, pi / 2}}, 1e-6},
+        {"LevelCircleJustAboveTorus", level_circle_at(5.5, 0.5, 1 + 1e-7), torus_5_1(), {}, 0.0},
         {"NaNSphereRadius", level_circle(2, 0), sphere(nan), {}, 0.0},
         {"NaNPlaneOffset", level_circle(2, 0), plane_at_height(nan), {}, 0.0},
     };
@@ -334,7 +357,8 @@ TEST(AnalyticCurveSurface, AnswersNoClosedFormOutsideItsPairs) {
         {"LineAgainstTorus", line_through({-10, 0, 0}, {1, 0, 0}), torus},
         {"CircleOnCylinder", level_circle(2, 0), cylinder(2)},
         {"CircleAgainstCone", level_circle(2, 0), cone(1, pi / 4)},
-        {"CircleAgainstTorus", level_circle(5, 0), torus},
+        {"TiltedCircleAgainstTorus", upright_circle({5, 0, 0}, 1), torus},
+        {"CoaxialCircleOnTorus", level_circle(6, 0), torus},
         {"EllipseAgainstPlane", Ellipse{Frame::xyz(), 3.0, 1.0}, plane_at_height(0)},
         {"NurbsAgainstSphere", fixtures::wavy_nurbs(), sphere(2)},
         {"ConeWithInfiniteHalfAngle", line_through({-5, 0, 0}, {1, 0, 0}),
