@@ -11,7 +11,8 @@ from vorel.core.modeling import blend, booleans, faces, revolve, solids
 from vorel.core.tessellation import tessellate
 
 from boolean_campaign import closed_mesh_volume
-from campaign_volumes import coaxial_tori_common, integral, lens_area, moved_torus_common, state_changes
+from campaign_volumes import (coaxial_tori_common, disc_in_rectangle, integral, lens_area, moved_torus_common,
+                              state_changes)
 from modeling_support import assert_boolean_answers, assert_closed_and_oriented
 
 BLOCK_VOLUME = 8.0
@@ -1295,6 +1296,52 @@ def test_an_upright_cylinder_up_to_the_end_face_beside_a_rounded_rim(x, radius, 
     for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),
                              (booleans.fuse, drum_volume + disc * max(off, 0.0))):
         _assert_exact_closed_and_read_back(function(drum, boss), volume, drum_volume, function.__name__)
+
+
+def block_on_rounded_drum_floor(corner, size, bottom, top):
+    """The volume of the upright block over the rectangle from `corner`
+    (x, y) of `size` (x, y), between heights `bottom` and `top`, inside
+    rounded_drum: over each height, the section's disc within the rectangle,
+    split where the disc's circle reaches a corner or a side of the
+    rectangle (the round's radius runs from 0.8 at the floor to 1 at 0.2)."""
+    lo = corner
+    hi = (corner[0] + size[0], corner[1] + size[1])
+
+    def area(z):
+        return disc_in_rectangle((0.0, 0.0), rounded_drum_radius(z), lo, hi)
+
+    def height_of(rho):
+        return 0.2 - math.sqrt(max(0.04 - (rho - 0.8) ** 2, 0.0))
+
+    reaches = [math.hypot(x, y) for x in (lo[0], hi[0]) for y in (lo[1], hi[1])]
+    reaches += [abs(v) for v in (*lo, *hi)]
+    cuts = {bottom, top} | {h for h in [0.2] + [height_of(rho) for rho in reaches if 0.8 < rho < 1.0]
+                            if bottom < h < top}
+    cuts = sorted(cuts)
+    return sum(_double_exponential_integral(area, a, b) for a, b in zip(cuts, cuts[1:]))
+
+
+# Blocks standing on the rounded drum's floor across its rounded rim,
+# raised by `off` (or sunk): their sides cut the round down to its bottom
+# circle, where the floor's plane touches it. Raised within the tolerance,
+# the block's bottom edges pass the round 1e-9 over that circle, crossing
+# it twice about 4e-5 apart: one touch, as the floor's plane is.
+@pytest.mark.parametrize("corner, size", [
+    pytest.param((0.5, -0.25), (1.0, 0.5), id="across the rim"),
+    pytest.param((0.5, 0.3), (1.0, 0.5), id="across the rim off the axis"),
+    pytest.param((0.3, 0.7), (0.9, 0.6), id="over the rim's corner"),
+])
+@pytest.mark.parametrize("turn", [0.0, 2.3])
+@pytest.mark.parametrize("off", [0.0, 1e-9, 5e-10, 2e-10, -1e-9, 1e-7, 1e-5])
+def test_a_block_on_the_floor_across_a_rounded_rim(corner, size, turn, off):
+    drum, drum_volume = rounded_drum()
+    c, s = math.cos(turn), math.sin(turn)
+    origin = Point(c * corner[0] - s * corner[1], s * corner[0] + c * corner[1], off)
+    block = solids.block(size[0], size[1], 0.5, Frame(origin, Vector(c, s, 0), Vector(-s, c, 0)))
+    common = block_on_rounded_drum_floor(corner, size, max(off, 0.0), 0.5 + off)
+    for function, volume in ((booleans.intersect, common), (booleans.cut, drum_volume - common),
+                             (booleans.fuse, drum_volume + size[0] * size[1] * 0.5 - common)):
+        _assert_exact_closed_and_read_back(function(drum, block), volume, drum_volume, function.__name__)
 
 
 def ball_in_rounded_drum(centre, radius):

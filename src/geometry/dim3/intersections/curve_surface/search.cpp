@@ -219,13 +219,46 @@ Search::Touch Search::touches(const SurfacePiece& s, double a, double b) {
         }
         return {false, one_side};
     }
-    const Point3 point = midpoint(curve.point_at(t), surface.point_at(uv.x, uv.y));
-    const double radius = duplicate_radius(tolerance);
-    const bool known = std::ranges::any_of(hits_, [&](const CurveSurfaceIntersection::Point& hit) {
-        return distance(hit.point, point) <= radius;
-    });
-    if (!known) hits_.push_back({point, t, uv.x, uv.y});
+    keep_hit({midpoint(curve.point_at(t), surface.point_at(uv.x, uv.y)), t, uv.x, uv.y});
     return {true, false};
+}
+
+void Search::keep_hit(const CurveSurfaceIntersection::Point& hit) {
+    const double tolerance = options_.linear_tolerance;
+    const double radius = duplicate_radius(tolerance);
+    const auto known = std::ranges::find_if(hits_, [&](const CurveSurfaceIntersection::Point& other) {
+        return distance(other.point, hit.point) <= radius;
+    });
+    if (known == hits_.end()) {
+        hits_.push_back(hit);
+        return;
+    }
+    if (!(distance(known->point, hit.point) > tolerance)) return;
+    const nurbs::PreparedNurbsCurve& curve = curve_.evaluator();
+    const nurbs::NurbsSurface& surface = surface_.nurbs();
+    Point2 uv{known->u, known->v};
+    const auto gap_at = [&](double t) {
+        uv = surface.refine_closest_parameter(curve.point_at(t), uv);
+        return distance(curve.point_at(t), surface.point_at(uv.x, uv.y));
+    };
+    // Between its two crossings the curve strays from the surface most
+    // where, passed on by the tolerance, it would touch it.
+    constexpr double golden = 0.6180339887498949;
+    double lo = std::min(known->t, hit.t);
+    double hi = std::max(known->t, hit.t);
+    if (!(gap_at(0.5 * (lo + hi)) <= tolerance)) return;
+    for (int step = 0; step < touch_search_steps; ++step) {
+        const double lower = hi - golden * (hi - lo);
+        const double upper = lo + golden * (hi - lo);
+        if (gap_at(lower) > gap_at(upper)) {
+            hi = upper;
+        } else {
+            lo = lower;
+        }
+    }
+    const double t = 0.5 * (lo + hi);
+    if (!(gap_at(t) <= tolerance)) return;
+    *known = {midpoint(curve.point_at(t), surface.point_at(uv.x, uv.y)), t, uv.x, uv.y};
 }
 
 Refinement Search::refine(const SurfacePiece& s, double a, double b) {
@@ -280,12 +313,7 @@ Refinement Search::refine(const SurfacePiece& s, double a, double b) {
         return leaves && moved <= reach ? Refinement::Beyond : Refinement::NotConverged;
     }
 
-    const Point3 point = midpoint(on_curve, on_surface);
-    const double radius = duplicate_radius(tolerance);
-    const bool known = std::ranges::any_of(hits_, [&](const CurveSurfaceIntersection::Point& hit) {
-        return distance(hit.point, point) <= radius;
-    });
-    if (!known) hits_.push_back({point, t, u, v});
+    keep_hit({midpoint(on_curve, on_surface), t, u, v});
 
     const bool inside = is_within(t, std::min(a, b), std::max(a, b), step_tolerance) &&
                         is_within(u, pu0, pu1, step_tolerance) && is_within(v, pv0, pv1, step_tolerance);

@@ -103,6 +103,12 @@ private:
     };
     [[nodiscard]] Touch touches(const SurfacePiece& s, double a, double b);
     void add_overlap(const nurbs::Bezier& span) { overlaps_.push_back({span.start, span.end}); }
+    // Records `hit` unless a hit lies within the duplicate radius of it. Two
+    // such hits farther apart than the tolerance, between which the curve
+    // stays within the tolerance of the surface, are the two crossings of a
+    // curve that passes a surface it touches within the tolerance: they are
+    // one touch, recorded where the curve comes nearest the surface.
+    void keep_hit(const CurveSurfaceIntersection::Point& hit);
 
     const PreparedCurve& curve_;
     const PreparedSurface& surface_;

@@ -299,6 +299,43 @@ TEST(IntersectPreparedCurveSurface, LineGrazingATurnedTorusTubeCrossesItTwice) {
     expect_consistent(*result, *curve, *surface, 1e-9);
 }
 
+// Lines along y = -0.25 a height h over the plane z = 0 that the torus
+// (0.8, 0.2) centred at height 0.2 touches along its bottom circle: h
+// within the tolerance, the line crosses the tube twice about sqrt(0.4 h)
+// (in rho) either side of that circle, and passes it by no more than the
+// tolerance between: one touch, over the circle's point x = sqrt(0.64 -
+// 0.0625). Farther up it crosses twice.
+TEST(IntersectPreparedCurveSurface, TwoCrossingsAroundATouchWithinTheToleranceAreTheTouch) {
+    const Torus torus{Frame::from_xz({0.0, 0.0, 0.2}, {1.0, 0.0, 0.0}, {0.0, 0.0, 1.0}), 0.8, 0.2};
+    const auto surface = PreparedSurface::create(torus);
+    ASSERT_TRUE(surface.has_value());
+    const double touch_x = std::sqrt(0.64 - 0.0625);
+    for (const double h : {9e-10, 5e-10, 2e-10}) {
+        SCOPED_TRACE(h);
+        const Point3 start{0.5, -0.25, h};
+        const auto curve = PreparedCurve::create(segment(start, {1.5, -0.25, h}));
+        ASSERT_TRUE(curve.has_value());
+        const auto result = intersect_prepared_curve_surface(*curve, *surface, {});
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->is_complete());
+        const auto points = points_of(*result);
+        ASSERT_EQ(points.size(), 1U);
+        EXPECT_NEAR(points[0].point.x, touch_x, 1e-7);
+        expect_consistent(*result, *curve, *surface, 1e-9);
+    }
+    const auto above = PreparedCurve::create(segment({0.5, -0.25, 1e-6}, {1.5, -0.25, 1e-6}));
+    ASSERT_TRUE(above.has_value());
+    const auto crossings = intersect_prepared_curve_surface(*above, *surface, {});
+    ASSERT_TRUE(crossings.has_value());
+    auto points = points_of(*crossings);
+    ASSERT_EQ(points.size(), 2U);
+    std::ranges::sort(points, {}, [](const Hit& hit) { return hit.t; });
+    // rho = 0.8 -+ sqrt(0.4e-6) along the line.
+    const double reach = std::sqrt(0.4e-6);
+    EXPECT_NEAR(points[0].point.x, std::sqrt(std::pow(0.8 - reach, 2) - 0.0625), 1e-7);
+    EXPECT_NEAR(points[1].point.x, std::sqrt(std::pow(0.8 + reach, 2) - 0.0625), 1e-7);
+}
+
 TEST(IntersectPreparedCurveSurface, LinesThroughABicubicSurfaceMeetItOnce) {
     const auto surface = PreparedSurface::create(nurbs::fixtures::wavy_bicubic());
     ASSERT_TRUE(surface.has_value());
