@@ -607,16 +607,24 @@ ACROSS_THE_ROUNDED_CORNER = [
     ("ball round the corner's start", lambda: solids.sphere(1.7912, _placed(-1.891, -0.7238, 5.726))),
     ("cylinder round the corner", lambda: solids.cylinder(2.5992, 3.575, _frame(
         (-1.2215, 0.9276, 5.6535), (0.9422, 0.18301, -0.28067), (-0.60695, -1.54012, 0.70397)))),
+    # Balls whose sections cross the corner wall's profile, a rational
+    # circle whose quarters meet at double knots: fitted through the trace
+    # points alone, they strayed up to 7e-7 off the wall between them, and
+    # the answers 1.2e-9 to 3e-9 of the operands' volume off.
+    ("ball on the corner's side", lambda: solids.sphere(0.7926, _placed(-1.5706, 0.9719, 5.8148))),
+    ("ball under the corner's start", lambda: solids.sphere(2.2253, _placed(-1.7341, -0.5872, 3.8358))),
+    ("ball in the corner's bend", lambda: solids.sphere(1.5458, _placed(-2.133, -0.2394, 6.7947))),
+    ("ball over the corner's end", lambda: solids.sphere(1.2671, _placed(-1.3237, 0.6723, 7.3672))),
+    # A ball by the second leg's lower end whose section's crossings with
+    # the corner wall's trim were not found.
+    ("ball by the second leg's lower end", lambda: solids.sphere(2.24701976, _placed(
+        1.78462401, 0.73098664, 7.14234699))),
 ]
 # Tools that cut the rounded pipe in two, the cut refused as such.
 ROUNDED_CORNER_IN_TWO = {"ball round the corner", "ball over the corner", "ball over the whole corner",
                          "cylinder up through the corner", "ball round the first leg's top",
-                         "ball round the corner's start", "cylinder round the corner"}
-# Answers still off the parts' volumes, held to what they miss: this ball's
-# fuse misses 2e-9 of the operands' volume, its common part exact (the fuse
-# and common part break the identity with the operands' measured volumes,
-# so the fault is the fuse's own, not the swept wall's).
-ROUNDED_CORNER_OFF = {"ball round the corner's start": {"fuse": 3e-9}}
+                         "ball round the corner's start", "cylinder round the corner",
+                         "ball under the corner's start", "ball by the second leg's lower end"}
 
 
 @pytest.mark.parametrize("name, tool", ACROSS_THE_ROUNDED_CORNER, ids=[c[0] for c in ACROSS_THE_ROUNDED_CORNER])
@@ -638,5 +646,4 @@ def test_tools_across_the_rounded_corner_answer_as_across_its_closed_form_parts(
             with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
                 booleans.cut(a, b)
             continue
-        exact = ROUNDED_CORNER_OFF.get(name, {}).get(op, EXACT["rounded"])
-        _check_answer(getattr(booleans, op)(a, b), volume, scale, exact)
+        _check_answer(getattr(booleans, op)(a, b), volume, scale, EXACT["rounded"])

@@ -188,9 +188,10 @@ double largest_gap(std::span<const TraceState> points) {
 }
 
 // Whether a section is settled on both surfaces and followed exactly: on
-// two closed forms always; on a NURBS surface too, unless the trace runs
-// over a collapsed row (a pole). A NURBS trace keeps the gap of the forms
-// it was traced on, so settling would move a point there, and on a pole
+// two closed forms always; on a NURBS surface (or a NURBS profile turned)
+// too, unless the trace runs over a collapsed row (a pole). A NURBS trace
+// keeps the gap of the forms it was traced on, so settling would move a
+// point there, and on a pole
 // the row's parameter is free: Newton's step would slide it along the row
 // by rounding alone.
 bool can_follow_exactly(const Surface& surface_a, const Surface& surface_b, std::span<const TraceState> points,

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "geometry/dim3/intersections/surface_surface/fitting/settle_on_surfaces.h"
+#include "geometry/dim3/nurbs/nurbs_curve.h"
 #include "geometry/dim3/nurbs/surface.h"
+#include "geometry/dim3/rodrigues.h"
 #include "geometry/nurbs/basis.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
@@ -13,6 +15,7 @@ namespace {
 
 using geometry::dim3::nurbs::HPoint;
 using geometry::dim3::nurbs::KnotVector;
+using geometry::dim3::nurbs::NurbsCurve;
 using geometry::dim3::nurbs::NurbsSurface;
 
 // The span of `knots` (n + 1 control points, degree p) holding t, taken
@@ -83,6 +86,79 @@ std::optional<SurfaceJet> nurbs_jet_at(const NurbsSurface& surface, double u, do
     return SurfaceJet{{Point3::from_vector(s), s_u, s_v}, {s_uu, s_uv, s_vv}};
 }
 
+// Laps of a closed profile either way whose knot lines a section may cross.
+constexpr int laps_either_way = 2;
+
+// The NURBS profile of a surface of revolution; none for any other surface
+// or profile.
+const NurbsCurve* turned_nurbs_profile(const Surface& surface) {
+    const auto* turned = surface.get_if<SurfaceOfRevolution>();
+    return turned != nullptr ? turned->curve.get_if<NurbsCurve>() : nullptr;
+}
+
+// A NURBS profile's point and first two derivatives at t, on the span that
+// `side` picks at a knot.
+struct CurveJet {
+    Vector3 point, d1, d2;
+};
+
+std::optional<CurveJet> nurbs_curve_jet_at(const NurbsCurve& curve, double t, KnotSide side) {
+    const std::size_t n = curve.control_points().size();
+    const std::size_t p = curve.degree();
+    if (n <= p || std::isnan(t)) return std::nullopt;
+    const auto [t0, t1] = curve.domain();
+    t = std::max(t0, std::min(t, t1));
+    const std::size_t span = span_on_side(curve.knots(), n - 1, p, t, side);
+    const auto basis = geometry::nurbs::basis_function_derivatives(span, p, curve.knots(), 2, t);
+    Vector3 a, a_t, a_tt;
+    double w = 0.0, w_t = 0.0, w_tt = 0.0;
+    for (std::size_t k = 0; k <= p; ++k) {
+        const HPoint& point = curve.control_points()[span - p + k];
+        const Vector3 weighted = point.weighted();
+        a = a + basis(0, k) * weighted;
+        a_t = a_t + basis(1, k) * weighted;
+        a_tt = a_tt + basis(2, k) * weighted;
+        w += basis(0, k) * point.w;
+        w_t += basis(1, k) * point.w;
+        w_tt += basis(2, k) * point.w;
+    }
+    if (!(w != 0.0)) return std::nullopt;
+    const Vector3 c = a / w;
+    const Vector3 c_t = (a_t - w_t * c) / w;
+    const Vector3 c_tt = (a_tt - 2.0 * w_t * c_t - w_tt * c) / w;
+    return CurveJet{c, c_t, c_tt};
+}
+
+// u of a surface of revolution moved by whole laps of a closed profile
+// into the profile's domain, as its points are; the domain's start reached
+// from before it (`side`) is read as its end, where the lap before ends.
+double lap_parameter(const Surface& surface, const NurbsCurve& profile, double u, KnotSide side) {
+    const auto period = surface.periodicity().period_u();
+    if (!period) return u;
+    const auto [start, end] = profile.domain();
+    double wrapped = start + std::fmod(u - start, *period);
+    if (wrapped < start) wrapped += *period;
+    if (wrapped == start && side == KnotSide::before) return end;
+    return wrapped;
+}
+
+// The jet of a NURBS profile turned about the axis (unit k): S_u = Rot(v)
+// C'(u) and S_v = k x (S - foot), so that S_uu = Rot(v) C''(u), S_uv = k x
+// S_u and S_vv = k x S_v.
+std::optional<SurfaceJet> turned_nurbs_jet_at(const Surface& surface, const NurbsCurve& profile, double u, double v,
+                                              KnotSide side_u) {
+    const auto jet = nurbs_curve_jet_at(profile, lap_parameter(surface, profile, u, side_u), side_u);
+    if (!jet) return std::nullopt;
+    const geometry::Axis& axis = surface.get_if<SurfaceOfRevolution>()->axis;
+    const Vector3& k = axis.direction;
+    const Point3 c = Point3::from_vector(jet->point);
+    const Point3 foot = axis.project(c);
+    const Point3 p = foot + rodrigues_rotate(k, v, c - foot);
+    const Vector3 d_u = rodrigues_rotate(k, v, jet->d1);
+    const Vector3 d_v = cross(k, p - axis.project(p));
+    return SurfaceJet{{p, d_u, d_v}, {rodrigues_rotate(k, v, jet->d2), cross(k, d_u), cross(k, d_v)}};
+}
+
 // The interior knots of `knots` (degree p) of multiplicity at least p - 1.
 std::vector<double> rough_knots(const KnotVector& knots, std::size_t p) {
     std::vector<double> lines;
@@ -102,6 +178,23 @@ std::vector<double> rough_knots(const KnotVector& knots, std::size_t p) {
 }  // namespace
 
 KnotLines knot_lines(const Surface& surface) {
+    if (const auto* profile = turned_nurbs_profile(surface)) {
+        std::vector<double> lines = rough_knots(profile->knots(), profile->degree());
+        const auto period = surface.periodicity().period_u();
+        if (!period) return {std::move(lines), {}};
+        // A closed profile's section may run round it several laps either
+        // way, unwrapped; its seam is a knot line too.
+        const auto [start, end] = profile->domain();
+        lines.push_back(start);
+        std::vector<double> laps;
+        for (int lap = -laps_either_way; lap <= laps_either_way; ++lap) {
+            for (const double line : lines) laps.push_back(line + lap * *period);
+        }
+        std::ranges::sort(laps);
+        const auto [first, last] = std::ranges::unique(laps);
+        laps.erase(first, last);
+        return {std::move(laps), {}};
+    }
     const auto* nurbs = surface.get_if<NurbsSurface>();
     if (nurbs == nullptr) return {};
     return {rough_knots(nurbs->knots_u(), nurbs->degree_u()), rough_knots(nurbs->knots_v(), nurbs->degree_v())};
@@ -113,11 +206,16 @@ bool is_on_line(const std::vector<double>& lines, double value) {
 
 std::optional<SurfaceJet> surface_jet_at(const Surface& surface, double u, double v, KnotSide side_u, KnotSide side_v) {
     if (const auto* nurbs = surface.get_if<NurbsSurface>()) return nurbs_jet_at(*nurbs, u, v, side_u, side_v);
+    if (const auto* profile = turned_nurbs_profile(surface)) {
+        return turned_nurbs_jet_at(surface, *profile, u, v, side_u);
+    }
     const auto second = second_derivatives_at(surface, u, v);
     if (!second) return std::nullopt;
     return SurfaceJet{surface.point_and_derivative_at(u, v), *second};
 }
 
-bool has_surface_jet(const Surface& surface) { return surface.is<NurbsSurface>() || has_smooth_closed_form(surface); }
+bool has_surface_jet(const Surface& surface) {
+    return surface.is<NurbsSurface>() || turned_nurbs_profile(surface) != nullptr || has_smooth_closed_form(surface);
+}
 
 }  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting

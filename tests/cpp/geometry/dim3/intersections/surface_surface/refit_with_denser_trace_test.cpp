@@ -23,16 +23,17 @@ protected:
         fixtures::plane_x_minus_half().to_nurbs_over(-2, 2, -2, 2));
     const TraceState seed = fixtures::seed_at(nurbs_sphere, nurbs_plane, {-0.5, 0, std::sqrt(0.75)});
 
-    // The unit sphere turned about z from a rational NURBS half circle.
-    static Surface turned_sphere() {
-        const double w = std::sqrt(0.5);
-        const std::vector<double> weights{1.0, w, 1.0, w, 1.0};
-        auto polygon = nurbs::ControlPolygon::from_cartesian({{0, 0, -1}, {1, 0, -1}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},
-                                                             weights);
-        auto knots = nurbs::KnotVector::create({0, 0, 0, 0.5, 0.5, 1, 1, 1});
-        auto half_circle = nurbs::NurbsCurve::create(2, std::move(*polygon), *knots);
-        return SurfaceOfRevolution{Curve{std::move(*half_circle)}, Axis{{0, 0, 0}, {0, 0, 1}}};
+    // The half of the unit cylinder about z where x >= 0, from z = -1 to 1,
+    // extruded from a rational NURBS half circle.
+    static RuledSurface extruded_wall() {
+        const Circle circle{Plane{Frame{{0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 1.0};
+        auto half = circle.arc_nurbs(-fixtures::pi / 2, fixtures::pi / 2);
+        return RuledSurface{Curve{std::move(*half)}, {0, 0, 2}};
     }
+
+    // The ball of radius 0.3 about (0.9, 0, 0), which meets the wall in a
+    // loop about the x axis, within |z| <= sqrt(0.08) of its poles' 0.3.
+    static Sphere ball_on_wall() { return Sphere{Frame{{0.9, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.3}; }
 
     // A rejected branch standing in for a first fit.
     static SurfaceIntersectionBranch rejected(double deviation) {
@@ -77,16 +78,21 @@ TEST_F(RefitWithDenserTrace, StopsAtTheFirstAcceptedRefit) {
 }
 
 TEST_F(RefitWithDenserTrace, KeepsTheBestOfFourPassesWhenNoneIsAccepted) {
-    // The sphere turned from a NURBS half circle (a profile whose second
-    // derivative the fit does not follow): the sphere's pcurve of the
-    // circle stays an interpolation whose deviation falls with every halving
-    // but stays above a strict tolerance.
+    // The wall extruded from a NURBS half circle (a profile whose second
+    // derivative the fit does not follow) cut by a ball in a loop: its
+    // pcurve on the wall stays an interpolation whose deviation falls with
+    // every halving but stays above a strict tolerance.
+    const RuledSurface wall = extruded_wall();
+    const auto nurbs_wall = fixtures::nurbs_of(wall.to_nurbs());
+    const auto nurbs_ball = fixtures::nurbs_of(
+        ball_on_wall().to_nurbs_over(0, 2 * fixtures::pi, -fixtures::pi / 2, fixtures::pi / 2));
+    const TraceState on_top = fixtures::seed_at(nurbs_wall, nurbs_ball, {1, 0, std::sqrt(0.08)});
     for (const double initial : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         SCOPED_TRACE(initial);
         IntersectionOptions options = steps(0.4, 0.8);
         options.simplification_tolerance = 1e-8;
-        const auto refit = refit_with_denser_trace(turned_sphere(), Surface{nurbs_plane}, nurbs_sphere, nurbs_plane,
-                                                   seed, rejected(initial), options);
+        const auto refit = refit_with_denser_trace(Surface{wall}, Surface{ball_on_wall()}, nurbs_wall, nurbs_ball,
+                                                   on_top, rejected(initial), options);
         ASSERT_TRUE(refit.has_value());
         EXPECT_FALSE(refit->accepted);
         EXPECT_TRUE(refit->closed);

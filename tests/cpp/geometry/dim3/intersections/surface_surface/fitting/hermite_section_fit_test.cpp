@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <vector>
 
@@ -132,6 +135,86 @@ TEST(HermiteSectionFit, FollowsASectionOnANurbsWallAcrossItsKnots) {
         }
         EXPECT_LE(distance(p, on_wall), goal);
         EXPECT_LE(distance(p, on_plane), goal);
+    }
+}
+
+// A row of a section on a ring torus turned from a NURBS circle.
+struct TurnedNurbsCase {
+    const char* name;
+    // The tube's angles the trace runs over, from the outward radial.
+    double first;
+    double last;
+    bool closed;
+    // Knot lines of the profile the section crosses: its quarter turns
+    // and, once round, its seam.
+    std::size_t knots_crossed;
+};
+
+constexpr TurnedNurbsCase turned_nurbs_cases[] = {
+    {"Open", 0.1, 2 * pi - 0.3, false, 3},
+    {"ClosedAcrossTheSeam", 0.3, 0.3 + 2 * pi, true, 4},
+};
+
+TEST(HermiteSectionFit, FollowsASectionOnAWallTurnedFromANurbsCircleAcrossItsKnots) {
+    // The circle of radius 0.5 about (2, 0, 0) in the plane y = 0, as a
+    // rational NURBS curve whose quarter turns end at double knots (its
+    // second derivatives jump there), turned about the z axis: the torus
+    // (2, 0.5). The plane x = 1 meets it in a loop round the tube, at the
+    // tube's angle t where the distance from the axis is R = 2 + 0.5 cos t,
+    // at y = sqrt(R^2 - 1) and z = 0.5 sin t.
+    const auto profile = Curve{Circle{Plane{Frame{{2, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}}}, 0.5}}.to_nurbs();
+    ASSERT_TRUE(profile.has_value());
+    const Surface wall{SurfaceOfRevolution{Curve{*profile}, Axis{{0, 0, 0}, {0, 0, 1}}}};
+    const Surface plane{Plane{Frame{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}}}};
+    for (const auto& row : turned_nurbs_cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<TraceState> points;
+        const std::size_t steps = 96;
+        for (std::size_t k = 0; k <= steps; ++k) {
+            const double t = row.first + (row.last - row.first) * static_cast<double>(k) / static_cast<double>(steps);
+            const double radius = 2.0 + 0.5 * std::cos(t);
+            const Point3 p{1.0, std::sqrt(radius * radius - 1.0), 0.5 * std::sin(t)};
+            const auto uv_a = wall.param_at(p);
+            const auto uv_b = plane.param_at(p);
+            ASSERT_TRUE(uv_a.has_value() && uv_b.has_value());
+            double u = uv_a->x;
+            // The profile's parameter (its angle) unwrapped across its seam.
+            if (!points.empty() && u < points.back().u_a - pi) u += 2.0 * pi;
+            points.push_back({u, uv_a->y, uv_b->x, uv_b->y, p, 0.0});
+        }
+        if (row.closed) {
+            points.back().point = points.front().point;
+            points.back().u_a = points.front().u_a + 2.0 * pi;
+            points.back().v_a = points.front().v_a;
+            points.back().u_b = points.front().u_b;
+            points.back().v_b = points.front().v_b;
+        }
+        const double goal = 1e-10;
+        const auto fitted = hermite_section_fit(wall, plane, points, row.closed, goal);
+        ASSERT_TRUE(fitted.has_value());
+        // A point settled on each knot line crossed is a sample.
+        std::size_t on_knots = 0;
+        for (const TraceState& sample : fitted->samples) {
+            if (std::ranges::count(std::array{pi / 2.0, pi, 3.0 * pi / 2.0, 2.0 * pi}, sample.u_a) > 0) ++on_knots;
+        }
+        EXPECT_EQ(on_knots, row.knots_crossed);
+        // The curve and both pcurve images keep to the torus and the plane.
+        const auto& fit = fitted->fit;
+        const auto [lo, hi] = fit.curve.domain();
+        for (int k = 0; k <= 4000; ++k) {
+            const double t = lo + (hi - lo) * k / 4000.0;
+            const Point3 p = fit.curve.point_at(t);
+            const Point2 a = fit.pcurve_a.point_at(t);
+            const Point2 b = fit.pcurve_b.point_at(t);
+            const Point3 on_wall = wall.point_at(a.x, a.y);
+            const Point3 on_plane = plane.point_at(b.x, b.y);
+            for (const Point3& q : {p, on_wall, on_plane}) {
+                EXPECT_NEAR(std::hypot(std::hypot(q.x, q.y) - 2.0, q.z), 0.5, goal);
+                EXPECT_NEAR(q.x, 1.0, goal);
+            }
+            EXPECT_LE(distance(p, on_wall), goal);
+            EXPECT_LE(distance(p, on_plane), goal);
+        }
     }
 }
 
