@@ -72,6 +72,10 @@ constexpr int arc_pieces = 8;
 constexpr double moved_copy_largest = 1e-3;
 constexpr double moved_copy_least_height = 1e-3;
 constexpr double moved_copy_least_in_plane = 1e-3;
+// A copy moved in the plane past twice R is taken here while it is past it
+// by at most this share of the tube's radius (farther, the tori cross at
+// angles that tracing follows).
+constexpr double past_twice_major_reach = 1e-3;
 // Newton steps that settle a point of such a loop, and the arcs of even u
 // each loop is fitted as.
 constexpr int moved_loop_steps = 4;
@@ -575,6 +579,66 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mov
     return out;
 }
 
+// `b` is `a` moved by d in the equator plane just past twice R: s = |d| / 2
+// lies in (R, R + `past_twice_major_reach` r]. The centre circles no longer
+// meet, and the sphere's cut is empty (the cosine it leaves for u - psi
+// exceeds 1 by (s - R)(s - r cos v) / (s (R + r cos v))), so the section is
+// the plane's cut alone: one loop round neither way about the outer
+// equator point at psi, cos(u - psi) = s / (R + r cos v) for |v| up to
+// v_max = acos((s - R) / r), next to a quarter turn. The tori lie within
+// about 2 (s - R) of each other along the meridian at psi, where moved by
+// exactly twice R they share a circle, and cross at angles of about
+// 2 (s - R) / r where the loop passes the top and bottom circles, which no
+// march holds to. The loop is given as four arcs between its points at
+// v = +-v_max / 2: those through v = 0 graphs over v, those through the top
+// and the bottom graphs over u, each clear of where its angle turns back.
+std::optional<std::vector<Arc>> past_twice_major_arcs(const Torus& a, const Torus& b,
+                                                      const IntersectionOptions& options) {
+    const Vector3& z = a.frame.z_dir;
+    if (cross(z, b.frame.z_dir).length() > options.angular_tolerance) return std::nullopt;
+    const Vector3 offset = b.frame.origin - a.frame.origin;
+    const double height = dot(offset, z);
+    if (std::fabs(height) > options.linear_tolerance) return std::nullopt;
+    const Vector3 in_plane = offset - height * z;
+    const double s = 0.5 * in_plane.length();
+    const double major = a.major_radius;
+    const double minor = a.minor_radius;
+    if (!(s > major) || !(s - major <= past_twice_major_reach * minor)) return std::nullopt;
+    const double psi = std::atan2(dot(in_plane, a.frame.y_dir), dot(in_plane, a.frame.x_dir));
+    const Cut plane{1.0, psi, -s, 0.0, 0.0};
+    const double v0 = 0.5 * std::acos((s - major) / minor);
+    const double u0 = std::acos(s / (major + minor * std::cos(v0)));
+    const Point2 lower_right{psi + u0, -v0};
+    const Point2 upper_right{psi + u0, v0};
+    const Point2 upper_left{psi - u0, v0};
+    const Point2 lower_left{psi - u0, -v0};
+    const CutCurve right{plane, major, minor, true, 1.0};
+    const CutCurve left{plane, major, minor, true, -1.0};
+    const CutCurve top{plane, major, minor, false, 1.0};
+    const CutCurve bottom{plane, major, minor, false, -1.0};
+    return std::vector<Arc>{{right, -v0, v0, lower_right, upper_right},
+                            {top, -u0, u0, upper_left, upper_right},
+                            {left, -v0, v0, lower_left, upper_left},
+                            {bottom, -u0, u0, lower_left, lower_right}};
+}
+
+// The section of `a` and its copy `b` moved just past twice R, or nothing
+// where a fit is not accepted.
+std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> past_twice_major(
+    const Torus& a, const Torus& b, const IntersectionOptions& options) {
+    const auto arcs = past_twice_major_arcs(a, b, options);
+    if (!arcs) return std::nullopt;
+    const Surface first{a};
+    const Surface second{b};
+    auto branches = fitted_arcs(
+        first, second, [&](const Point2& uv) { return state_of(a, b, uv); }, std::span<const Arc>(*arcs), options);
+    if (!branches) return std::unexpected(std::move(branches.error()));
+    if (branches->empty()) return std::nullopt;
+    SurfaceSurfaceIntersections out;
+    for (auto& branch : *branches) out.intersections.emplace_back(std::move(branch));
+    return out;
+}
+
 // The section of `a` and `b` as `mirror` places them, or nothing where its
 // arcs do not end four at each touching point or a fit is not accepted.
 std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mirror_section(
@@ -616,7 +680,11 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
     } else {
         mirrors = moved_mirrors(a, b, options);
     }
-    if (mirrors.empty()) return moved_copy(a, b, options);
+    if (mirrors.empty()) {
+        auto past = past_twice_major(a, b, options);
+        if (!past || *past) return past;
+        return moved_copy(a, b, options);
+    }
     for (const Mirror& mirror : mirrors) {
         auto section = mirror_section(a, b, mirror, options);
         if (!section || *section) return section;
