@@ -509,6 +509,12 @@ def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_en
     # it by the same chord.
     ((1, 0, 0), _TWICE_VILLARCEAU + 3e-5, None),
     ((0.6, 0.8, 0), _TWICE_VILLARCEAU + 1e-6, None),
+    # Within 1e-8 rad past it, the plane of the turn lies within the
+    # tolerance of one through two Villarceau circles, but the tips of the
+    # curves still lie 1.4e-4 to 6e-5 rad apart: the tori do not touch there.
+    ((1, 0, 0), _TWICE_VILLARCEAU + 5e-9, None),
+    ((0.6, 0.8, 0), _TWICE_VILLARCEAU + 2e-9, None),
+    ((1, 0, 0), _TWICE_VILLARCEAU + 1e-9, None),
 ])
 def test_a_torus_with_a_copy_turned_or_moved_far_crosses_it_in_two_lenses(axis, angle, shift):
     # Turned past twice the Villarceau angle, or moved in its plane past

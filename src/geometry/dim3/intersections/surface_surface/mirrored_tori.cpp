@@ -26,8 +26,10 @@ constexpr double two_pi = 2.0 * pi;
 // turns, and the faces between them are thin. Their meshes hold (two faces
 // that bridge the gap between the tips by one chord have it split on one of
 // them; a neck narrower than a grid step is meshed as a strip), down to a
-// turned copy 1e-8 rad past twice the Villarceau angle (1 - 1.6e-8, the tips
-// 2e-4 rad apart; 1e-9 past, the fit is not accepted), a copy moved in the
+// turned copy 1e-8 rad short of twice the Villarceau angle (1 - 1.6e-8; 5e-9
+// short, the neck of the common part between the tips, 1.4e-4 rad apart, is
+// lost and it parts in two), one 1e-9 rad past it (1 - 1.6e-9, the tips
+// 6e-5 rad apart, the common part two lenses anyway), a copy moved in the
 // plane 2e-8 past twice r (1 - 1e-8; closer, within the tolerance, see
 // `moved_mirrors`) and one 1e-8 short of twice R (1 - 1.7e-9; 5e-9 short,
 // the search of the general path runs out of visits). Next to twice the
@@ -35,6 +37,7 @@ constexpr double two_pi = 2.0 * pi;
 // radian, which an open fit over the whole branch does not follow, but fits
 // over pieces of it do (see `fitted_arcs`).
 constexpr double turned_clearance = 1e-8;
+constexpr double turned_past_clearance = 1e-9;
 constexpr double moved_clearance = 1e-9;
 // The share of a branch's angle at either end left out of that bound: a
 // branch may end where its cosine reaches 1, at a touching point where the
@@ -228,24 +231,31 @@ void add_tangent_points(const Torus& a, const Cut& cut, double linear_tolerance,
 // the centre whose normals bisect the axes (z + z_b and z_b - z, as halves
 // of the angle between them), and the points of the line across both axes
 // at R + r and R - r on either side.
-std::optional<Mirror> turned_mirror(const Torus& a, const Torus& b, const IntersectionOptions& options) {
-    if (distance(a.frame.origin, b.frame.origin) > options.linear_tolerance) return std::nullopt;
+std::vector<Mirror> turned_mirrors(const Torus& a, const Torus& b, const IntersectionOptions& options) {
+    if (distance(a.frame.origin, b.frame.origin) > options.linear_tolerance) return {};
     const Vector3& z = a.frame.z_dir;
     const double cos_turn = dot(z, b.frame.z_dir);
     const Vector3 across_raw = b.frame.z_dir - cos_turn * z;
     const double sin_turn = across_raw.length();
-    if (!(sin_turn > options.angular_tolerance)) return std::nullopt;
+    if (!(sin_turn > options.angular_tolerance)) return {};
     const Vector3 across = across_raw / sin_turn;
     const double half = 0.5 * std::atan2(sin_turn, cos_turn);
     const Vector3 bisector = std::cos(half) * z + std::sin(half) * across;
     const Vector3 other = std::cos(half) * across - std::sin(half) * z;
     const Vector3 line = cross(z, across);
     const double u = std::atan2(dot(line, a.frame.y_dir), dot(line, a.frame.x_dir));
-    Mirror mirror{{plane_through_centre(a, bisector), plane_through_centre(a, other)},
-                  {Point2{u, 0.0}, Point2{u, pi}, Point2{u + pi, 0.0}, Point2{u + pi, pi}},
-                  turned_clearance};
-    for (const Cut& cut : mirror.cuts) add_tangent_points(a, cut, options.linear_tolerance, mirror.touching);
-    return mirror;
+    Mirror as_it_is{{plane_through_centre(a, bisector), plane_through_centre(a, other)},
+                    {Point2{u, 0.0}, Point2{u, pi}, Point2{u + pi, 0.0}, Point2{u + pi, pi}},
+                    turned_clearance};
+    // Past twice the Villarceau angle (and short of pi less it), both cuts
+    // are tilted past it and every curve goes round the tube.
+    if (std::ranges::all_of(as_it_is.cuts, [&](const Cut& cut) { return cut.k * a.major_radius > a.minor_radius; })) {
+        as_it_is.clearance = turned_past_clearance;
+    }
+    Mirror touching = as_it_is;
+    for (const Cut& cut : touching.cuts) add_tangent_points(a, cut, options.linear_tolerance, touching.touching);
+    if (touching.touching.size() == as_it_is.touching.size()) return {as_it_is};
+    return {touching, as_it_is};
 }
 
 // `b` is `a` moved by d in the equator plane: the plane that bisects d and
@@ -674,12 +684,8 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
     const Torus& a, const Torus& b, const IntersectionOptions& options) {
     if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
     if (!are_equal_rings(a, b, options.linear_tolerance)) return std::nullopt;
-    std::vector<Mirror> mirrors;
-    if (auto turned = turned_mirror(a, b, options)) {
-        mirrors.push_back(std::move(*turned));
-    } else {
-        mirrors = moved_mirrors(a, b, options);
-    }
+    std::vector<Mirror> mirrors = turned_mirrors(a, b, options);
+    if (mirrors.empty()) mirrors = moved_mirrors(a, b, options);
     if (mirrors.empty()) {
         auto past = past_twice_major(a, b, options);
         if (!past || *past) return past;

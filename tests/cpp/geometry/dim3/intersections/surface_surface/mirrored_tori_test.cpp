@@ -356,6 +356,14 @@ TEST(MirroredTori, BranchesTurningSharplyAreFittedInPieces) {
         {"moved 1e-4 past twice the minor radius", none, 0.0, {2.0 * minor + 1e-4, 0, 0}, Rigid::identity()},
         {"turned 3e-5 past a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) + 3e-5, none, placed},
         {"turned 1e-7 past a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) + 1e-7, none, placed},
+        // Within 2e-9 rad past it (the plane within the tolerance of the
+        // Villarceau plane at 1e-9), the tips still lie 6e-5 rad apart.
+        {"turned 2e-9 past a Villarceau plane", {0, 1, 0}, 2.0 * std::asin(minor / major) + 2e-9, none, placed},
+        {"turned 1e-9 past a Villarceau plane",
+         {1, 0, 0},
+         2.0 * std::asin(minor / major) + 1e-9,
+         none,
+         Rigid::identity()},
         {"turned 3e-5 short of a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) - 3e-5, none, placed},
         {"turned 1e-5 short of a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) - 1e-5, none, placed},
         {"moved 1e-6 past twice the minor radius", none, 0.0, {2.0 * minor + 1e-6, 0, 0}, Rigid::identity()},
