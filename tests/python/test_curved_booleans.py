@@ -510,6 +510,12 @@ def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_en
     # it by the same chord.
     ((1, 0, 0), _TWICE_VILLARCEAU + 3e-5, None),
     ((0.6, 0.8, 0), _TWICE_VILLARCEAU + 1e-6, None),
+    # Within 1e-8 rad past it, the plane of the turn lies within the
+    # tolerance of one through two Villarceau circles, but the tips of the
+    # curves still lie 1.4e-4 to 6e-5 rad apart: the tori do not touch there.
+    ((1, 0, 0), _TWICE_VILLARCEAU + 5e-9, None),
+    ((0.6, 0.8, 0), _TWICE_VILLARCEAU + 2e-9, None),
+    ((1, 0, 0), _TWICE_VILLARCEAU + 1e-9, None),
 ])
 def test_a_torus_with_a_copy_turned_or_moved_far_crosses_it_in_two_lenses(axis, angle, shift):
     # Turned past twice the Villarceau angle, or moved in its plane past
@@ -774,6 +780,36 @@ def test_a_torus_and_its_copy_moved_in_the_plane_near_a_change_of_the_section(d,
     for function in refused:
         with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
             function(solids.torus(major, minor), solids.torus(major, minor, moved))
+
+
+@pytest.mark.parametrize("d, direction", [
+    pytest.param(3.000000001, (1.0, 0.0), id="1e-9 past twice R"),
+    pytest.param(3.00000001, (0.6, 0.8), id="1e-8 past twice R"),
+    pytest.param(3.0000001, (1.0, 0.0), id="1e-7 past twice R"),
+    pytest.param(3.000001, (0.6, 0.8), id="1e-6 past twice R"),
+    pytest.param(3.0001, (1.0, 0.0), id="1e-4 past twice R"),
+])
+def test_a_torus_and_its_copy_moved_in_the_plane_just_past_twice_the_major_radius(d, direction):
+    # The torus (1.5, 0.5) and its copy moved by d just past twice R: the
+    # centre circles no longer meet, and the tori cross along one loop in
+    # the plane that bisects the move, lying within d - 2R of each other
+    # along the meridian through the middle and crossing at angles of about
+    # (d - 2R) / r at its top and bottom. The common part is one lens: each
+    # Boolean gives the volume of the slice integral, a closed mesh and a
+    # STEP text that reads back with that volume.
+    major, minor = 1.5, 0.5
+    volume = 2.0 * math.pi**2 * major * minor**2
+    common = in_plane_tori_common(major, minor, d)
+    moved = Frame(Point(d * direction[0], d * direction[1], 0.0), Vector(1, 0, 0), Vector(0, 1, 0))
+    expected = {booleans.fuse: 2.0 * volume - common, booleans.cut: volume - common, booleans.intersect: common}
+    for function, amount in expected.items():
+        result = function(solids.torus(major, minor), solids.torus(major, minor, moved))
+        assert solid_properties(result).amount == pytest.approx(amount, rel=0, abs=1e-9 * volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(amount, rel=0, abs=2e-2 * volume), function.__name__
+        [back] = step_from_string(step_to_string(result)).solids
+        assert solid_properties(back).amount == pytest.approx(amount, rel=0, abs=1e-9 * volume), function.__name__
 
 
 @pytest.mark.parametrize("shift, major_b, minor_b", [

@@ -26,8 +26,10 @@ constexpr double two_pi = 2.0 * pi;
 // turns, and the faces between them are thin. Their meshes hold (two faces
 // that bridge the gap between the tips by one chord have it split on one of
 // them; a neck narrower than a grid step is meshed as a strip), down to a
-// turned copy 1e-8 rad past twice the Villarceau angle (1 - 1.6e-8, the tips
-// 2e-4 rad apart; 1e-9 past, the fit is not accepted), a copy moved in the
+// turned copy 1e-8 rad short of twice the Villarceau angle (1 - 1.6e-8; 5e-9
+// short, the neck of the common part between the tips, 1.4e-4 rad apart, is
+// lost and it parts in two), one 1e-9 rad past it (1 - 1.6e-9, the tips
+// 6e-5 rad apart, the common part two lenses anyway), a copy moved in the
 // plane 2e-8 past twice r (1 - 1e-8; closer, within the tolerance, see
 // `moved_mirrors`) and one 1e-8 short of twice R (1 - 1.7e-9; 5e-9 short,
 // the search of the general path runs out of visits). Next to twice the
@@ -35,6 +37,7 @@ constexpr double two_pi = 2.0 * pi;
 // radian, which an open fit over the whole branch does not follow, but fits
 // over pieces of it do (see `fitted_arcs`).
 constexpr double turned_clearance = 1e-8;
+constexpr double turned_past_clearance = 1e-9;
 constexpr double moved_clearance = 1e-9;
 // The share of a branch's angle at either end left out of that bound: a
 // branch may end where its cosine reaches 1, at a touching point where the
@@ -72,6 +75,10 @@ constexpr int arc_pieces = 8;
 constexpr double moved_copy_largest = 1e-3;
 constexpr double moved_copy_least_height = 1e-3;
 constexpr double moved_copy_least_in_plane = 1e-3;
+// A copy moved in the plane past twice R is taken here while it is past it
+// by at most this share of the tube's radius (farther, the tori cross at
+// angles that tracing follows).
+constexpr double past_twice_major_reach = 1e-3;
 // Newton steps that settle a point of such a loop, and the arcs of even u
 // each loop is fitted as.
 constexpr int moved_loop_steps = 4;
@@ -224,24 +231,31 @@ void add_tangent_points(const Torus& a, const Cut& cut, double linear_tolerance,
 // the centre whose normals bisect the axes (z + z_b and z_b - z, as halves
 // of the angle between them), and the points of the line across both axes
 // at R + r and R - r on either side.
-std::optional<Mirror> turned_mirror(const Torus& a, const Torus& b, const IntersectionOptions& options) {
-    if (distance(a.frame.origin, b.frame.origin) > options.linear_tolerance) return std::nullopt;
+std::vector<Mirror> turned_mirrors(const Torus& a, const Torus& b, const IntersectionOptions& options) {
+    if (distance(a.frame.origin, b.frame.origin) > options.linear_tolerance) return {};
     const Vector3& z = a.frame.z_dir;
     const double cos_turn = dot(z, b.frame.z_dir);
     const Vector3 across_raw = b.frame.z_dir - cos_turn * z;
     const double sin_turn = across_raw.length();
-    if (!(sin_turn > options.angular_tolerance)) return std::nullopt;
+    if (!(sin_turn > options.angular_tolerance)) return {};
     const Vector3 across = across_raw / sin_turn;
     const double half = 0.5 * std::atan2(sin_turn, cos_turn);
     const Vector3 bisector = std::cos(half) * z + std::sin(half) * across;
     const Vector3 other = std::cos(half) * across - std::sin(half) * z;
     const Vector3 line = cross(z, across);
     const double u = std::atan2(dot(line, a.frame.y_dir), dot(line, a.frame.x_dir));
-    Mirror mirror{{plane_through_centre(a, bisector), plane_through_centre(a, other)},
-                  {Point2{u, 0.0}, Point2{u, pi}, Point2{u + pi, 0.0}, Point2{u + pi, pi}},
-                  turned_clearance};
-    for (const Cut& cut : mirror.cuts) add_tangent_points(a, cut, options.linear_tolerance, mirror.touching);
-    return mirror;
+    Mirror as_it_is{{plane_through_centre(a, bisector), plane_through_centre(a, other)},
+                    {Point2{u, 0.0}, Point2{u, pi}, Point2{u + pi, 0.0}, Point2{u + pi, pi}},
+                    turned_clearance};
+    // Past twice the Villarceau angle (and short of pi less it), both cuts
+    // are tilted past it and every curve goes round the tube.
+    if (std::ranges::all_of(as_it_is.cuts, [&](const Cut& cut) { return cut.k * a.major_radius > a.minor_radius; })) {
+        as_it_is.clearance = turned_past_clearance;
+    }
+    Mirror touching = as_it_is;
+    for (const Cut& cut : touching.cuts) add_tangent_points(a, cut, options.linear_tolerance, touching.touching);
+    if (touching.touching.size() == as_it_is.touching.size()) return {as_it_is};
+    return {touching, as_it_is};
 }
 
 // `b` is `a` moved by d in the equator plane: the plane that bisects d and
@@ -575,6 +589,66 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mov
     return out;
 }
 
+// `b` is `a` moved by d in the equator plane just past twice R: s = |d| / 2
+// lies in (R, R + `past_twice_major_reach` r]. The centre circles no longer
+// meet, and the sphere's cut is empty (the cosine it leaves for u - psi
+// exceeds 1 by (s - R)(s - r cos v) / (s (R + r cos v))), so the section is
+// the plane's cut alone: one loop round neither way about the outer
+// equator point at psi, cos(u - psi) = s / (R + r cos v) for |v| up to
+// v_max = acos((s - R) / r), next to a quarter turn. The tori lie within
+// about 2 (s - R) of each other along the meridian at psi, where moved by
+// exactly twice R they share a circle, and cross at angles of about
+// 2 (s - R) / r where the loop passes the top and bottom circles, which no
+// march holds to. The loop is given as four arcs between its points at
+// v = +-v_max / 2: those through v = 0 graphs over v, those through the top
+// and the bottom graphs over u, each clear of where its angle turns back.
+std::optional<std::vector<Arc>> past_twice_major_arcs(const Torus& a, const Torus& b,
+                                                      const IntersectionOptions& options) {
+    const Vector3& z = a.frame.z_dir;
+    if (cross(z, b.frame.z_dir).length() > options.angular_tolerance) return std::nullopt;
+    const Vector3 offset = b.frame.origin - a.frame.origin;
+    const double height = dot(offset, z);
+    if (std::fabs(height) > options.linear_tolerance) return std::nullopt;
+    const Vector3 in_plane = offset - height * z;
+    const double s = 0.5 * in_plane.length();
+    const double major = a.major_radius;
+    const double minor = a.minor_radius;
+    if (!(s > major) || !(s - major <= past_twice_major_reach * minor)) return std::nullopt;
+    const double psi = std::atan2(dot(in_plane, a.frame.y_dir), dot(in_plane, a.frame.x_dir));
+    const Cut plane{1.0, psi, -s, 0.0, 0.0};
+    const double v0 = 0.5 * std::acos((s - major) / minor);
+    const double u0 = std::acos(s / (major + minor * std::cos(v0)));
+    const Point2 lower_right{psi + u0, -v0};
+    const Point2 upper_right{psi + u0, v0};
+    const Point2 upper_left{psi - u0, v0};
+    const Point2 lower_left{psi - u0, -v0};
+    const CutCurve right{plane, major, minor, true, 1.0};
+    const CutCurve left{plane, major, minor, true, -1.0};
+    const CutCurve top{plane, major, minor, false, 1.0};
+    const CutCurve bottom{plane, major, minor, false, -1.0};
+    return std::vector<Arc>{{right, -v0, v0, lower_right, upper_right},
+                            {top, -u0, u0, upper_left, upper_right},
+                            {left, -v0, v0, lower_left, upper_left},
+                            {bottom, -u0, u0, lower_left, lower_right}};
+}
+
+// The section of `a` and its copy `b` moved just past twice R, or nothing
+// where a fit is not accepted.
+std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> past_twice_major(
+    const Torus& a, const Torus& b, const IntersectionOptions& options) {
+    const auto arcs = past_twice_major_arcs(a, b, options);
+    if (!arcs) return std::nullopt;
+    const Surface first{a};
+    const Surface second{b};
+    auto branches = fitted_arcs(
+        first, second, [&](const Point2& uv) { return state_of(a, b, uv); }, std::span<const Arc>(*arcs), options);
+    if (!branches) return std::unexpected(std::move(branches.error()));
+    if (branches->empty()) return std::nullopt;
+    SurfaceSurfaceIntersections out;
+    for (auto& branch : *branches) out.intersections.emplace_back(std::move(branch));
+    return out;
+}
+
 // The section of `a` and `b` as `mirror` places them, or nothing where its
 // arcs do not end four at each touching point or a fit is not accepted.
 std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mirror_section(
@@ -610,13 +684,13 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> mir
     const Torus& a, const Torus& b, const IntersectionOptions& options) {
     if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
     if (!are_equal_rings(a, b, options.linear_tolerance)) return std::nullopt;
-    std::vector<Mirror> mirrors;
-    if (auto turned = turned_mirror(a, b, options)) {
-        mirrors.push_back(std::move(*turned));
-    } else {
-        mirrors = moved_mirrors(a, b, options);
+    std::vector<Mirror> mirrors = turned_mirrors(a, b, options);
+    if (mirrors.empty()) mirrors = moved_mirrors(a, b, options);
+    if (mirrors.empty()) {
+        auto past = past_twice_major(a, b, options);
+        if (!past || *past) return past;
+        return moved_copy(a, b, options);
     }
-    if (mirrors.empty()) return moved_copy(a, b, options);
     for (const Mirror& mirror : mirrors) {
         auto section = mirror_section(a, b, mirror, options);
         if (!section || *section) return section;

@@ -47,7 +47,12 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // near but not within the tolerance of twice the minor radius or twice
 // R - r, or near twice the distance from the axis to the tube; a move
 // short of twice r or twice R - r by up to the tolerance is met as one
-// that touches there too, its cut's cosines a little past 1 taken as 1).
+// that touches there too, its cut's cosines a little past 1 taken as 1; a
+// plane of the turn within the tolerance of a Villarceau plane is met as
+// one through its circles, and where that does not hold, as it is).
+// - moved by d in the plane just past twice R (by up to 1e-3 of r): the
+//   centre circles no longer meet and the sphere's cut is empty; the
+//   section is the plane's cut alone, one loop round neither way.
 // - moved by a little (up to 1e-3 of r) along a parallel axis, out of the
 //   plane and in it by at least 0.1 % of the move each: they
 //   cross along two loops round the axis at angles of about |move| / r,

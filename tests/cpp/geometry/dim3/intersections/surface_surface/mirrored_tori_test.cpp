@@ -291,6 +291,56 @@ TEST(MirroredTori, ACopyMovedALittleOutOfThePlaneMeetsItAlongTwoLoops) {
     }
 }
 
+// Moved in the plane just past twice R, by 1e-9 to 1e-3, the centre circles
+// no longer meet: the section is one loop about the outer equator point
+// along the move, where the tori lie within the move's excess of each other
+// along a meridian and cross at angles of about that excess over r at the
+// top and bottom circles. It comes as four accepted branches on both tori
+// that join end to end, and every meridian crossing lies on one.
+TEST(MirroredTori, ACopyMovedJustPastTwiceTheMajorRadiusMeetsItAlongOneLoop) {
+    const double tolerance = IntersectionOptions{}.simplification_tolerance;
+    const std::vector<Scene> past{
+        {"1e-9 past twice R", none, 0.0, {2.0 * major + 1e-9, 0, 0}, Rigid::identity()},
+        {"1e-8 past twice R across the axes", none, 0.0, Vector3{0.6, 0.8, 0} * (2.0 * major + 1e-8), placed},
+        {"1e-6 past twice R", none, 0.0, {0, 2.0 * major + 1e-6, 0}, placed},
+        {"1e-4 past twice R", none, 0.0, {0, -2.0 * major - 1e-4, 0}, Rigid::identity()},
+    };
+    for (const Scene& scene : past) {
+        SCOPED_TRACE(scene.name);
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(swapped ? "b first" : "a first");
+            const Torus first = swapped ? scene.b() : scene.a();
+            const Torus second = swapped ? scene.a() : scene.b();
+            const auto answer = mirrored_tori(first, second, IntersectionOptions{});
+            ASSERT_TRUE(answer.has_value());
+            ASSERT_TRUE(answer->has_value());
+            EXPECT_TRUE((*answer)->is_complete());
+            const auto branches = branches_of(**answer);
+            ASSERT_EQ(branches.size(), 4u);
+            std::vector<Point3> ends;
+            for (const auto& branch : branches) {
+                EXPECT_TRUE(branch.accepted);
+                ends.push_back(end_of(branch, 0.0));
+                ends.push_back(end_of(branch, 1.0));
+                for (int i = 0; i <= 40; ++i) {
+                    const double f = i / 40.0;
+                    const Point3 p = end_of(branch, f);
+                    EXPECT_LT(off_torus(first, p), tolerance);
+                    EXPECT_LT(off_torus(second, p), tolerance);
+                    const Point2 on_a = branch.pcurve_a.point_at(f);
+                    const Point2 on_b = branch.pcurve_b.point_at(f);
+                    EXPECT_LT(distance(first.point_at(on_a.x, on_a.y), p), tolerance);
+                    EXPECT_LT(distance(second.point_at(on_b.x, on_b.y), p), tolerance);
+                }
+            }
+            for (const Point3& end : ends) {
+                EXPECT_EQ(std::ranges::count_if(ends, [&](const Point3& p) { return distance(p, end) < 1e-9; }), 2);
+            }
+            expect_meridian_crossings_on(first, second, branches);
+        }
+    }
+}
+
 // Turned just past twice the Villarceau angle, or moved just past twice
 // r, two curves of a cut pass a few hundredths of a radian apart (down to
 // a few ten-thousandths) and turn sharply there, as do the two curves of
@@ -306,6 +356,14 @@ TEST(MirroredTori, BranchesTurningSharplyAreFittedInPieces) {
         {"moved 1e-4 past twice the minor radius", none, 0.0, {2.0 * minor + 1e-4, 0, 0}, Rigid::identity()},
         {"turned 3e-5 past a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) + 3e-5, none, placed},
         {"turned 1e-7 past a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) + 1e-7, none, placed},
+        // Within 2e-9 rad past it (the plane within the tolerance of the
+        // Villarceau plane at 1e-9), the tips still lie 6e-5 rad apart.
+        {"turned 2e-9 past a Villarceau plane", {0, 1, 0}, 2.0 * std::asin(minor / major) + 2e-9, none, placed},
+        {"turned 1e-9 past a Villarceau plane",
+         {1, 0, 0},
+         2.0 * std::asin(minor / major) + 1e-9,
+         none,
+         Rigid::identity()},
         {"turned 3e-5 short of a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) - 3e-5, none, placed},
         {"turned 1e-5 short of a Villarceau plane", {1, 0, 0}, 2.0 * std::asin(minor / major) - 1e-5, none, placed},
         {"moved 1e-6 past twice the minor radius", none, 0.0, {2.0 * minor + 1e-6, 0, 0}, Rigid::identity()},
