@@ -262,16 +262,36 @@ std::vector<PoleRun> pole_passing_runs(const Surface& surface, const PlaneLoop& 
     return runs;
 }
 
+// The first pinned point of the loop on the row `row` (along u) between
+// neighbours off it, as a run of one: a point where the loop passes
+// through the pole itself. None where the loop has no such point.
+std::optional<PoleRun> pole_point(const Surface& surface, const PlaneLoop& polygon, const PinnedPoints& pinned,
+                                  double row) {
+    const std::size_t n = polygon.size();
+    const auto on_row = [&](Point2 p) { return surface.is_degenerate_at(p.x, p.y); };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2 p = polygon[i];
+        if (pinned.find(p) == nullptr || !on_row(p) || !(std::fabs(p.y - row) <= pole_pass_gap)) continue;
+        if (!on_row(polygon[(i + n - 1) % n]) && !on_row(polygon[(i + 1) % n])) return PoleRun{i, 1, row};
+    }
+    return std::nullopt;
+}
+
 // The loop of a face that caps a pole, laid out from A round to its copy E
 // a period over and closed by a bridge along the pole's row (`capping`),
-// reopened where a run of its points passes that pole (the row `row`): it
-// runs from the point after the run round to the point before it, moved
-// on by the period past E, then through the run, and the bridge goes. The
-// row stretch that `align_pole_ends` lays for the run then closes the loop
-// over the turn round the pole that the face covers beyond the run rather
-// than the rest of the turn, where the curves' images swing round the pole
-// and only the sliver within the gap lies. None where no run passes that
-// pole. Moved points keep their pinned points, chords and bridges.
+// reopened where a run of its points passes that pole (the row `row`), or
+// else where one of its points lies on the pole: it runs from the point
+// after the run round to the point before it, moved on by the period past
+// E, then through the run, and the bridge goes. The row stretch that
+// `align_pole_ends` lays for the run (or for the point on the row) then
+// closes the loop over the turn round the pole that the face covers beyond
+// the run rather than the rest of the turn, where the curves' images swing
+// round the pole and only the sliver within the gap lies. (A loop through
+// both poles winds once round either: laid to cap the pole it meets on its
+// row, it would run along the row to the bridge and back, enclosing
+// nothing beside the curves that end there.) None where the loop neither
+// passes nor meets that pole. Moved points keep their pinned points,
+// chords and bridges.
 std::optional<PlaneLoop> uncapped(const Surface& surface, const PlaneLoop& polygon, PinnedPoints& pinned,
                                   const Capping& capping, double row) {
     const std::size_t n = polygon.size();
@@ -281,9 +301,11 @@ std::optional<PlaneLoop> uncapped(const Surface& surface, const PlaneLoop& polyg
     cycle.reserve(n - 3);
     for (std::size_t k = 0; k + 3 < n; ++k) cycle.push_back(polygon[(a + k) % n]);
     const std::size_t m = cycle.size();
+    if (m < 3) return std::nullopt;
     const std::vector<PoleRun> runs = pole_passing_runs(surface, cycle, pinned, {row});
-    if (runs.empty() || m < 3) return std::nullopt;
-    const PoleRun& run = runs.front();
+    const std::optional<PoleRun> found = runs.empty() ? pole_point(surface, cycle, pinned, row) : runs.front();
+    if (!found) return std::nullopt;
+    const PoleRun& run = *found;
     const double shift = polygon[capping.last].x - polygon[a].x;
     const std::size_t start = (run.first + run.count) % m;
     PlaneLoop loop;
@@ -300,6 +322,12 @@ std::optional<PlaneLoop> uncapped(const Surface& surface, const PlaneLoop& polyg
             const Point3 kept = *point;
             pinned.pin(loop.back(), kept);
         }
+    }
+    // The bridge goes: the run laid along the row ends in line with A, on
+    // the bridge's end there, and the side from it up to A is the curve's
+    // chord, which the mesh keeps whole.
+    for (std::size_t k = 0; k < 3; ++k) {
+        pinned.forget_bridge(polygon[(capping.last + k) % n], polygon[(capping.last + k + 1) % n]);
     }
     for (std::size_t k = 0; k < m; ++k) {
         const std::size_t i = (start + k) % m;
@@ -376,7 +404,7 @@ void lay_pole_run(const PlaneLoop& polygon, const PoleRun& run, std::optional<do
 // may lie anywhere along it: a curve fitted through a pole can swing along
 // the row in its last stretch, and two curves meeting at the pole then
 // cross in the chart, or meet it at one chart point between neighbours far
-// apart along the row. A point between a neighbour on the row and one off
+// apart along the row. A point between a neighbour on its row and one off
 // it moves along the row to the one off it; a point between two off it
 // becomes two, one in line with each, so the loop runs along the row
 // between where the curves arrive and leave. A run of points off the row
@@ -420,14 +448,19 @@ void align_pole_ends(const Surface& surface, PlaneLoop& polygon, PinnedPoints& p
             changed = true;
             continue;
         }
-        if (point == nullptr || !on_row(p) || (on_row(before) && on_row(after))) {
+        // A neighbour on the other pole's row (the end of a bridge that
+        // runs from pole to pole) lies off this point's row.
+        const auto on_own_row = [&](Point2 q) {
+            return on_row(q) && std::fabs(rows_along_u ? q.y - p.y : q.x - p.x) <= pole_pass_gap;
+        };
+        if (point == nullptr || !on_row(p) || (on_own_row(before) && on_own_row(after))) {
             aligned.push_back(p);
             continue;
         }
         // A pinned point on its row.
         const Point3 pin = *point;
-        const Point2 arrival = in_line(p, on_row(before) ? after : before);
-        const Point2 departure = in_line(p, on_row(after) ? before : after);
+        const Point2 arrival = in_line(p, on_own_row(before) ? after : before);
+        const Point2 departure = in_line(p, on_own_row(after) ? before : after);
         move_pinned(pinned, p, arrival, before, pin);
         move_pinned(pinned, p, departure, after, pin);
         changed = changed || arrival != p || departure != p;

@@ -457,6 +457,15 @@ std::vector<PlaneTriangle> refine_to_surface(std::vector<PlaneTriangle> triangle
 
 void PinnedPoints::pin(Point2 at, const Point3& point) { *points_.try_emplace(bits_of(at), point).first = point; }
 
+void PinnedPoints::forget_bridge(Point2 a, Point2 b) {
+    const PlaneEdgeKey key = edge_key(a, b);
+    if (!bridges_.contains(key)) return;
+    std::erase_if(bridge_ends_, [&](const std::array<Point2, 2>& ends) { return edge_key(ends[0], ends[1]) == key; });
+    // The table keeps no erasure: it is laid again from the ends kept.
+    bridges_.clear();
+    for (const auto& [from, to] : bridge_ends_) bridges_.insert(edge_key(from, to));
+}
+
 bool PinnedPoints::is_bridge_piece(Point2 a, Point2 b, const geometry::dim3::Surface& surface) const {
     // Within roundings of the segment's length: a slab line's crossing
     // lies on the segment up to its last bits.

@@ -99,6 +99,10 @@ public:
         bridges_.insert(edge_key(a, b));
         bridge_ends_.push_back({a, b});
     }
+    // Takes back the bridge from `a` to `b` (either way round), noted for a
+    // layout that no longer runs along it: a real side of a loop laid
+    // later on the same chart points is no bridge.
+    void forget_bridge(geometry::Point2 a, geometry::Point2 b);
     [[nodiscard]] const geometry::Point3* find(geometry::Point2 at) const { return points_.find(detail::bits_of(at)); }
     // The tables are often empty (no bridges, no curved edges): the key is
     // made only where there is something to look up.

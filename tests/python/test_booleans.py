@@ -579,6 +579,73 @@ def test_a_ball_on_a_blocks_side_with_its_poles_in_that_side(side, radius, centr
         assert solid_properties(back.solids[0]).amount == pytest.approx(volume, rel=rel)
 
 
+def _cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def tilted_ball(radius, cx, cy, azimuth, spin, plus, minus):
+    """The ball of `radius` whose poles lie `plus` and `minus` (mm, up
+    positive) off block(2, 2, 2)'s top face, its centre over (cx, cy): the
+    pole axis runs along `azimuth` (rad from x), turned out of the face by
+    the difference of the two, and its frame is spun by `spin` about it."""
+    rise = (plus - minus) / (2 * radius)
+    run = math.sqrt(1 - rise * rise)
+    z = (run * math.cos(azimuth), run * math.sin(azimuth), rise)
+    across = (-math.sin(azimuth), math.cos(azimuth), 0.0)
+    up = _cross(z, across)
+    x = tuple(math.cos(spin) * p + math.sin(spin) * q for p, q in zip(across, up))
+    centre = Point(cx, cy, 2 + (plus + minus) / 2)
+    return solids.sphere(radius, Frame(centre, Vector(*x), Vector(*_cross(z, x))))
+
+
+# Balls whose pole axis is turned out of a block's top face, one pole within
+# 5e-10 of it and the other 2e-9 to 1e-8 off it (radius, centre, azimuth,
+# spin, offsets of the two poles). The section passes both poles that
+# closely, and the ball's part on either side is laid out in its chart as a
+# loop capping one pole. Their meshes were open: the capping bridge was kept
+# on the section's chord from the seam to the pole that the loop was
+# reopened at, which the refinement then split; a loop passing through the
+# other pole on its row ran along the row out and back, the half between
+# the meridians left out; and a pole point beside a bridge from the other
+# pole was moved along its row as if the bridge lay on it.
+@pytest.mark.parametrize("radius, cx, cy, azimuth, spin, plus, minus", [
+    (0.7440, 1.0175, 1.0765, 3.1901, 2.9555, -3.79e-10, 4.66e-09),
+    (0.7819, 0.9962, 0.9729, 3.2590, -0.0443, 4.38e-10, -6.10e-09),
+    (0.6875, 0.9446, 1.0297, 6.5641, 1.8562, 7.64e-09, -3.40e-10),
+    (0.5982, 0.9406, 1.0407, 3.5494, 1.7845, 3.01e-10, -9.33e-09),
+    (0.6829, 1.0373, 0.9195, 2.9733, 3.0547, -4.66e-10, 6.09e-09),
+    (0.7935, 0.9616, 0.9911, 3.1894, -0.2024, -6.66e-11, -9.77e-09),
+    (0.7254, 0.9816, 1.0056, 2.8385, 2.8513, 1.85e-10, 9.05e-09),
+    (0.6600, 0.9599, 1.0887, 2.8559, 1.6659, 3.03e-11, -8.56e-09),
+    (0.6322, 1.0566, 1.0764, 3.0241, -1.3568, 4.02e-10, -7.22e-09),
+    (0.5778, 1.0899, 0.9085, 3.1859, -1.3218, 2.03e-10, -4.76e-09),
+    (0.4989, 0.9033, 0.9091, 3.1971, 3.1727, -3.64e-10, 8.07e-09),
+    (0.5726, 0.9514, 1.0256, 3.1724, 3.3503, -4.99e-10, -8.33e-09),
+    (0.6560, 0.9356, 0.9904, 6.4190, 3.0266, -5.05e-09, 4.86e-10),
+    (0.5912, 1.0830, 0.9389, 6.1219, 4.7483, -6.47e-09, 2.85e-12),
+    (0.5048, 1.0626, 1.0342, 2.8589, 1.4446, 4.91e-10, -9.49e-09),
+])
+def test_a_ball_with_its_pole_axis_turned_out_of_a_blocks_face_meshes_closed(radius, cx, cy, azimuth, spin, plus,
+                                                                              minus):
+    centre_height = (plus + minus) / 2
+    cap_height = radius - centre_height
+    cap = math.pi * cap_height**2 * (3 * radius - cap_height) / 3
+    cap_area = 2 * math.pi * radius * cap_height
+    ball_area = 4 * math.pi * radius**2
+    # Each answer's ball face as its volume, its area and the side of it the
+    # answer lies on: the mesh's triangles lie inside the ball, a chord's sag
+    # (64 chords a turn) at most off it.
+    answers = {booleans.fuse: (8 + 4 * math.pi * radius**3 / 3 - cap, ball_area - cap_area, 1),
+               booleans.intersect: (cap, cap_area, 1), booleans.cut: (8 - cap, cap_area, -1)}
+    sag = radius * (1 - math.cos(math.pi / 64))
+    for operation, (volume, area, inside) in answers.items():
+        solid = operation(solids.block(2, 2, 2), tilted_ball(radius, cx, cy, azimuth, spin, plus, minus))
+        assert solid_properties(solid).amount == pytest.approx(volume, rel=1e-9)
+        enclosed = closed_mesh_volume(tessellate(solid))
+        assert enclosed is not None, operation.__name__
+        assert 0 < inside * (volume - enclosed) <= area * sag, operation.__name__
+
+
 def strip_of_disc(radius, half_width):
     """The area of a disc of `radius` between two parallel chords `half_width` either side of its centre."""
     x = half_width / radius
