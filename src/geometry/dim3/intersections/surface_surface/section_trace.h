@@ -105,6 +105,9 @@ private:
     // by more than a quarter period across it and its ends lie farther
     // apart than `tolerance` (mm), `halvings` deep so far.
     [[nodiscard]] std::expected<void, NurbsError> sample_up_to(double f, double& shift, double tolerance, int halvings);
+    // Whether `uv` lies on a collapsed row of a surface that wraps in u, its
+    // point as near the axis as the coordinates' rounding.
+    [[nodiscard]] bool is_on_row(const Point2& uv) const;
     // The u with which the curve runs into the collapsed row that its point
     // at the end fraction `f` (0 or 1) lies on, from the side of the range:
     // along a curve through the row's point u tends to the direction of
