@@ -219,6 +219,48 @@ def test_ball_and_off_centre_cylinder_volumes(offset, radius):
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-6), function.__name__
 
 
+def ball_in_rod(offset, radius):
+    """The volume of the ball of `radius` whose centre lies `offset` off the
+    axis of the cylinder of radius 1 (the ball within the cylinder's
+    height): by slices across the axis, the common area of the unit disc
+    and the ball's disc of radius r cos t at height r sin t, integrated over
+    t, split where the discs' circles start or stop meeting."""
+    def slice_area(t):
+        return lens_area(1.0, radius * math.cos(t), offset) * radius * math.cos(t)
+
+    ends = [-math.pi / 2, math.pi / 2]
+    for kink in (abs(1.0 - offset), 1.0 + offset):
+        if kink < radius:
+            ends += [-math.acos(kink / radius), math.acos(kink / radius)]
+    ends.sort()
+    return sum(integral(slice_area, lo, hi, 1e-15) for lo, hi in zip(ends, ends[1:]))
+
+
+@pytest.mark.parametrize("centre, radius, x_dir, y_dir", [
+    # Centred on the wall with its poles along the axis: both poles lie on
+    # the section, which the ball's pcurves run into and out of.
+    pytest.param((1, 0, 2), 0.5, (1, 0, 0), (0, 1, 0), id="on the wall, poles on the section"),
+    pytest.param((1, 0, 2), 0.5, (0.6, 0.8, 0), (-0.8, 0.6, 0), id="on the wall, poles on the section, seam turned"),
+    pytest.param((1, 0, 2), 1.5, (0, 1, 0), (-1, 0, 0), id="on the wall, poles on the section, wide"),
+    pytest.param((0.6, 0.8, 2), 0.9, (0.8, -0.6, 0), (-0.6, -0.8, 0), id="on the wall, poles on the section, upside down"),
+    # One pole on the wall, the centre inside or outside the cylinder.
+    pytest.param((0.6, 0, 2), 0.5, (0, 1, 0), (-0.6, 0, 0.8), id="inside, one pole on the wall"),
+    pytest.param((1.4, 0, 2), 0.5, (0, 1, 0), (0.6, 0, -0.8), id="outside, one pole on the wall"),
+])
+def test_balls_with_poles_on_a_cylinder_wall_give_exact_volumes(centre, radius, x_dir, y_dir):
+    # The cylinder of radius 1 and height 4 about z and a ball with a pole
+    # (or both) on its wall, hence on the section: each Boolean holds the
+    # volume of the slice integral to 1e-9 of the cylinder's.
+    rod = 4.0 * math.pi
+    ball = 4.0 / 3.0 * math.pi * radius**3
+    common = ball_in_rod(math.hypot(centre[0], centre[1]), radius)
+    expected = {booleans.fuse: rod + ball - common, booleans.cut: rod - common, booleans.intersect: common}
+    for function, volume in expected.items():
+        tool = solids.sphere(radius, Frame(Point(*centre), Vector(*x_dir), Vector(*y_dir)))
+        result = function(solids.cylinder(1.0, 4.0), tool)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=0, abs=1e-9 * rod), function.__name__
+
+
 TORUS_MAJOR, TORUS_MINOR = 2.0, 0.5
 TORUS_VOLUME = 2.0 * math.pi**2 * TORUS_MAJOR * TORUS_MINOR**2
 

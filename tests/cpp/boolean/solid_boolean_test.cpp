@@ -1670,8 +1670,8 @@ TEST(SolidBooleanContacts, BallsTouchingACylinderWallAtAPointGiveExactVolumes) {
 // boundaries of the ball that lie in the wall's tangent plane through the
 // centre (its equator, or two meridians) touch the wall there without
 // crossing it, at the points where the section crosses them. The ball's
-// pcurves that end on its poles are fitted, not exact, and the volumes
-// bounded by them hold to about 1e-7 of it.
+// pcurves that end on its poles run in at the u of the section's way in,
+// and the volumes hold to 1e-9 of them.
 TEST(SolidBooleanMesh, BallsCentredOnACylinderWallGiveExactVolumesAndMeshClosed) {
     constexpr double pi = std::numbers::pi;
     const std::pair<const char*, std::array<Vector3, 2>> frames[] = {
@@ -1701,7 +1701,7 @@ TEST(SolidBooleanMesh, BallsCentredOnACylinderWallGiveExactVolumesAndMeshClosed)
                     const model::views::Solid solid(result.model, *result.solid, attr->outer_shell);
                     const auto properties = measure::solid_volume_properties(result.model, solid);
                     ASSERT_TRUE(properties.has_value());
-                    EXPECT_NEAR(properties->amount, volume, 1e-6 * volume);
+                    EXPECT_NEAR(properties->amount, volume, 1e-9 * volume);
                     expect_mesh_closed_and_near(result.model, *result.solid, volume, 20);
                 }();
             }

@@ -32,6 +32,10 @@ constexpr double max_piece_turn = 0.5;
 constexpr int max_depth = 40;
 // The most pieces of one pcurve.
 constexpr std::size_t max_pieces = 2048;
+// The step (of the fraction within the part) from an end on a collapsed
+// row to the nearer of the two nodes whose derivatives are extrapolated to
+// it.
+constexpr double row_step = 1e-5;
 // Rounding units of the coordinates' size below which a distance between
 // two points evaluated apart is noise.
 constexpr double rounding_units = 64.0;
@@ -59,7 +63,9 @@ public:
     bool run() {
         std::vector<Node> first;
         for (std::size_t k = 0; k <= first_pieces; ++k) {
-            auto node = node_at(static_cast<double>(k) / static_cast<double>(first_pieces));
+            const double s = static_cast<double>(k) / static_cast<double>(first_pieces);
+            auto node = node_at(s);
+            if (!node && (k == 0 || k == first_pieces)) node = end_node_on_row(s);
             if (!node) return false;
             first.push_back(*node);
         }
@@ -121,6 +127,25 @@ private:
         const auto jet = fitting::chart_jet(surface.point_and_derivative_at(uv->x, uv->y), *second, d1, d2);
         if (!jet) return std::nullopt;
         return Node{s, *uv, *jet, d1};
+    }
+
+    // The node at the end `s` (0 or 1) of a curve that runs into a
+    // collapsed row there, where the chart gives no derivatives: its (u, v)
+    // the trace's, u that of the curve's way into the row, and its
+    // derivatives those of the nodes `row_step` and twice that inside,
+    // extrapolated. Along a curve through the row's point u and v are
+    // smooth, so the straight extrapolation is off by the square of the
+    // step; the nodes inside lie far enough from the point for their
+    // charts to hold the coordinates' accuracy.
+    [[nodiscard]] std::optional<Node> end_node_on_row(double s) const {
+        const double inward = s == 0.0 ? row_step : -row_step;
+        const auto near = node_at(s + inward);
+        const auto far = node_at(s + 2.0 * inward);
+        const auto uv = trace_.uv_at(fraction_at(s));
+        if (!near || !far || !uv) return std::nullopt;
+        const double t = trace_.interval().at(NormalizedParam{fraction_at(s)}).value;
+        const fitting::ChartJet jet{2.0 * near->jet.d - far->jet.d, 2.0 * near->jet.dd - far->jet.dd};
+        return Node{s, *uv, jet, rate_ * trace_.curve().derivative_at(t, 1)};
     }
 
     // The largest distance (mm) between the piece's image and the curve at

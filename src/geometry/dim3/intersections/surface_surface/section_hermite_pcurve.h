@@ -26,9 +26,11 @@ struct HermitePcurve {
 // coordinates (64 units of their size) where that is larger. Returned with
 // its deviation (the largest of its pieces' and of
 // `SectionTrace::deviation`), which may exceed the goal where the halvings
-// ran out. Absent on surfaces without second derivatives in closed form,
-// and where a node's (u, v) is not found or its chart collapses (a node on
-// a pole).
+// ran out. An end of the part on a collapsed row (a pole the section runs
+// into) gets the derivatives of the nodes just inside it, extrapolated.
+// Absent on surfaces without second derivatives in closed form, and where
+// a node's (u, v) is not found or its chart collapses (a node on a pole
+// inside the part).
 [[nodiscard]] std::optional<HermitePcurve> hermite_section_pcurve(const SectionTrace& trace, double from, double to,
                                                                   double goal);
 

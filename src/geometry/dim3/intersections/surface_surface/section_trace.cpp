@@ -36,6 +36,17 @@ constexpr double grading_ratio = 2.0;
 // (and keeps sections consistent with their neighbours' exact forms to a
 // fraction of it); the fit is still accepted against the whole budget.
 constexpr double fit_goal = 0.1;
+// The fraction of the range between the end on a collapsed row and the
+// nearer of the two points from which the u of the way into the row is
+// extrapolated: far enough from the row's point for their u to carry the
+// coordinates' accuracy, near enough for the second-order error of the
+// straight extrapolation to stay near 1e-10.
+constexpr double row_step = 1e-5;
+// A point this close to the axis (relative to its coordinates' size) lies
+// on a collapsed row up to their rounding. Farther off, within the
+// tolerance of the row, a curve passes the row's point and its u turns
+// round it as the samples show.
+constexpr double on_row_rounding = 1e-12;
 // Whole periods a rounded jump can still be off by.
 constexpr int settling_steps = 2;
 
@@ -87,6 +98,7 @@ std::expected<SectionTrace, NurbsError> SectionTrace::build(const Curve& curve, 
     trace.uvs_.reserve(sample_count);
     auto first = surface.param_at(trace.curve_point_at(0.0));
     if (!first) return std::unexpected(first.error());
+    if (trace.is_on_row(*first)) first->x = trace.u_into_row(0.0).value_or(first->x);
     trace.fractions_.push_back(0.0);
     trace.uvs_.push_back(*first);
     double shift = 0.0;
@@ -109,6 +121,7 @@ std::expected<SectionTrace, NurbsError> SectionTrace::build(const Curve& curve, 
 std::expected<void, NurbsError> SectionTrace::sample_up_to(double f, double& shift, double tolerance, int halvings) {
     auto uv = surface_.param_at(curve_point_at(f));
     if (!uv) return std::unexpected(uv.error());
+    if (f == 1.0 && is_on_row(*uv)) uv->x = u_into_row(1.0).value_or(uv->x);
     if (u_period_) {
         const double previous = uvs_.back().x;
         double moved = shift;
@@ -131,6 +144,23 @@ std::expected<void, NurbsError> SectionTrace::sample_up_to(double f, double& shi
     return {};
 }
 
+bool SectionTrace::is_on_row(const Point2& uv) const {
+    if (!u_period_ || !surface_.is_degenerate_at(uv.x, uv.y)) return false;
+    const Point3 p = surface_.point_at(uv.x, uv.y);
+    const Point3 across = surface_.point_at(uv.x + 0.5 * *u_period_, uv.y);
+    return 0.5 * distance(p, across) <= on_row_rounding * std::max(1.0, p.to_vector().length());
+}
+
+std::optional<double> SectionTrace::u_into_row(double f) const {
+    const double inward = f == 0.0 ? row_step : -row_step;
+    const auto near = surface_.param_at(curve_point_at(f + inward));
+    const auto far = surface_.param_at(curve_point_at(f + 2.0 * inward));
+    if (!near || !far || surface_.is_degenerate_at(near->x, near->y)) return std::nullopt;
+    double shift = 0.0;
+    const double far_u = u_period_ ? continued_u(far->x, near->x, *u_period_, shift) : far->x;
+    return 2.0 * near->x - far_u;
+}
+
 Point3 SectionTrace::curve_point_at(double f) const { return curve_.point_at(interval_.at(NormalizedParam{f}).value); }
 
 double SectionTrace::trace_u_at(double f) const {
@@ -148,6 +178,12 @@ double SectionTrace::trace_u_at(double f) const {
 std::expected<Point2, NurbsError> SectionTrace::uv_at(double f) const {
     auto uv = surface_.param_at(curve_point_at(f));
     if (!uv) return uv;
+    // On a collapsed row every u names the point: the trace's u keeps the
+    // pcurve continuous through it.
+    if (is_on_row(*uv)) {
+        uv->x = trace_u_at(f);
+        return uv;
+    }
     if (u_period_ && is_usable_period(*u_period_)) {
         const double periods = std::round((trace_u_at(f) - uv->x) / *u_period_);
         if (std::isfinite(periods)) uv->x += periods * *u_period_;

@@ -47,13 +47,15 @@ public:
     // pcurve of the whole range when one is found: the plane image of a
     // line, circle or ellipse, or on other surfaces the straight (u, v) line
     // between the end samples whose image stays within `tolerance` of the
-    // curve.
+    // curve. An end on a collapsed row (a curve that runs into a pole) takes
+    // the u of the curve's way into the row.
     // Errors: those of `Surface::param_at`.
     [[nodiscard]] static std::expected<SectionTrace, NurbsError> build(const Curve& curve, const Surface& surface,
                                                                        double start, double end, double tolerance);
 
     // The (u, v) of the curve point at fraction `f`, u moved by whole periods
-    // next to the trace's unwrapped u at f. Errors: those of
+    // next to the trace's unwrapped u at f; on a collapsed row, where every
+    // u names the point, the trace's u itself. Errors: those of
     // `Surface::param_at`.
     [[nodiscard]] std::expected<Point2, NurbsError> uv_at(double f) const;
 
@@ -103,6 +105,16 @@ private:
     // by more than a quarter period across it and its ends lie farther
     // apart than `tolerance` (mm), `halvings` deep so far.
     [[nodiscard]] std::expected<void, NurbsError> sample_up_to(double f, double& shift, double tolerance, int halvings);
+    // Whether `uv` lies on a collapsed row of a surface that wraps in u, its
+    // point as near the axis as the coordinates' rounding.
+    [[nodiscard]] bool is_on_row(const Point2& uv) const;
+    // The u with which the curve runs into the collapsed row that its point
+    // at the end fraction `f` (0 or 1) lies on, from the side of the range:
+    // along a curve through the row's point u tends to the direction of
+    // its way in, where `Surface::param_at` gives every point of the row
+    // one u of its own. Extrapolated from two points near the end; absent
+    // when they lie on the row too or cannot be placed.
+    [[nodiscard]] std::optional<double> u_into_row(double f) const;
     // The curve point at fraction f.
     [[nodiscard]] Point3 curve_point_at(double f) const;
     // Whether `deviation(pcurve, from, to)` would exceed `limit` (or not be a

@@ -155,6 +155,10 @@ TEST(SphereCylinder, SectionsABallWithAPoleOnTheWallAtThePoles) {
             std::vector<int> ends_at_pole(poles_on_wall.size(), 0);
             for (const auto& section : sections->sections) {
                 EXPECT_FALSE(section.tangential);
+                // Fitted to a tenth of the tolerance up to the poles, where
+                // every u names the point and the pcurves run in at the u
+                // of the section's way in.
+                EXPECT_LE(section.deviation.value_or(0.0), 0.1 * tol);
                 const double slack = section.deviation.value_or(0.0) + tol;
                 for (int k = 0; k <= 16; ++k) {
                     const double f = k / 16.0;

@@ -270,6 +270,57 @@ TEST(SectionTrace, MeridianPlaneSectionsBesideThePolesFitToATenthOfTheLinearBudg
     }
 }
 
+// Circles through the pole (0, 0, r) of the ball of radius r about the
+// origin, in planes whose normal lies `tilt` off the polar axis, started at
+// the pole: the part that leaves it, the part that comes back and the
+// whole loop. At the pole itself every u names the point, where the
+// section runs in and out at the u of its tangent; the pcurves follow u
+// from there, fitted within a tenth of the linear budget, and stay on the
+// circle's plane.
+TEST(SectionTrace, SectionsEndingOnAPoleFitToATenthOfTheLinearBudget) {
+    struct Row {
+        double radius;
+        double tilt;
+    };
+    const Row rows[] = {{1.0, 0.3}, {1.0, 0.8}, {1.0, 1.2}, {0.5, 0.8}, {3.0, 1.4}};
+    struct Part {
+        const char* name;
+        double start;
+        double end;
+    };
+    const Part parts[] = {{"leaving the pole", 0.0, pi}, {"coming back", pi, 2.0 * pi}, {"the loop", 0.0, 2.0 * pi}};
+    const IntersectionOptions options;
+    for (const Row& row : rows) {
+        const Surface sphere = Sphere{Frame::xyz(), row.radius};
+        const Vector3 normal{std::sin(row.tilt), 0.0, std::cos(row.tilt)};
+        const Point3 pole{0.0, 0.0, row.radius};
+        const Point3 centre = Point3::from_vector((row.radius * std::cos(row.tilt)) * normal);
+        const Circle circle{Plane{Frame::from_xz(centre, (pole - centre).normalized(), normal)},
+                            row.radius * std::sin(row.tilt)};
+        // The circle leaves the pole along +y and comes back along -y.
+        const Vector3 leaving = cross(normal, (pole - centre).normalized());
+        for (const Part& part : parts) {
+            SCOPED_TRACE(testing::Message() << "radius " << row.radius << ", tilt " << row.tilt << ", " << part.name);
+            const SectionTrace trace = built(circle, sphere, part.start, part.end);
+            const auto fitted = trace.pcurve_over(options, 0.0, 1.0);
+            ASSERT_TRUE(fitted.has_value());
+            ASSERT_TRUE(fitted->deviation.has_value());
+            EXPECT_LE(*fitted->deviation, options.linear_tolerance / 10.0);
+            EXPECT_LE(largest_distance_off_plane(sphere, fitted->pcurve, circle, {0.0, 1.0}),
+                      options.linear_tolerance / 5.0);
+            for (const double f : {0.0, 1.0}) {
+                const double t = part.start + f * (part.end - part.start);
+                if (std::fmod(t, 2.0 * pi) != 0.0) continue;
+                const Vector3 way_in = f == 0.0 ? leaving : -leaving;
+                const auto uv = trace.uv_at(f);
+                ASSERT_TRUE(uv.has_value());
+                const double turn = std::remainder(uv->x - std::atan2(way_in.y, way_in.x), 2.0 * pi);
+                EXPECT_NEAR(turn, 0.0, 1e-9);
+            }
+        }
+    }
+}
+
 // A meridian plane closer to the axis than the parameter tolerance: the
 // section passes both poles within 5e-10, where u turns through half a turn
 // over a stretch shorter than 1e-9 of the circle. Pieces halved down to it
