@@ -19,7 +19,12 @@ struct Interval {
     [[nodiscard]] constexpr double max() const { return start.value < end.value ? end.value : start.value; }
 
     // The native parameter at fraction `f` of the range (start at 0, end at 1).
+    // The end itself at 1: start + (end - start) may round off it, and where
+    // a curve turns fast at its end (a pcurve passing a pole within 1e-9 rad
+    // runs 1e9 times faster in u there) a reversed copy, which starts at the
+    // end exactly, would then start visibly apart from where this one ends.
     [[nodiscard]] constexpr NativeParam at(NormalizedParam f) const {
+        if (f.value == 1.0) return end;
         return {start.value + (end.value - start.value) * f.value};
     }
     // The fraction of the range at native parameter `t`; 0 when the range has
