@@ -124,18 +124,48 @@ def lying_cylinder(start, radius, axis, length=4.0):
             math.pi * radius ** 2 * length, slice_at, (start[2] - radius, start[2] + radius))
 
 
-def ball(centre, radius):
-    """A ball and its slice at z: ("circle", centre, radius of the slice)."""
+def _dot(p, q):
+    return sum(a * b for a, b in zip(p, q))
+
+
+def _cross(p, q):
+    return (p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0])
+
+
+def _unit(v):
+    length = math.sqrt(_dot(v, v))
+    return tuple(c / length for c in v)
+
+
+def _frame_about(centre, axis):
+    """A frame at `centre` whose z axis is `axis`."""
+    z = _unit(axis)
+    x = _unit(_cross((1.0, 0.0, 0.0) if abs(z[0]) < 0.9 else (0.0, 1.0, 0.0), z))
+    return Frame(Point(*centre), Vector(*x), Vector(*_cross(z, x)))
+
+
+def ball(centre, radius, axis=(0.0, 0.0, 1.0)):
+    """A ball whose poles lie along `axis` from its centre, and its slice at
+    z: ("circle", centre, radius of the slice)."""
     def slice_at(z):
         d = z - centre[2]
         return ("circle", centre[:2], math.sqrt(radius ** 2 - d * d)) if abs(d) <= radius else None
 
-    return (lambda: solids.sphere(radius, _placed(*centre)), 4 / 3 * math.pi * radius ** 3, slice_at,
+    return (lambda: solids.sphere(radius, _frame_about(centre, axis)), 4 / 3 * math.pi * radius ** 3, slice_at,
             (centre[2] - radius, centre[2] + radius))
 
 
-def _dot(p, q):
-    return sum(a * b for a, b in zip(p, q))
+def ball_with_pole_at(pole, radius, axis, top):
+    """A ball of `radius` whose top (or bottom) pole along `axis` is `pole`."""
+    a = _unit(axis)
+    side = -1.0 if top else 1.0
+    return ball(tuple(p + side * radius * c for p, c in zip(pole, a)), radius, a)
+
+
+def ball_between_poles(bottom, top):
+    """The ball whose poles are the points `bottom` and `top`."""
+    axis = tuple(t - b for t, b in zip(top, bottom))
+    return ball(tuple((t + b) / 2 for t, b in zip(top, bottom)), math.sqrt(_dot(axis, axis)) / 2, axis)
 
 
 def turned_disc(centre, x_dir, y_dir, radius, thickness):
@@ -191,6 +221,11 @@ def on_vase_wall(z, angle):
     """The (x, y) of the vase's wall, r = 2 - (z - 1)^2, at height z and the angle (rad)."""
     r = 2 - (z - 1) ** 2
     return r * math.cos(angle), r * math.sin(angle)
+
+
+def vase_wall_point(z, angle):
+    """The point of the vase's wall at height z and the angle (rad)."""
+    return (*on_vase_wall(z, angle), z)
 
 
 def _moved(cut, dx, dy):
@@ -406,9 +441,30 @@ CASES = [
     ("vase", "small ball with its top pole on the widest circle, nearer the seam",
      ball((*on_vase_wall(1.0, 0.7), 0.8), 0.2), True),
     ("vase", "small ball with its bottom pole on the widest circle", ball((*on_vase_wall(1.0, 3.0), 1.2), 0.2), True),
-    # Still refused: a ball with both poles on the wall beside the seam (a
-    # march of the section stalls).
-    ("vase", "ball with both poles on the wall by the seam", ball((*on_vase_wall(1.6, 0.05), 1.0), 0.6), False),
+    # A ball with both poles on the wall beside the seam: the march into the
+    # bottom pole stalls a nanometre short of it and lands on it.
+    ("vase", "ball with both poles on the wall by the seam", ball((*on_vase_wall(1.6, 0.05), 1.0), 0.6), True),
+    # Small balls whose pole lies on the seam edge where the wall leans
+    # across the pole's tangent plane: the march's last point before the
+    # pole lies a few of its gaps from it, its place round the pole blurred,
+    # and a fit through it strays.
+    ("vase", "small ball with its top pole on the seam, high", ball((*on_vase_wall(1.6, 0.0), 1.4), 0.2), True),
+    ("vase", "small ball with its bottom pole on the seam, low", ball((*on_vase_wall(0.4, 0.0), 0.6), 0.2), True),
+    # A small ball whose bottom pole lies on the wall at the height of a line
+    # the seed search splits the wall's patches along: the line's circle
+    # touches the ball at its pole.
+    ("vase", "small ball with its bottom pole on the wall at a split line", ball((*on_vase_wall(1.5, 2.0), 1.7), 0.2),
+     True),
+    # Balls turned off the z axis with a pole, or both, on the wall or the
+    # seam edge.
+    ("vase", "turned ball with its bottom pole on the wall by the seam",
+     ball_with_pole_at(vase_wall_point(1.4721, 0.0), 0.1391, (-0.2456, -0.6425, 0.7259), False), True),
+    ("vase", "turned ball with its top pole on the wall by the seam",
+     ball_with_pole_at(vase_wall_point(1.7677, 0.0833), 0.5974, (0.2858, 0.2726, 0.9187), True), True),
+    ("vase", "turned ball with its top pole on the seam at a split line",
+     ball_with_pole_at(vase_wall_point(0.5, 0.0), 0.3, (0.4, -0.3, 0.8), True), True),
+    ("vase", "turned ball with both poles on the wall", ball_between_poles(vase_wall_point(0.5, 0.3),
+                                                                          vase_wall_point(1.4, 0.1)), True),
     # Balls over the seam, beside it and centred on it.
     ("vase", "ball beside the seam", ball((1.5, 0.6, 1.2), 0.5), True),
     ("vase", "ball centred on the seam", ball((1.5, 0.0, 1.2), 0.5), True),

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "support/float_order.h"
 #include "support/lu.h"
@@ -35,6 +36,51 @@ constexpr double pole_partial_ratio = 1e-8;
 double duplicate_radius(double tolerance) { return std::max(10.0 * std::sqrt(tolerance), tolerance); }
 
 bool is_within(double x, double lo, double hi, double slack) { return x >= lo - slack && x <= hi + slack; }
+
+// Where `f` is least on [lo, hi], by golden-section search; `f` is taken to
+// have one minimum there.
+template <class F>
+double least_along(const F& f, double lo, double hi) {
+    constexpr double golden = 0.6180339887498949;
+    for (int step = 0; step < touch_search_steps; ++step) {
+        const double lower = hi - golden * (hi - lo);
+        const double upper = lo + golden * (hi - lo);
+        if (f(lower) < f(upper)) {
+            hi = upper;
+        } else {
+            lo = lower;
+        }
+    }
+    return 0.5 * (lo + hi);
+}
+
+// A point that an edge of a patch collapses to, and its parameters.
+struct CollapsedEdge {
+    Point3 point;
+    Point2 uv;
+};
+
+// The edges of `patch` whose ends and middle lie within `tolerance` (mm) of
+// each other: a sphere's pole.
+std::vector<CollapsedEdge> collapsed_edges(const nurbs::BezierSurface& patch, double tolerance) {
+    const auto [u0, u1] = patch.domain_u();
+    const auto [v0, v1] = patch.domain_v();
+    const double um = 0.5 * (u0 + u1);
+    const double vm = 0.5 * (v0 + v1);
+    std::vector<CollapsedEdge> edges;
+    const auto add_if_collapsed = [&](const Point2& start, const Point2& middle, const Point2& end) {
+        const Point3 p = patch.point_at(start.x, start.y);
+        if (distance(p, patch.point_at(middle.x, middle.y)) <= tolerance &&
+            distance(p, patch.point_at(end.x, end.y)) <= tolerance) {
+            edges.push_back({p, start});
+        }
+    };
+    add_if_collapsed({u0, v0}, {um, v0}, {u1, v0});
+    add_if_collapsed({u0, v1}, {um, v1}, {u1, v1});
+    add_if_collapsed({u0, v0}, {u0, vm}, {u0, v1});
+    add_if_collapsed({u1, v0}, {u1, vm}, {u1, v1});
+    return edges;
+}
 
 // Whether `p` lies in `box` grown by `tolerance` (mm) on every side.
 bool is_in_box(const BBox& box, const Point3& p, double tolerance) {
@@ -187,21 +233,10 @@ Search::Touch Search::touches(const SurfacePiece& s, double a, double b) {
         uv = surface.refine_closest_parameter(curve.point_at(t), uv);
         return distance(curve.point_at(t), surface.point_at(uv.x, uv.y));
     };
-    constexpr double golden = 0.6180339887498949;
-    double lo = std::min(a, b);
-    double hi = std::max(a, b);
-    for (int step = 0; step < touch_search_steps; ++step) {
-        const double lower = hi - golden * (hi - lo);
-        const double upper = lo + golden * (hi - lo);
-        if (gap_at(lower) < gap_at(upper)) {
-            hi = upper;
-        } else {
-            lo = lower;
-        }
-    }
-    const double t = 0.5 * (lo + hi);
+    const double t = least_along(gap_at, std::min(a, b), std::max(a, b));
     const double tolerance = options_.linear_tolerance;
     if (!(gap_at(t) <= tolerance)) {
+        if (passes_through_pole(s, a, b)) return {true, false};
         // The side of the surface, along its normal, and the distance at t.
         const auto side_at = [&](double x) {
             const Point3 p = curve.point_at(x);
@@ -223,11 +258,24 @@ Search::Touch Search::touches(const SurfacePiece& s, double a, double b) {
     return {true, false};
 }
 
+bool Search::passes_through_pole(const SurfacePiece& s, double a, double b) {
+    const nurbs::PreparedNurbsCurve& curve = curve_.evaluator();
+    const double tolerance = options_.linear_tolerance;
+    for (const CollapsedEdge& edge : collapsed_edges(s.patch(), tolerance)) {
+        const auto gap_at = [&](double t) { return distance(curve.point_at(t), edge.point); };
+        const double t = least_along(gap_at, std::min(a, b), std::max(a, b));
+        if (!(gap_at(t) <= tolerance)) continue;
+        keep_hit({midpoint(curve.point_at(t), edge.point), t, edge.uv.x, edge.uv.y});
+        return true;
+    }
+    return false;
+}
+
 void Search::keep_hit(const CurveSurfaceIntersection::Point& hit) {
     const double tolerance = options_.linear_tolerance;
     const double radius = duplicate_radius(tolerance);
-    const auto known = std::ranges::find_if(hits_, [&](const CurveSurfaceIntersection::Point& other) {
-        return distance(other.point, hit.point) <= radius;
+    const auto known = std::ranges::find_if(hits_, [&](const CurveSurfaceIntersection::Point& kept) {
+        return distance(kept.point, hit.point) <= radius;
     });
     if (known == hits_.end()) {
         hits_.push_back(hit);
@@ -243,20 +291,10 @@ void Search::keep_hit(const CurveSurfaceIntersection::Point& hit) {
     };
     // Between its two crossings the curve strays from the surface most
     // where, passed on by the tolerance, it would touch it.
-    constexpr double golden = 0.6180339887498949;
-    double lo = std::min(known->t, hit.t);
-    double hi = std::max(known->t, hit.t);
+    const double lo = std::min(known->t, hit.t);
+    const double hi = std::max(known->t, hit.t);
     if (!(gap_at(0.5 * (lo + hi)) <= tolerance)) return;
-    for (int step = 0; step < touch_search_steps; ++step) {
-        const double lower = hi - golden * (hi - lo);
-        const double upper = lo + golden * (hi - lo);
-        if (gap_at(lower) > gap_at(upper)) {
-            hi = upper;
-        } else {
-            lo = lower;
-        }
-    }
-    const double t = 0.5 * (lo + hi);
+    const double t = least_along([&](double x) { return -gap_at(x); }, lo, hi);
     if (!(gap_at(t) <= tolerance)) return;
     *known = {midpoint(curve.point_at(t), surface.point_at(uv.x, uv.y)), t, uv.x, uv.y};
 }

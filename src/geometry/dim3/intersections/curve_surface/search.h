@@ -102,6 +102,13 @@ private:
         bool passes_by = false;
     };
     [[nodiscard]] Touch touches(const SurfacePiece& s, double a, double b);
+    // Whether the span [a, b] comes within the linear tolerance of a point
+    // that an edge of the patch collapses to (a sphere's pole): the point is
+    // then recorded as a hit. Beside a pole the surface's nearest point to
+    // the curve turns round the pole as the curve's point moves, and the
+    // search of `touches`, held to the meridian it starts on, misses a curve
+    // that passes through the pole.
+    [[nodiscard]] bool passes_through_pole(const SurfacePiece& s, double a, double b);
     void add_overlap(const nurbs::Bezier& span) { overlaps_.push_back({span.start, span.end}); }
     // Records `hit` unless a hit lies within the duplicate radius of it. Two
     // such hits farther apart than the tolerance, between which the curve

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "geometry/dim2/axis2.h"
@@ -400,6 +401,63 @@ bool stands_on_pole(const PreparedPair& prepared, const Params& p, const Domains
     return false;
 }
 
+// How far (in linear tolerances) from a pole a march may stall and still
+// be taken to reach it, as far as an end may settle on a bound. Beside a
+// pole the tangent turns along the collapsed row, and a corrected step that
+// lands a few nanometres short of the pole (a march onto a ball's pole on a
+// lofted wall stopped 1.2 tolerances off it) leaves the march circling the
+// pole in steps that fail.
+constexpr double pole_landing_reach = 1000.0;
+
+// The state on a pole (a bound of a domain whose row collapses to one
+// point, a sphere's pole) within `reach` (mm) of p and nearer to it than
+// `previous`, when the pole lies on the other surface within the fit
+// tolerance: the other surface's parameters move from p's onto the pole by
+// Gauss-Newton steps. None otherwise.
+std::optional<TraceState> pole_landing(const PreparedPair& prepared, const Params& p, const Point3& previous,
+                                       const Domains& domains, double reach, const IntersectionOptions& options) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (domains.period[i]) continue;
+        const Evaluator& own = i < 2 ? prepared.a : prepared.b;
+        const Evaluator& other = i < 2 ? prepared.b : prepared.a;
+        const std::size_t along = i % 2 == 0 ? i + 1 : i - 1;
+        const std::size_t first = i < 2 ? 2 : 0;
+        const auto at = [&](double x, double y) { return i % 2 == 0 ? own.point_at(x, y) : own.point_at(y, x); };
+        const Point3 here = at(p[i], p[along]);
+        for (const double bound : {domains.start[i], domains.end[i]}) {
+            const Point3 pole = at(bound, p[along]);
+            if (!(distance(here, pole) <= reach) || !(distance(here, pole) < distance(previous, pole))) continue;
+            const double lo = domains.start[along];
+            const double hi = domains.end[along];
+            if (!(distance(at(bound, lo), pole) <= options.linear_tolerance &&
+                  distance(at(bound, hi), pole) <= options.linear_tolerance &&
+                  distance(at(bound, 0.5 * (lo + hi)), pole) <= options.linear_tolerance)) {
+                continue;
+            }
+            Params q = p;
+            q[i] = bound;
+            for (std::size_t iteration = 0; iteration < options.max_newton_iterations; ++iteration) {
+                const SurfaceDerivatives sd = other.point_and_derivative_at(q[first], q[first + 1]);
+                const Vector3 r = pole - sd.point;
+                const support::SquareArray<2> normal{
+                    {{dot(sd.d_u, sd.d_u), dot(sd.d_u, sd.d_v)}, {dot(sd.d_u, sd.d_v), dot(sd.d_v, sd.d_v)}}};
+                const auto step = support::solve2(normal, {dot(sd.d_u, r), dot(sd.d_v, r)});
+                if (!step) break;
+                Params delta{};
+                delta[first] = (*step)[0];
+                delta[first + 1] = (*step)[1];
+                const Params moved = clamped_step(q, 1.0, delta, domains);
+                const double length = std::hypot(moved[first] - q[first], moved[first + 1] - q[first + 1]);
+                q = moved;
+                if (length <= options.step_tolerance) break;
+            }
+            const TraceState landed = state_at(prepared.a, prepared.b, q);
+            if (landed.gap <= options.fit_tolerance) return landed;
+        }
+    }
+    return std::nullopt;
+}
+
 // Whether a step of size s may be taken: at least the minimum step, or a
 // step cut short by the boundary that still moves. False for NaN sizes.
 bool can_step(double s, double t, double h, const IntersectionOptions& options) {
@@ -423,12 +481,22 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
     const Domains domains = domains_of(surface_a, surface_b, options.linear_tolerance);
     const double tolerance = options.step_tolerance;
     DirectionTrace trace{{seed}, TraceEnd::Boundary};
-    // A march that stalls standing on a pole has reached it: the march
-    // ends on a pole as on any other bound.
+    // A march that stalls standing on a pole has reached it, and one that
+    // stalls heading into a pole close by that lies on the other surface
+    // reaches it with one more point: the march ends on a pole as on any
+    // other bound.
     const auto finish = [&](TraceEnd end) {
         if (end == TraceEnd::Stalled &&
             stands_on_pole(prepared, params_of(trace.points.back()), domains, options.linear_tolerance)) {
             end = TraceEnd::Boundary;
+        } else if (end == TraceEnd::Stalled && trace.points.size() >= 2) {
+            const auto landed = pole_landing(prepared, params_of(trace.points.back()),
+                                             trace.points[trace.points.size() - 2].point, domains,
+                                             pole_landing_reach * options.linear_tolerance, options);
+            if (landed) {
+                trace.points.push_back(*landed);
+                end = TraceEnd::Boundary;
+            }
         }
         trace.end = end;
         return std::move(trace);

@@ -130,6 +130,37 @@ void settle_pole_ends(const Surface& surface, std::span<TraceState> points, std:
     settle(points.back(), points[points.size() - 2]);
 }
 
+// A sample next to a pole whose gap exceeds this share of its distance to
+// the pole names its place round the pole no closer than this (rad).
+constexpr double pole_azimuth_blur = 1e-3;
+
+// The samples next to an end of `points` on a row of `surface` that
+// collapses to a point (a sphere's pole), its u at `u_index`, that lie so
+// close to the pole that their gaps blur their u, given the u of the first
+// sample past them. A point 2e-7 mm off the pole, within the fit tolerance
+// of the section, may lie a hundredth of a radian round the pole from where
+// the section passes: the end, which takes its neighbour's u, and the
+// pcurve through that u would turn there, and a fit of the whole branch
+// strays along it by many linear tolerances. The march lands such points
+// where it steps onto the pole (the corrector stops once the gap is within
+// the fit tolerance, and the surface's parameters run slow there). Their
+// own points stay: moved round the pole by that angle they move by less
+// than their gaps.
+void sharpen_by_pole(const Surface& surface, std::span<TraceState> points, std::size_t u_index, double tolerance) {
+    if (points.size() < 3) return;
+    const auto sharpen = [&](const TraceState& end, auto first, auto last) {
+        if (!pole_row(surface, end, u_index, tolerance)) return;
+        const auto blurred = [&](const TraceState& state) {
+            return state.gap > pole_azimuth_blur * distance(state.point, end.point);
+        };
+        const auto sharp = std::find_if_not(first, last, blurred);
+        if (sharp == last) return;
+        for (auto it = first; it != sharp; ++it) it->parameter(u_index) = sharp->parameter(u_index);
+    };
+    sharpen(points.front(), points.begin() + 1, points.end() - 1);
+    sharpen(points.back(), points.rbegin() + 1, points.rend() - 1);
+}
+
 // Chord-length parameters from 0 to exactly 1.
 std::expected<std::vector<double>, NurbsError> chord_parameters(std::span<const Point3> points) {
     std::vector<double> parameters(points.size(), 0.0);
@@ -227,6 +258,8 @@ std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& s
                    pole_row(surface_b, points.front(), 2, options.linear_tolerance))) {
         closed = false;
     }
+    sharpen_by_pole(surface_a, points, 0, options.linear_tolerance);
+    sharpen_by_pole(surface_b, points, 2, options.linear_tolerance);
     settle_pole_ends(surface_a, points, 0, 1, options.linear_tolerance);
     settle_pole_ends(surface_b, points, 2, 3, options.linear_tolerance);
     unwrap_surface_parameters(points, surface_a.periodicity(), 0, 1);
