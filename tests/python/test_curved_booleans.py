@@ -897,11 +897,13 @@ def test_a_torus_and_a_torus_moved_by_a_little(shift, major_b, minor_b):
 @pytest.mark.parametrize("shift", [
     pytest.param((0.1, 0.0, 5e-5), id="(0.1, 0, 5e-5)"),
     pytest.param((0.3, 0.0, 1.5e-4), id="(0.3, 0, 1.5e-4)"),
+    pytest.param((0.4, 0.0, 4e-5), id="(0.4, 0, 4e-5), 1e-4 of it out of the plane"),
 ])
 def test_a_torus_and_its_copy_moved_mostly_in_its_plane(shift):
-    # Moved by a tenth of its size or more, 5e-4 of it out of the plane, a
-    # copy of the torus (1.5, 0.5) crosses it along two loops that run
-    # close to each other near the meridians square to the move. Each
+    # Moved by a tenth of its size or more, 1e-4 to 5e-4 of it out of the
+    # plane, a copy of the torus (1.5, 0.5) crosses it along loops that pass
+    # close to each other at the top and bottom of the tube over the plane
+    # that bisects the move (moved in the plane, the tori touch there). Each
     # Boolean gives the volume of the annuli's slice integral, a closed mesh
     # and a STEP text that reads back with that volume. (The half planes'
     # moments of `moved_torus_common` hold these only to about 4e-9 of the
