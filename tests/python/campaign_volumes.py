@@ -192,7 +192,10 @@ def moved_torus_common(major, minor, shift, major_b=None, minor_b=None):
     found by solving for rho exactly; z = mid + half sin(phi), which takes
     the square-root ends of the discs, and the integrand split where the
     two cuts' ends cross) and over the half plane's turn by the trapezoid
-    rule, which converges geometrically on that smooth periodic integrand."""
+    rule, which converges geometrically on that smooth periodic integrand.
+    Moved mostly in the plane (by 0.1 to 0.3, 5e-4 of it out of it), the
+    sum has not settled by 4096 half planes and is a few 1e-9 of the
+    torus's volume off."""
     mx, my, mz = shift
     major_b = major if major_b is None else major_b
     minor_b = minor if minor_b is None else minor_b

@@ -641,6 +641,38 @@ def in_plane_tori_common(major, minor, d):
     return 2.0 * sum(_double_exponential_integral(area, lo, hi) for lo, hi in zip(heights, heights[1:]))
 
 
+def moved_tori_common(major, minor, shift):
+    """The common volume of the ring torus (major, minor) about the z axis
+    and its copy moved by `shift` (less than 2 minor up): at height z the
+    torus is an annulus of radii major -+ w about the axis and the copy one
+    of radii major -+ v about its own (w, v the tube's half widths at z and
+    z - dz), and two annuli share the lenses L(o, o') - L(o, i') - L(i, o')
+    + L(i, i') of their outer and inner discs, in closed form; integrated
+    over z in pieces split where a lens starts or ends."""
+    dx, dy, dz = shift
+    d = math.hypot(dx, dy)
+    lo, hi = max(-minor, dz - minor), min(minor, dz + minor)
+    if hi <= lo:
+        return 0.0
+
+    def radii(z):
+        w = math.sqrt(max(0.0, minor * minor - z * z))
+        v = math.sqrt(max(0.0, minor * minor - (z - dz) ** 2))
+        return (major + w, major - w), (major + v, major - v)
+
+    def area(z):
+        (outer, inner), (outer_b, inner_b) = radii(z)
+        return (_lens(outer, outer_b, d) - _lens(outer, inner_b, d) - _lens(inner, outer_b, d)
+                + _lens(inner, inner_b, d))
+
+    def lenses(z):
+        # For each pair of discs: apart, one inside the other, or a lens.
+        return tuple(0 if d >= a + b else 1 if d <= abs(a - b) else 2 for a in radii(z)[0] for b in radii(z)[1])
+
+    heights = sorted({lo, hi} | set(state_changes(lenses, lo, hi, samples=400, halvings=80)))
+    return sum(_double_exponential_integral(area, a, b) for a, b in zip(heights, heights[1:]) if b > a)
+
+
 def turned_tori_common(major, minor, axis, angle):
     """The common volume of the ring torus (major, minor) about the z axis
     and its copy turned by `angle` about `axis` through the centre. The
@@ -755,6 +787,22 @@ def test_the_reference_common_volume_of_tori_moved_in_their_plane():
     for d in (0.01, 0.3, 0.45):
         assert in_plane_tori_common(major, minor, d) == pytest.approx(
             moved_torus_common(major, minor, (d, 0.0, 0.0)), rel=0, abs=1e-7 * volume)
+
+
+
+@pytest.mark.parametrize("shift", [(0.01, 0.02, 0.03), (0.001, 0.0, 0.002), (-0.03, 0.04, -0.02), (0.1, 0.1, 0.1)])
+def test_the_reference_common_volume_of_tori_moved_out_of_their_plane(shift):
+    # Moved in the plane, the annuli's slice integral is the closed form of
+    # `in_plane_tori_common`; moved a fair share out of it, it agrees with
+    # the half planes' moments of `moved_torus_common`, found another way.
+    major, minor = 1.5, 0.5
+    volume = 2.0 * math.pi**2 * major * minor**2
+    d = math.hypot(shift[0], shift[1])
+    assert moved_tori_common(major, minor, (shift[0], shift[1], 0.0)) == pytest.approx(
+        in_plane_tori_common(major, minor, d), rel=0, abs=1e-13 * volume)
+    assert moved_tori_common(major, minor, shift) == pytest.approx(
+        moved_torus_common(major, minor, shift), rel=0, abs=1e-13 * volume)
+    assert moved_tori_common(major, minor, (0.0, 0.0, 2.0 * minor)) == 0.0
 
 
 @pytest.mark.parametrize("d, direction, common_in_two", [
@@ -886,6 +934,35 @@ def test_a_torus_and_a_torus_moved_by_a_little(shift, major_b, minor_b):
         read = step_from_string(step_to_string(result)).solids
         assert len(read) == 1
         assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9, abs=1e-9 * va), function.__name__
+
+
+@pytest.mark.parametrize("shift", [
+    pytest.param((0.1, 0.0, 5e-5), id="(0.1, 0, 5e-5)"),
+    pytest.param((0.3, 0.0, 1.5e-4), id="(0.3, 0, 1.5e-4)"),
+    pytest.param((0.4, 0.0, 4e-5), id="(0.4, 0, 4e-5), 1e-4 of it out of the plane"),
+])
+def test_a_torus_and_its_copy_moved_mostly_in_its_plane(shift):
+    # Moved by a tenth of its size or more, 1e-4 to 5e-4 of it out of the
+    # plane, a copy of the torus (1.5, 0.5) crosses it along loops that pass
+    # close to each other at the top and bottom of the tube over the plane
+    # that bisects the move (moved in the plane, the tori touch there). Each
+    # Boolean gives the volume of the annuli's slice integral, a closed mesh
+    # and a STEP text that reads back with that volume. (The half planes'
+    # moments of `moved_torus_common` hold these only to about 4e-9 of the
+    # torus: their sum over the turn has not settled by 4096 half planes.)
+    major, minor = 1.5, 0.5
+    volume = 2.0 * math.pi**2 * major * minor**2
+    common = moved_tori_common(major, minor, shift)
+    expected = {booleans.fuse: 2.0 * volume - common, booleans.cut: volume - common, booleans.intersect: common}
+    moved = Frame(Point(*shift), Vector(1, 0, 0), Vector(0, 1, 0))
+    for function, amount in expected.items():
+        result = function(solids.torus(major, minor), solids.torus(major, minor, moved))
+        assert solid_properties(result).amount == pytest.approx(amount, rel=0, abs=1e-9 * volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(amount, rel=0, abs=1e-2 * volume), function.__name__
+        [back] = step_from_string(step_to_string(result)).solids
+        assert solid_properties(back).amount == pytest.approx(amount, rel=0, abs=1e-9 * volume), function.__name__
 
 
 @pytest.mark.parametrize("shift", [
