@@ -619,6 +619,14 @@ ACROSS_THE_ROUNDED_CORNER = [
     # the corner wall's trim were not found.
     ("ball by the second leg's lower end", lambda: solids.sphere(2.24701976, _placed(
         1.78462401, 0.73098664, 7.14234699))),
+    # A small ball over the circle where the corner wall meets the second
+    # leg, between the profile's quarter knots: the wall's face, left a band
+    # without its seam edge, is laid out in its chart from the ball's
+    # section on, past the profile's knot domain, where the integrals
+    # across the band missed the knots (it measured 4.7e-6 short, the fuse
+    # and cut 2e-7 of the operands' volume off).
+    ("small ball over the corner's end", lambda: solids.sphere(0.33222867903651543, _placed(
+        0.19406158755958924, -0.6927088817693527, 7.693125694936481))),
 ]
 # Tools that cut the rounded pipe in two, the cut refused as such.
 ROUNDED_CORNER_IN_TWO = {"ball round the corner", "ball over the corner", "ball over the whole corner",

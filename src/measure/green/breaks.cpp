@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "geometry/dim3/surface_periodicity.h"
 #include "support/float_order.h"
 
 namespace vorel::measure::green {
@@ -66,6 +67,28 @@ std::vector<double> distinct_knots(std::span<const double> knots, double a, doub
     return inside;
 }
 
+std::vector<double> periodic_knots(std::span<const double> knots, std::optional<double> period, double a, double b) {
+    if (!period || !geometry::dim3::is_usable_period(*period) || knots.empty()) return distinct_knots(knots, a, b);
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return {};
+    // The shifts that can carry a knot of [first, last] into (lo, hi).
+    const double first_shift = std::floor((lo - knots.back()) / *period);
+    const double last_shift = std::ceil((hi - knots.front()) / *period);
+    if (!(last_shift - first_shift <= static_cast<double>(max_quarter_turns))) return {};
+    std::vector<double> inside;
+    for (double shift = first_shift; shift <= last_shift; shift += 1.0) {
+        for (const double k : knots) {
+            const double x = k + shift * *period;
+            if (lo < x && x < hi) inside.push_back(x);
+        }
+    }
+    std::ranges::sort(inside);
+    const auto [first, last] = std::ranges::unique(inside);
+    inside.erase(first, last);
+    return inside;
+}
+
 void normalize_fractions(std::vector<double>& fractions) {
     std::erase_if(fractions, [](double f) { return !(0.0 < f && f < 1.0); });
     std::ranges::sort(fractions, [](double x, double y) { return support::total_cmp(x, y) < 0; });
@@ -88,13 +111,19 @@ void fill_u_breaks(const geometry::dim3::Surface& surface, double u_origin, geom
     if (surface.is<Cylinder>() || surface.is<Sphere>() || surface.is<Cone>() || surface.is<Torus>()) {
         append_quarter_turns(u_origin, u1, breaks);
     } else {
+        // A chart that wraps in u may lay the integral out past the knots'
+        // own domain: their images a period away break it there.
+        const auto period = surface.periodicity().period_u();
+        const auto* ruled = surface.get_if<RuledSurface>();
+        const auto* revolution = surface.get_if<SurfaceOfRevolution>();
+        const Curve* curve = ruled != nullptr ? &ruled->curve : revolution != nullptr ? &revolution->curve : nullptr;
         std::vector<double> inner;
-        if (const auto* ruled = surface.get_if<RuledSurface>()) {
-            inner = curve_breaks(ruled->curve, u_origin, u1);
-        } else if (const auto* revolution = surface.get_if<SurfaceOfRevolution>()) {
-            inner = curve_breaks(revolution->curve, u_origin, u1);
+        if (const auto* nurbs = curve != nullptr ? curve->get_if<nurbs::NurbsCurve>() : nullptr) {
+            inner = periodic_knots(nurbs->knots().values(), period, u_origin, u1);
+        } else if (curve != nullptr) {
+            inner = curve_breaks(*curve, u_origin, u1);
         } else if (const auto* nurbs = surface.get_if<nurbs::NurbsSurface>()) {
-            inner = distinct_knots(nurbs->knots_u().values(), u_origin, u1);
+            inner = periodic_knots(nurbs->knots_u().values(), period, u_origin, u1);
         }
         breaks.insert(breaks.end(), inner.begin(), inner.end());
     }
@@ -111,7 +140,7 @@ std::vector<double> v_breaks(const geometry::dim3::Surface& surface, double lo, 
         return quarter_turns(lo, hi);
     }
     if (const auto* nurbs = surface.get_if<nurbs::NurbsSurface>()) {
-        return distinct_knots(nurbs->knots_v().values(), lo, hi);
+        return periodic_knots(nurbs->knots_v().values(), surface.periodicity().period_v(), lo, hi);
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,14 @@ void append_quarter_turns(double a, double b, std::vector<double>& out);
 // neighbours collapsed.
 [[nodiscard]] std::vector<double> distinct_knots(std::span<const double> knots, double a, double b);
 
+// The same knots for a direction that wraps with `period` (absent where it
+// does not): each with its images whole periods away, so that a range
+// laid out past the knots' own domain keeps the breaks there, ascending.
+// None when an end is not finite or when more than `max_quarter_turns`
+// periods would be walked.
+[[nodiscard]] std::vector<double> periodic_knots(std::span<const double> knots, std::optional<double> period, double a,
+                                                 double b);
+
 // The parameters strictly between a and b (in either order), ascending,
 // where a 3D curve's derivatives may lose smoothness: the quarter turns of a
 // circle, an ellipse or a helix, the distinct interior knots of a NURBS
@@ -37,7 +46,8 @@ void normalize_fractions(std::vector<double>& fractions);
 
 // The breaks of an inner integral along u at the v of `point`: u_origin,
 // the support's u breaks between u_origin and the point's u in the
-// direction of integration, then that u.
+// direction of integration (whole periods away too where u wraps), then
+// that u.
 [[nodiscard]] std::vector<double> u_breaks(const geometry::dim3::Surface& surface, double u_origin,
                                            geometry::Point2 point);
 // The same breaks written over `breaks`, whose memory the many inner
@@ -47,7 +57,8 @@ void fill_u_breaks(const geometry::dim3::Surface& surface, double u_origin, geom
 
 // The support's v breaks strictly between lo and hi: quarter turns where v
 // is an angle (torus, surface of revolution, and a sphere's equator), the
-// distinct interior knots of a NURBS surface, none otherwise.
+// distinct interior knots of a NURBS surface (whole periods away too where
+// v wraps), none otherwise.
 [[nodiscard]] std::vector<double> v_breaks(const geometry::dim3::Surface& surface, double lo, double hi);
 // Whether `v_breaks` can give any break on the surface's kind.
 [[nodiscard]] bool has_v_breaks(const geometry::dim3::Surface& surface);

@@ -4,13 +4,17 @@
 
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
+#include "geometry/axis.h"
+#include "geometry/dim3/circle.h"
 #include "geometry/dim3/cone.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/sphere.h"
+#include "geometry/dim3/surface_of_revolution.h"
 #include "geometry/dim3/torus.h"
 
 namespace vorel::measure::green {
@@ -88,6 +92,30 @@ TEST(UBreaks, RunFromTheOriginToThePoint) {
     EXPECT_EQ(shared, (std::vector<double>{3.0, pi / 2, 1.0}));
     fill_u_breaks(plane, -3.0, {40.0, 1.0}, shared);
     EXPECT_EQ(shared, (std::vector<double>{-3.0, 40.0}));
+}
+
+// A wall turned from a closed NURBS profile wraps in u: a range laid past
+// the profile's domain breaks at the knots' images a period away.
+TEST(UBreaks, KnotsOfAClosedProfileRepeatEachPeriod) {
+    using geometry::dim3::Frame;
+    const geometry::dim3::Circle circle{geometry::dim3::Plane{Frame::from_xy({2, 0, 0}, {1, 0, 0}, {0, 0, 1})}, 0.5};
+    const auto profile = geometry::dim3::Curve{circle}.to_nurbs();
+    ASSERT_TRUE(profile.has_value());
+    const geometry::dim3::Surface wall = geometry::dim3::SurfaceOfRevolution{geometry::dim3::Curve{*profile},
+                                                                             geometry::Axis{{0, 0, 0}, {0, 0, 1}}};
+    EXPECT_EQ(u_breaks(wall, 2.0, {2.0 + 2 * pi, 0.3}),
+              (std::vector<double>{2.0, pi, 3 * pi / 2, 2 * pi, 5 * pi / 2, 2.0 + 2 * pi}));
+    EXPECT_EQ(u_breaks(wall, -pi, {0.5, 0.3}), (std::vector<double>{-pi, -pi / 2, 0.0, 0.5}));
+    EXPECT_EQ(u_breaks(wall, 0.0, {2 * pi, 0.3}), (std::vector<double>{0.0, pi / 2, pi, 3 * pi / 2, 2 * pi}));
+}
+
+TEST(PeriodicKnots, ImagesWholePeriodsAwayOnce) {
+    const std::vector<double> knots{0, 0, 0, 1, 1, 2, 2, 2};
+    EXPECT_EQ(periodic_knots(knots, 2.0, 1.5, 5.5), (std::vector<double>{2.0, 3.0, 4.0, 5.0}));
+    EXPECT_EQ(periodic_knots(knots, 2.0, 0.5, -2.5), (std::vector<double>{-2.0, -1.0, 0.0}));
+    EXPECT_EQ(periodic_knots(knots, std::nullopt, 1.5, 5.5), (std::vector<double>{2.0}));
+    EXPECT_TRUE(periodic_knots(knots, 2.0, 0.0, inf).empty());
+    EXPECT_TRUE(periodic_knots(knots, 2.0, 0.0, 1e12).empty());
 }
 
 TEST(VBreaks, OnlyKindsThatHaveThemGiveAny) {

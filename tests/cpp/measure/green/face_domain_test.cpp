@@ -8,14 +8,17 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/axis.h"
 #include "geometry/dim2/circle2.h"
 #include "geometry/dim2/line2.h"
+#include "geometry/dim3/circle.h"
 #include "geometry/dim3/cone.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/sphere.h"
+#include "geometry/dim3/surface_of_revolution.h"
 #include "geometry/dim3/torus.h"
 
 namespace vorel::measure::green {
@@ -196,6 +199,29 @@ TEST(GreenIntegration, InnerIntegralsBreakAtQuarterTurns) {
     const auto area = band.integrate<1>(jacobian, IntegrationRule::adaptive(1e-10));
     ASSERT_TRUE(area.has_value());
     EXPECT_NEAR((*area)[0], 2 * pi, 1e-12);
+}
+
+TEST(GreenIntegration, InnerIntegralsBreakAtKnotsAPeriodPastTheProfilesDomain) {
+    // The circle of radius 0.5 about (2, 0, 0) in the plane y = 0 as a
+    // rational NURBS curve over [0, 2 pi], its quarters meeting at double
+    // knots, turned a quarter turn about the z axis. A band of the wall
+    // laid out a whole period from u = 2 on crosses the knots at 2 pi and
+    // 5 pi / 2, past the curve's own domain; by Pappus its area is the
+    // circle's length times the quarter turn of its centre, pi^2. Eight
+    // nodes on each quarter of the rational circle hold it to about 1e-10;
+    // run across a knot unbroken they miss it by 3e-3.
+    const geometry::dim3::Circle circle{geometry::dim3::Plane{Frame::from_xy({2, 0, 0}, {1, 0, 0}, {0, 0, 1})}, 0.5};
+    const auto profile = geometry::dim3::Curve{circle}.to_nurbs();
+    ASSERT_TRUE(profile.has_value());
+    const Surface wall = geometry::dim3::SurfaceOfRevolution{geometry::dim3::Curve{*profile},
+                                                             geometry::Axis{{0, 0, 0}, {0, 0, 1}}};
+    const FaceDomain band(polygon({{2, 0}, {2 + 2 * pi, 0}, {2 + 2 * pi, pi / 2}, {2, pi / 2}}), wall, 2.0);
+    const auto jacobian = [](double, double, const geometry::SurfaceDerivatives& d) {
+        return Values<1>{geometry::cross(d.d_u, d.d_v).length()};
+    };
+    const auto area = band.integrate<1>(jacobian, IntegrationRule::fixed());
+    ASSERT_TRUE(area.has_value());
+    EXPECT_NEAR((*area)[0], pi * pi, 1e-9);
 }
 
 TEST(GreenIntegration, BoundaryPointAtTheOriginContributesNothing) {
