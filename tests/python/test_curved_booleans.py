@@ -936,6 +936,25 @@ def test_a_torus_and_a_torus_moved_by_a_little(shift, major_b, minor_b):
         assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9, abs=1e-9 * va), function.__name__
 
 
+def _assert_moved_copy_answers(shift, common):
+    """The three Booleans of the torus (1.5, 0.5) and its copy moved by
+    `shift` give the volumes of the exact `common` volume, closed meshes
+    within the chords' sag of the torus's own mesh (1 % of its volume) and
+    STEP texts that read back with those volumes."""
+    major, minor = 1.5, 0.5
+    volume = 2.0 * math.pi**2 * major * minor**2
+    expected = {booleans.fuse: 2.0 * volume - common, booleans.cut: volume - common, booleans.intersect: common}
+    moved = Frame(Point(*shift), Vector(1, 0, 0), Vector(0, 1, 0))
+    for function, amount in expected.items():
+        result = function(solids.torus(major, minor), solids.torus(major, minor, moved))
+        assert solid_properties(result).amount == pytest.approx(amount, rel=1e-9, abs=1e-9 * volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(amount, rel=0, abs=1e-2 * volume), function.__name__
+        [back] = step_from_string(step_to_string(result)).solids
+        assert solid_properties(back).amount == pytest.approx(amount, rel=1e-9, abs=1e-9 * volume), function.__name__
+
+
 @pytest.mark.parametrize("shift", [
     pytest.param((0.1, 0.0, 5e-5), id="(0.1, 0, 5e-5)"),
     pytest.param((0.3, 0.0, 1.5e-4), id="(0.3, 0, 1.5e-4)"),
@@ -950,19 +969,7 @@ def test_a_torus_and_its_copy_moved_mostly_in_its_plane(shift):
     # and a STEP text that reads back with that volume. (The half planes'
     # moments of `moved_torus_common` hold these only to about 4e-9 of the
     # torus: their sum over the turn has not settled by 4096 half planes.)
-    major, minor = 1.5, 0.5
-    volume = 2.0 * math.pi**2 * major * minor**2
-    common = moved_tori_common(major, minor, shift)
-    expected = {booleans.fuse: 2.0 * volume - common, booleans.cut: volume - common, booleans.intersect: common}
-    moved = Frame(Point(*shift), Vector(1, 0, 0), Vector(0, 1, 0))
-    for function, amount in expected.items():
-        result = function(solids.torus(major, minor), solids.torus(major, minor, moved))
-        assert solid_properties(result).amount == pytest.approx(amount, rel=0, abs=1e-9 * volume), function.__name__
-        mesh = tessellate(result)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
-        assert closed_mesh_volume(mesh) == pytest.approx(amount, rel=0, abs=1e-2 * volume), function.__name__
-        [back] = step_from_string(step_to_string(result)).solids
-        assert solid_properties(back).amount == pytest.approx(amount, rel=0, abs=1e-9 * volume), function.__name__
+    _assert_moved_copy_answers(shift, moved_tori_common(1.5, 0.5, shift))
 
 
 @pytest.mark.parametrize("shift", [
@@ -990,19 +997,7 @@ def test_a_torus_and_its_copy_moved_by_about_1e_6(shift):
     # cut, a shell a few micrometres thick, is far thinner than the chords'
     # sag, so its mesh is held to the sag bound of the torus's own mesh (1 %
     # of its volume), not to its own volume.
-    major, minor = 1.5, 0.5
-    volume = 2.0 * math.pi**2 * major * minor**2
-    common = moved_torus_common(major, minor, shift)
-    expected = {booleans.fuse: 2.0 * volume - common, booleans.cut: volume - common, booleans.intersect: common}
-    moved = Frame(Point(*shift), Vector(1, 0, 0), Vector(0, 1, 0))
-    for function, amount in expected.items():
-        result = function(solids.torus(major, minor), solids.torus(major, minor, moved))
-        assert solid_properties(result).amount == pytest.approx(amount, rel=1e-9, abs=1e-9 * volume), function.__name__
-        mesh = tessellate(result)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
-        assert closed_mesh_volume(mesh) == pytest.approx(amount, rel=0, abs=1e-2 * volume), function.__name__
-        [back] = step_from_string(step_to_string(result)).solids
-        assert solid_properties(back).amount == pytest.approx(amount, rel=1e-9, abs=1e-9 * volume), function.__name__
+    _assert_moved_copy_answers(shift, moved_torus_common(1.5, 0.5, shift))
 
 
 

@@ -237,6 +237,33 @@ void expect_meridian_crossings_on(const Torus& a, const Torus& b,
 
 }  // namespace
 
+// Every branch is accepted, lies on both tori by its 3D curve and both
+// pcurves within `tolerance`, and the branches join end to end into closed
+// loops (each end met by one other); every meridian crossing lies on one.
+void expect_closed_loops_on(const Torus& a, const Torus& b, const std::vector<SurfaceIntersectionBranch>& branches,
+                            double tolerance) {
+    std::vector<Point3> ends;
+    for (const auto& branch : branches) {
+        EXPECT_TRUE(branch.accepted);
+        ends.push_back(end_of(branch, 0.0));
+        ends.push_back(end_of(branch, 1.0));
+        for (int i = 0; i <= 40; ++i) {
+            const double f = i / 40.0;
+            const Point3 p = end_of(branch, f);
+            EXPECT_LT(off_torus(a, p), tolerance);
+            EXPECT_LT(off_torus(b, p), tolerance);
+            const Point2 on_a = branch.pcurve_a.point_at(f);
+            const Point2 on_b = branch.pcurve_b.point_at(f);
+            EXPECT_LT(distance(a.point_at(on_a.x, on_a.y), p), tolerance);
+            EXPECT_LT(distance(b.point_at(on_b.x, on_b.y), p), tolerance);
+        }
+    }
+    for (const Point3& end : ends) {
+        EXPECT_EQ(std::ranges::count_if(ends, [&](const Point3& p) { return distance(p, end) < 1e-9; }), 2);
+    }
+    expect_meridian_crossings_on(a, b, branches);
+}
+
 // Every point where a meridian circle of the first torus crosses the
 // second lies on a branch.
 TEST(MirroredTori, TheBranchesHoldEveryCrossingOfTheMeridians) {
@@ -268,26 +295,7 @@ TEST(MirroredTori, ACopyMovedALittleOutOfThePlaneMeetsItAlongTwoLoops) {
         ASSERT_TRUE(answer->has_value());
         const auto branches = branches_of(**answer);
         ASSERT_GE(branches.size(), 2u);
-        std::vector<Point3> ends;
-        for (const auto& branch : branches) {
-            EXPECT_TRUE(branch.accepted);
-            ends.push_back(end_of(branch, 0.0));
-            ends.push_back(end_of(branch, 1.0));
-            for (int i = 0; i <= 40; ++i) {
-                const double f = i / 40.0;
-                const Point3 p = end_of(branch, f);
-                EXPECT_LT(off_torus(a, p), tolerance);
-                EXPECT_LT(off_torus(b, p), tolerance);
-                const Point2 on_a = branch.pcurve_a.point_at(f);
-                const Point2 on_b = branch.pcurve_b.point_at(f);
-                EXPECT_LT(distance(a.point_at(on_a.x, on_a.y), p), tolerance);
-                EXPECT_LT(distance(b.point_at(on_b.x, on_b.y), p), tolerance);
-            }
-        }
-        for (const Point3& end : ends) {
-            EXPECT_EQ(std::ranges::count_if(ends, [&](const Point3& p) { return distance(p, end) < 1e-9; }), 2);
-        }
-        expect_meridian_crossings_on(a, b, branches);
+        expect_closed_loops_on(a, b, branches, tolerance);
     }
 }
 
@@ -317,26 +325,7 @@ TEST(MirroredTori, ACopyMovedJustPastTwiceTheMajorRadiusMeetsItAlongOneLoop) {
             EXPECT_TRUE((*answer)->is_complete());
             const auto branches = branches_of(**answer);
             ASSERT_EQ(branches.size(), 4u);
-            std::vector<Point3> ends;
-            for (const auto& branch : branches) {
-                EXPECT_TRUE(branch.accepted);
-                ends.push_back(end_of(branch, 0.0));
-                ends.push_back(end_of(branch, 1.0));
-                for (int i = 0; i <= 40; ++i) {
-                    const double f = i / 40.0;
-                    const Point3 p = end_of(branch, f);
-                    EXPECT_LT(off_torus(first, p), tolerance);
-                    EXPECT_LT(off_torus(second, p), tolerance);
-                    const Point2 on_a = branch.pcurve_a.point_at(f);
-                    const Point2 on_b = branch.pcurve_b.point_at(f);
-                    EXPECT_LT(distance(first.point_at(on_a.x, on_a.y), p), tolerance);
-                    EXPECT_LT(distance(second.point_at(on_b.x, on_b.y), p), tolerance);
-                }
-            }
-            for (const Point3& end : ends) {
-                EXPECT_EQ(std::ranges::count_if(ends, [&](const Point3& p) { return distance(p, end) < 1e-9; }), 2);
-            }
-            expect_meridian_crossings_on(first, second, branches);
+            expect_closed_loops_on(first, second, branches, tolerance);
         }
     }
 }
