@@ -540,7 +540,7 @@ def fam_near_coincident(rng, case):
         case.a = Primitive("torus", (major, minor))
         case.b = Primitive("torus", (major, minor), shift)
         case.note = f"moved torus {length / (major + minor):.1e} rise {rise:.2f}"
-        common = exact.moved_torus_common(major, minor, shift)
+        common = exact.moved_tori_common(major, minor, shift)
         case = _turned(_set_exact(case, common, {"fuse": 1, "intersect": 1, "cut": 1}), rng)
     return case
 

@@ -116,9 +116,36 @@ def lens_area(ra, rb, d):
         return 0.0
     if d <= abs(ra - rb):
         return math.pi * min(ra, rb) ** 2
-    a = ra * ra * math.acos((d * d + ra * ra - rb * rb) / (2 * d * ra))
-    b = rb * rb * math.acos((d * d + rb * rb - ra * ra) / (2 * d * rb))
-    return a + b - 0.5 * math.sqrt((-d + ra + rb) * (d + ra - rb) * (d - ra + rb) * (d + ra + rb))
+    x = (d * d + ra * ra - rb * rb) / (2.0 * d)
+    y = d - x
+    return (ra * ra * math.acos(max(-1.0, min(1.0, x / ra))) - x * math.sqrt(max(0.0, ra * ra - x * x))
+            + rb * rb * math.acos(max(-1.0, min(1.0, y / rb))) - y * math.sqrt(max(0.0, rb * rb - y * y)))
+
+
+def double_exponential_integral(f, lo, hi, levels=7):
+    """The integral of f over [lo, hi] by the tanh-sinh rule, which takes the
+    square-root ends of a smooth integrand to full precision."""
+    middle, half = 0.5 * (lo + hi), 0.5 * (hi - lo)
+
+    def nodes(step, odd):
+        total, k = 0.0, (1 if odd else 0)
+        while k * step <= 4.0:
+            t = k * step
+            u = 0.5 * math.pi * math.sinh(t)
+            weight = 0.5 * math.pi * math.cosh(t) / math.cosh(u) ** 2
+            x = math.tanh(u)
+            for sign in ((1.0,) if k == 0 else (1.0, -1.0)):
+                if abs(sign * x) < 1.0:
+                    total += weight * f(middle + half * sign * x)
+            k += 2 if odd else 1
+        return total
+
+    step = 1.0
+    total = nodes(step, False)
+    for _ in range(levels):
+        step /= 2.0
+        total += nodes(step, True)
+    return total * step * half
 
 
 def coaxial_tori_common(major_a, minor_a, major_b, minor_b, height):
@@ -238,6 +265,38 @@ def moved_torus_common(major, minor, shift, major_b=None, minor_b=None):
         total = finer
         if settled or steps >= 4096:
             return 2.0 * math.pi * total / steps
+
+
+def moved_tori_common(major, minor, shift):
+    """The common volume of the ring torus (major, minor) about the z axis
+    and its copy moved by `shift` (less than 2 minor up): at height z the
+    torus is an annulus of radii major -+ w about the axis and the copy one
+    of radii major -+ v about its own (w, v the tube's half widths at z and
+    z - dz), and two annuli share the lenses L(o, o') - L(o, i') - L(i, o')
+    + L(i, i') of their outer and inner discs, in closed form; integrated
+    over z in pieces split where a lens starts or ends."""
+    dx, dy, dz = shift
+    d = math.hypot(dx, dy)
+    lo, hi = max(-minor, dz - minor), min(minor, dz + minor)
+    if hi <= lo:
+        return 0.0
+
+    def radii(z):
+        w = math.sqrt(max(0.0, minor * minor - z * z))
+        v = math.sqrt(max(0.0, minor * minor - (z - dz) ** 2))
+        return (major + w, major - w), (major + v, major - v)
+
+    def area(z):
+        (outer, inner), (outer_b, inner_b) = radii(z)
+        return (lens_area(outer, outer_b, d) - lens_area(outer, inner_b, d) - lens_area(inner, outer_b, d)
+                + lens_area(inner, inner_b, d))
+
+    def lenses(z):
+        # For each pair of discs: apart, one inside the other, or a lens.
+        return tuple(0 if d >= a + b else 1 if d <= abs(a - b) else 2 for a in radii(z)[0] for b in radii(z)[1])
+
+    heights = sorted({lo, hi} | set(state_changes(lenses, lo, hi, samples=400, halvings=80)))
+    return sum(double_exponential_integral(area, a, b) for a, b in zip(heights, heights[1:]) if b > a)
 
 
 def cap_volume(r, h):

@@ -11,8 +11,8 @@ from vorel.core.modeling import blend, booleans, faces, revolve, solids
 from vorel.core.tessellation import tessellate
 
 from boolean_campaign import closed_mesh_volume
-from campaign_volumes import (coaxial_tori_common, disc_in_rectangle, integral, lens_area, moved_torus_common,
-                              state_changes)
+from campaign_volumes import (coaxial_tori_common, disc_in_rectangle, double_exponential_integral, integral,
+                              lens_area, moved_tori_common, moved_torus_common, state_changes)
 from modeling_support import assert_boolean_answers, assert_closed_and_oriented
 
 BLOCK_VOLUME = 8.0
@@ -585,44 +585,6 @@ def test_a_torus_with_a_copy_turned_or_moved_far_crosses_it_in_two_lenses(axis, 
     assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9)
 
 
-def _lens(a, b, d):
-    """The area common to discs of radii a and b whose centres lie d apart."""
-    if d >= a + b:
-        return 0.0
-    if d <= abs(a - b):
-        return math.pi * min(a, b) ** 2
-    x = (d * d + a * a - b * b) / (2.0 * d)
-    y = d - x
-    return (a * a * math.acos(max(-1.0, min(1.0, x / a))) - x * math.sqrt(max(0.0, a * a - x * x))
-            + b * b * math.acos(max(-1.0, min(1.0, y / b))) - y * math.sqrt(max(0.0, b * b - y * y)))
-
-
-def _double_exponential_integral(f, lo, hi, levels=7):
-    """The integral of f over [lo, hi] by the tanh-sinh rule, which takes the
-    square-root ends of a smooth integrand to full precision."""
-    middle, half = 0.5 * (lo + hi), 0.5 * (hi - lo)
-
-    def nodes(step, odd):
-        total, k = 0.0, (1 if odd else 0)
-        while k * step <= 4.0:
-            t = k * step
-            u = 0.5 * math.pi * math.sinh(t)
-            weight = 0.5 * math.pi * math.cosh(t) / math.cosh(u) ** 2
-            x = math.tanh(u)
-            for sign in ((1.0,) if k == 0 else (1.0, -1.0)):
-                if abs(sign * x) < 1.0:
-                    total += weight * f(middle + half * sign * x)
-            k += 2 if odd else 1
-        return total
-
-    step = 1.0
-    total = nodes(step, False)
-    for _ in range(levels):
-        step /= 2.0
-        total += nodes(step, True)
-    return total * step * half
-
-
 def in_plane_tori_common(major, minor, d):
     """The common volume of the ring torus (major, minor) and its copy moved
     by d in its equator plane: at height z each is an annulus of radii
@@ -636,41 +598,9 @@ def in_plane_tori_common(major, minor, d):
     def area(z):
         w = math.sqrt(max(0.0, minor * minor - z * z))
         outer, inner = major + w, major - w
-        return _lens(outer, outer, d) - 2.0 * _lens(outer, inner, d) + _lens(inner, inner, d)
+        return lens_area(outer, outer, d) - 2.0 * lens_area(outer, inner, d) + lens_area(inner, inner, d)
 
-    return 2.0 * sum(_double_exponential_integral(area, lo, hi) for lo, hi in zip(heights, heights[1:]))
-
-
-def moved_tori_common(major, minor, shift):
-    """The common volume of the ring torus (major, minor) about the z axis
-    and its copy moved by `shift` (less than 2 minor up): at height z the
-    torus is an annulus of radii major -+ w about the axis and the copy one
-    of radii major -+ v about its own (w, v the tube's half widths at z and
-    z - dz), and two annuli share the lenses L(o, o') - L(o, i') - L(i, o')
-    + L(i, i') of their outer and inner discs, in closed form; integrated
-    over z in pieces split where a lens starts or ends."""
-    dx, dy, dz = shift
-    d = math.hypot(dx, dy)
-    lo, hi = max(-minor, dz - minor), min(minor, dz + minor)
-    if hi <= lo:
-        return 0.0
-
-    def radii(z):
-        w = math.sqrt(max(0.0, minor * minor - z * z))
-        v = math.sqrt(max(0.0, minor * minor - (z - dz) ** 2))
-        return (major + w, major - w), (major + v, major - v)
-
-    def area(z):
-        (outer, inner), (outer_b, inner_b) = radii(z)
-        return (_lens(outer, outer_b, d) - _lens(outer, inner_b, d) - _lens(inner, outer_b, d)
-                + _lens(inner, inner_b, d))
-
-    def lenses(z):
-        # For each pair of discs: apart, one inside the other, or a lens.
-        return tuple(0 if d >= a + b else 1 if d <= abs(a - b) else 2 for a in radii(z)[0] for b in radii(z)[1])
-
-    heights = sorted({lo, hi} | set(state_changes(lenses, lo, hi, samples=400, halvings=80)))
-    return sum(_double_exponential_integral(area, a, b) for a, b in zip(heights, heights[1:]) if b > a)
+    return 2.0 * sum(double_exponential_integral(area, lo, hi) for lo, hi in zip(heights, heights[1:]))
 
 
 def turned_tori_common(major, minor, axis, angle):
@@ -758,7 +688,7 @@ def turned_tori_common(major, minor, axis, angle):
                 lo, hi = (mid, hi) if (off(mid) >= 0.0) == outside_at_lo else (lo, mid)
             breaks.add((0.5 * (lo + hi)) % (2.0 * math.pi))
     points = sorted(breaks)
-    return 2.0 * sum(_double_exponential_integral(moment, lo, hi) for lo, hi in zip(points, points[1:]) if hi > lo)
+    return 2.0 * sum(double_exponential_integral(moment, lo, hi) for lo, hi in zip(points, points[1:]) if hi > lo)
 
 
 def test_the_reference_common_volume_of_tori_turned_about_their_centre():
@@ -1265,7 +1195,7 @@ def bar_under_the_top(x, y, radius, length, top=2.0):
                 cuts.update(v for v in (-math.sqrt(rho * rho - end * end), math.sqrt(rho * rho - end * end))
                             if lo < v < hi)
         cuts = sorted(cuts)
-        return sum(_double_exponential_integral(inside, a, b) for a, b in zip(cuts, cuts[1:]))
+        return sum(double_exponential_integral(inside, a, b) for a, b in zip(cuts, cuts[1:]))
 
     bottom = top - 2.0 * radius
     upper = min(top, 2.0)
@@ -1280,7 +1210,7 @@ def bar_under_the_top(x, y, radius, length, top=2.0):
 
     heights.update(state_changes(sides_out, bottom, upper, samples=2000, halvings=80))
     heights = sorted(heights)
-    return sum(_double_exponential_integral(across, a, b) for a, b in zip(heights, heights[1:]) if b > a)
+    return sum(double_exponential_integral(across, a, b) for a, b in zip(heights, heights[1:]) if b > a)
 
 
 def _assert_exact_closed_and_read_back(result, volume, scale, what):
@@ -1468,7 +1398,7 @@ def block_on_rounded_drum_floor(corner, size, bottom, top):
     cuts = {bottom, top} | {h for h in [0.2] + [height_of(rho) for rho in reaches if 0.8 < rho < 1.0]
                             if bottom < h < top}
     cuts = sorted(cuts)
-    return sum(_double_exponential_integral(area, a, b) for a, b in zip(cuts, cuts[1:]))
+    return sum(double_exponential_integral(area, a, b) for a, b in zip(cuts, cuts[1:]))
 
 
 # Blocks standing on the rounded drum's floor across its rounded rim,
@@ -1515,7 +1445,7 @@ def ball_in_rounded_drum(centre, radius):
     cuts = {lo, hi} | {h for h in (0.2, 1.8) if lo < h < hi}
     cuts.update(state_changes(form, lo, hi, samples=4000, halvings=80))
     cuts = sorted(cuts)
-    return sum(_double_exponential_integral(area, a, b) for a, b in zip(cuts, cuts[1:]) if b > a)
+    return sum(double_exponential_integral(area, a, b) for a, b in zip(cuts, cuts[1:]) if b > a)
 
 
 # Balls across the rounded drum's wall near its bottom rim, over the round
@@ -1568,11 +1498,11 @@ def hole_material_in_block(bottom, top):
     def slivers(z):
         rho = hole_radius(z)
         start = math.sqrt(rho * rho - 1) if rho > 1 else 0.0
-        return 2 * _double_exponential_integral(lambda y: 1 - math.sqrt(max(rho * rho - y * y, 0.0)), start, 0.3)
+        return 2 * double_exponential_integral(lambda y: 1 - math.sqrt(max(rho * rho - y * y, 0.0)), start, 0.3)
 
     reach = math.sqrt(0.04 - (1.2 - math.sqrt(1.09)) ** 2)
     heights = sorted({min(max(h, bottom), top) for h in (0.2 - reach, 0.2, 1.8, 1.8 + reach)})
-    return sum(_double_exponential_integral(slivers, a, b) for a, b in zip(heights, heights[1:]) if b > a)
+    return sum(double_exponential_integral(slivers, a, b) for a, b in zip(heights, heights[1:]) if b > a)
 
 
 # Blocks in a drilled hole with rounded rims whose side x = -1 touches the
