@@ -217,8 +217,10 @@ public:
 
     // The joined mesh with every listed boundary vertex taken off the
     // boundary: taken out where its fan can be filled anew within the
-    // tolerance, else moved just inside. None where one stays on the
-    // boundary, off the edge's polyline that the neighbouring face shares.
+    // tolerance, else moved just inside. None where a fan that the chord
+    // would close neither fills anew nor has a point inside that sees its
+    // whole rim: the crossing would stay on the boundary, off the edge's
+    // polyline that the neighbouring face shares.
     [[nodiscard]] std::optional<FaceMesh> finish() &&;
 
 private:
@@ -588,7 +590,7 @@ std::optional<FaceMesh> SlabJoin::finish() && {
             used.push_back(t);
         }
         fan_rim(c, around, rim);
-        if (rim.empty()) return std::nullopt;
+        if (rim.empty()) continue;
         polygon.clear();
         for (std::uint32_t v : rim) polygon.push_back(params_[v]);
         const Chord& chord = chords[i];
@@ -601,7 +603,7 @@ std::optional<FaceMesh> SlabJoin::finish() && {
             const double chord_strays = deviation(chord.first, chord.last);
             if ((!chord.curved && !(chord_strays <= tolerance_)) ||
                 !(deviation(rim.front(), rim.back()) <= refill_slack * std::max(tolerance_, chord_strays))) {
-                return std::nullopt;
+                continue;
             }
             // A crossing left on the boundary opens the mesh there, which is
             // worse than a diagonal that strays.
