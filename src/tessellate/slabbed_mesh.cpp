@@ -217,8 +217,11 @@ public:
 
     // The joined mesh with every listed boundary vertex taken off the
     // boundary: taken out where its fan can be filled anew within the
-    // tolerance, else moved just inside.
-    [[nodiscard]] FaceMesh finish() &&;
+    // tolerance, else moved just inside. None where a fan that the chord
+    // would close neither fills anew nor has a point inside that sees its
+    // whole rim: the crossing would stay on the boundary, off the edge's
+    // polyline that the neighbouring face shares.
+    [[nodiscard]] std::optional<FaceMesh> finish() &&;
 
 private:
     // How far the middle of the segment between two vertices lies from the
@@ -536,7 +539,7 @@ bool SlabJoin::inset_fan(std::uint32_t c, const PlaneLoop& polygon, const std::v
     return false;
 }
 
-FaceMesh SlabJoin::finish() && {
+std::optional<FaceMesh> SlabJoin::finish() && {
     std::sort(links_.begin(), links_.end());
     links_.erase(std::unique(links_.begin(), links_.end()), links_.end());
     std::vector<std::uint32_t> crossings;
@@ -604,7 +607,9 @@ FaceMesh SlabJoin::finish() && {
             }
             // A crossing left on the boundary opens the mesh there, which is
             // worse than a diagonal that strays.
-            if (!inset_fan(c, polygon, rim, refilled) && !refill_least_straying(polygon, rim, refilled)) continue;
+            if (!inset_fan(c, polygon, rim, refilled) && !refill_least_straying(polygon, rim, refilled)) {
+                return std::nullopt;
+            }
             place.resize(mesh_.positions.size(), no_vertex);
         }
         if (polygon.size() < 3) refilled.clear();
@@ -700,9 +705,13 @@ std::expected<FaceMesh, TessellateError> slabbed_polygon_mesh(
     if (!detail::encloses_area(outer)) {
         return std::unexpected(TessellateError::EmptyBoundary);
     }
-    FaceMesh mesh = std::move(join).finish();
-    if (!keep_orientation) turn_over(mesh);
-    return mesh;
+    std::optional<FaceMesh> mesh = std::move(join).finish();
+    // A crossing whose fan cannot be filled anew stays on the boundary and
+    // opens the mesh there: the polygon is meshed whole instead, its
+    // triangles refined against the surface with its boundary left as it is.
+    if (!mesh) return clipped_polygon_mesh(surface, outer, holes, tolerance, keep_orientation, cuts, pinned);
+    if (!keep_orientation) turn_over(*mesh);
+    return std::move(*mesh);
 }
 
 }  // namespace vorel::tessellate

@@ -646,6 +646,54 @@ def test_a_ball_with_its_pole_axis_turned_out_of_a_blocks_face_meshes_closed(rad
         assert 0 < inside * (volume - enclosed) <= area * sag, operation.__name__
 
 
+def nearly_upright_ball(radius, cx, cy, height, tilt, azimuth, up, spin):
+    """The ball of `radius` over (cx, cy) whose top lies `height` (mm) above
+    block(1, 1, 1)'s top face: its pole axis is turned `tilt` (rad) from the
+    face's normal towards `azimuth`, pointing up (`up` 1) or down (-1), and
+    its frame is spun by `spin` about it."""
+    z = (math.sin(tilt) * math.cos(azimuth), math.sin(tilt) * math.sin(azimuth), up * math.cos(tilt))
+    across = _cross(z, (1.0, 0.0, 0.0))
+    length = math.sqrt(sum(c * c for c in across))
+    across = tuple(c / length for c in across)
+    other = _cross(z, across)
+    x = tuple(math.cos(spin) * p + math.sin(spin) * q for p, q in zip(across, other))
+    centre = Point(cx, cy, 1 + height - radius)
+    return solids.sphere(radius, Frame(centre, Vector(*x), Vector(*_cross(z, x))))
+
+
+# A ball's cap 2e-9 to 1e-8 mm above a unit block's top face, its pole axis
+# within 1e-3 rad of the face's normal and the pole 1e-7 mm or so below the
+# face (radius, centre, height of the cap, tilt, azimuth, up or down, spin).
+# The cap spans a tenth of a turn round the pole in the ball's chart and a
+# ten-thousandth of a rad across it: the slab lines a grid step apart cut
+# its section's chords at points whose fans, long slivers in the chart,
+# could not be filled anew, and those points stayed on the cap's boundary
+# off the section's polyline, which opened the fuse's mesh.
+@pytest.mark.parametrize("radius, cx, cy, height, tilt, azimuth, up, spin", [
+    (0.1714, 0.5044, 0.4870, 2.08e-09, 0.000626, 0.4117, 1, 5.7103),
+    (0.3046, 0.4592, 0.5118, 6.84e-09, 0.000835, 3.2360, -1, 2.7504),
+    (0.1201, 0.4913, 0.4611, 5.04e-09, 0.000511, 0.3121, 1, 4.7648),
+    (0.2192, 0.4690, 0.5402, 2.51e-09, 0.000527, 4.3777, -1, 4.3104),
+])
+def test_a_balls_cap_just_above_a_blocks_face_meshes_closed(radius, cx, cy, height, tilt, azimuth, up, spin):
+    ball = 4 * math.pi * radius**3 / 3
+    cap = math.pi * height**2 * (3 * radius - height) / 3
+    exact = {booleans.fuse: 1 + cap, booleans.cut: 1 - ball + cap, booleans.intersect: ball - cap}
+    # The mesh's triangles lie inside the ball, a chord's sag (64 chords a
+    # turn) at most off it.
+    sag_volume = 4 * math.pi * radius**2 * radius * (1 - math.cos(math.pi / 64))
+    for operation, volume in exact.items():
+        solid = operation(solids.block(1, 1, 1), nearly_upright_ball(radius, cx, cy, height, tilt, azimuth, up, spin))
+        assert solid_properties(solid).amount == pytest.approx(volume, rel=1e-9)
+        enclosed = closed_mesh_volume(tessellate(solid))
+        assert enclosed is not None, operation.__name__
+        assert abs(enclosed - volume) <= sag_volume, operation.__name__
+        back = step_from_string(step_to_string(solid), strict=True)
+        assert len(back.solids) == 1
+        assert solid_properties(back.solids[0]).amount == pytest.approx(volume, rel=1e-9)
+        assert closed_mesh_volume(tessellate(back.solids[0])) is not None, operation.__name__
+
+
 def strip_of_disc(radius, half_width):
     """The area of a disc of `radius` between two parallel chords `half_width` either side of its centre."""
     x = half_width / radius
