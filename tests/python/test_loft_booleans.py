@@ -465,6 +465,17 @@ CASES = [
      ball_with_pole_at(vase_wall_point(0.5, 0.0), 0.3, (0.4, -0.3, 0.8), True), True),
     ("vase", "turned ball with both poles on the wall", ball_between_poles(vase_wall_point(0.5, 0.3),
                                                                           vase_wall_point(1.4, 0.1)), True),
+    # Balls with a pole on the wall whose section, a loop from the pole
+    # back to it, reaches the pole from either side a few nanometres short:
+    # both ends of the loop take the wall's parameters of the pole itself.
+    ("vase", "ball with its top pole on the wall, reaching under the bottom",
+     ball_with_pole_at(vase_wall_point(0.2883, 3.3991), 0.4964, (0.0, 0.0, 1.0), True), True),
+    ("vase", "large ball with its bottom pole on the wall",
+     ball_with_pole_at(vase_wall_point(0.4336, 5.7986), 0.5992, (0.0, 0.0, 1.0), False), True),
+    ("vase", "slightly turned ball with its bottom pole on the wall",
+     ball_with_pole_at(vase_wall_point(0.6138, 3.0712), 0.1927, (0.0033, 0.002, 1.0), False), True),
+    ("vase", "turned ball with its bottom pole on the wall",
+     ball_with_pole_at(vase_wall_point(0.4983, 3.3126), 0.3604, (-0.317, -0.4708, 0.8233), False), True),
     # Balls over the seam, beside it and centred on it.
     ("vase", "ball beside the seam", ball((1.5, 0.6, 1.2), 0.5), True),
     ("vase", "ball centred on the seam", ball((1.5, 0.0, 1.2), 0.5), True),

@@ -105,29 +105,43 @@ std::optional<double> pole_row(const Surface& surface, const TraceState& state, 
     return std::nullopt;
 }
 
-// An end of the trace on a row of `surface` that collapses to a point (a
+// An end of the trace on a row of `own` that collapses to a point (a
 // sphere's pole) takes the collapsing parameter of its neighbour: the
 // projection names the pole with any value there (u = 0 on a sphere), while
 // the branch reaches it along its neighbour's meridian, so the pcurve ends
 // where it runs rather than jumping along the collapsed row. An end counts
 // as on the row where it lies within `tolerance` (mm) of the row's point:
 // its projection may put it a few 1e-12 rad off the row, which names it
-// with any value all the same.
-void settle_pole_ends(const Surface& surface, std::span<TraceState> points, std::size_t u_index, std::size_t v_index,
-                      double tolerance) {
-    if (points.size() < 2) return;
-    const auto settle = [&](TraceState& end, const TraceState& neighbour) {
-        const auto row = pole_row(surface, end, u_index, tolerance);
-        if (!row || pole_row(surface, neighbour, u_index, tolerance)) return;
-        end.parameter(u_index) = neighbour.parameter(u_index);
-        end.parameter(v_index) = *row;
+// with any value all the same. The parameters of `own` sit at `own_u` and
+// the next index, those of `other` at the other pair.
+std::expected<void, NurbsError> settle_pole_ends(const Surface& own, const Surface& other, std::span<TraceState> points,
+                                                 std::size_t own_u, double tolerance) {
+    if (points.size() < 2) return {};
+    const std::size_t other_u = 2 - own_u;
+    const auto settle = [&](TraceState& end, const TraceState& neighbour) -> std::expected<void, NurbsError> {
+        const auto row = pole_row(own, end, own_u, tolerance);
+        if (!row || pole_row(own, neighbour, own_u, tolerance)) return {};
+        end.parameter(own_u) = neighbour.parameter(own_u);
+        end.parameter(own_u + 1) = *row;
         // The end stands on the pole itself: a loop from the pole back to
         // it then closes exactly where its vertex is, rather than a few
-        // 1e-10 mm apart as the march's two arrivals there lie.
-        end.point = surface.point_at(end.parameter(u_index), *row);
+        // 1e-10 mm apart as the march's two arrivals there lie. On the other
+        // surface the end is the pole's own projection too, unless it lies
+        // on a pole of that surface as well (settled there alike): the two
+        // arrivals' projections lie as far apart on it as the arrivals do,
+        // a few linear tolerances, and a loop from the pole back to it would
+        // stay open in that surface's parameters.
+        end.point = own.point_at(end.parameter(own_u), *row);
+        if (pole_row(other, end, other_u, tolerance)) return {};
+        const Point2 guess{end.parameter(other_u), end.parameter(other_u + 1)};
+        auto on_other = other.param_near(end.point, guess, std::max(end.gap, tolerance));
+        if (!on_other) return std::unexpected(on_other.error());
+        end.parameter(other_u) = on_other->x;
+        end.parameter(other_u + 1) = on_other->y;
+        return {};
     };
-    settle(points.front(), points[1]);
-    settle(points.back(), points[points.size() - 2]);
+    if (auto front = settle(points.front(), points[1]); !front) return front;
+    return settle(points.back(), points[points.size() - 2]);
 }
 
 // A sample next to a pole whose gap exceeds this share of its distance to
@@ -260,8 +274,13 @@ std::expected<SurfaceIntersectionBranch, NurbsError> fit_branch(const Surface& s
     }
     sharpen_by_pole(surface_a, points, 0, options.linear_tolerance);
     sharpen_by_pole(surface_b, points, 2, options.linear_tolerance);
-    settle_pole_ends(surface_a, points, 0, 1, options.linear_tolerance);
-    settle_pole_ends(surface_b, points, 2, 3, options.linear_tolerance);
+    for (const std::size_t own_u : {std::size_t{0}, std::size_t{2}}) {
+        const Surface& own = own_u == 0 ? surface_a : surface_b;
+        const Surface& other = own_u == 0 ? surface_b : surface_a;
+        if (auto settled = settle_pole_ends(own, other, points, own_u, options.linear_tolerance); !settled) {
+            return std::unexpected(settled.error());
+        }
+    }
     unwrap_surface_parameters(points, surface_a.periodicity(), 0, 1);
     unwrap_surface_parameters(points, surface_b.periodicity(), 2, 3);
     const double goal = exact_fit_goal * std::min(options.simplification_tolerance, options.linear_tolerance);

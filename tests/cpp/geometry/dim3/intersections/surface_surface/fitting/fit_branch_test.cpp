@@ -8,6 +8,8 @@
 
 #include "../trace_fixtures.h"
 #include "geometry/dim3/intersections/surface_surface/tracer.h"
+#include "geometry/dim3/plane.h"
+#include "geometry/dim3/sphere.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 namespace {
@@ -217,6 +219,52 @@ TEST(FitBranch, GapsThatAreNotNumbersAreNeverAccepted) {
     ASSERT_TRUE(branch.has_value());
     EXPECT_FALSE(branch->accepted);
     EXPECT_EQ(branch->max_gap, std::numeric_limits<double>::infinity());
+}
+
+// A loop from a ball's pole back to it on a slanted plane through the
+// pole (a spline form, as a lofted wall is): the circle of the section. The
+// march's two arrivals at the pole stop 0.8e-9 mm short of it on either
+// side, within the fit tolerance of both surfaces: the section's pcurve on
+// the plane still starts and ends on the pole's own parameters, or the loop
+// stays open by the 1.6e-9 between the arrivals on the plane.
+TEST(FitBranch, LoopFromAPoleBackToItClosesOnTheOtherSurface) {
+    const double tilt = 0.6;
+    const Vector3 across{std::cos(tilt), 0.0, -std::sin(tilt)};
+    const Vector3 along{0.0, 1.0, 0.0};
+    const Point3 pole{0.0, 0.0, 1.0};
+    // The plane's (u, v) are the lengths along `across` and `along` from
+    // the pole.
+    const auto slanted = Plane{Frame::from_xy(pole, across, along)}.to_nurbs_over(-2, 2, -2, 2);
+    ASSERT_TRUE(slanted.has_value());
+    const Surface plane{*slanted};
+    const Sphere sphere = fixtures::unit_sphere();
+    // The section's circle about c of radius sin(tilt) passes the pole at
+    // angle pi.
+    const Point3 centre{std::sin(tilt) * std::cos(tilt), 0.0, std::cos(tilt) * std::cos(tilt)};
+    const double radius = std::sin(tilt);
+    const auto on_circle = [&](double s) { return centre + radius * (std::cos(s) * across + std::sin(s) * along); };
+    const double short_of_pole = 0.8e-9 / radius;
+    std::vector<TraceState> points;
+    constexpr int count = 200;
+    for (int k = 0; k <= count; ++k) {
+        const double s = pi + (2 * pi - 2 * short_of_pole) * k / count + short_of_pole;
+        const Point3 p = on_circle(s);
+        const Point2 on_plane = slanted->closest_parameter(p);
+        const auto on_sphere = Surface{sphere}.param_at(p);
+        ASSERT_TRUE(on_sphere.has_value());
+        points.push_back({on_plane.x, on_plane.y, on_sphere->x, on_sphere->y, p, 0.0});
+    }
+    const auto branch = fit_branch(plane, Surface{sphere}, points, true, {});
+    ASSERT_TRUE(branch.has_value());
+    EXPECT_TRUE(branch->accepted);
+    EXPECT_FALSE(branch->closed);
+    for (const double end : {0.0, 1.0}) {
+        SCOPED_TRACE(end);
+        EXPECT_LE(distance(branch->pcurve_a.point_at(end), Point2{0.0, 0.0}), 1e-12);
+        EXPECT_NEAR(branch->pcurve_b.point_at(end).y, pi / 2, 1e-12);
+        EXPECT_LE(distance(branch->curve.curve.point_at(branch->curve.interval.at(NormalizedParam{end}).value), pole),
+                  1e-12);
+    }
 }
 
 TEST(UnwrapSurfaceParameters, KeepsWrappedParametersWithinHalfAPeriod) {
