@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "../trace_fixtures.h"
+#include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/validate_fit.h"
-#include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim3/intersections/surface_surface/tracer.h"
 #include "geometry/dim3/nurbs/control_polygon.h"
 #include "geometry/tolerance.h"
