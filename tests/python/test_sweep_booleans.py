@@ -627,6 +627,13 @@ ACROSS_THE_ROUNDED_CORNER = [
     # and cut 2e-7 of the operands' volume off).
     ("small ball over the corner's end", lambda: solids.sphere(0.33222867903651543, _placed(
         0.19406158755958924, -0.6927088817693527, 7.693125694936481))),
+    # A ball beside the corner whose section crosses a quarter knot line of
+    # the corner wall's profile at a trace point: the fit's knots, placed
+    # among the trace's parameters, put one a rounding past the break
+    # there, a span with no Bezier piece, and the section's crossings with
+    # the faces' trims were not searched (refused).
+    ("ball beside the corner across a quarter knot", lambda: solids.sphere(2.3456370965534807, _placed(
+        -2.1479212540989696, -1.3913409726429535, 6.930419315483006))),
 ]
 # Tools that cut the rounded pipe in two, the cut refused as such.
 ROUNDED_CORNER_IN_TWO = {"ball round the corner", "ball over the corner", "ball over the whole corner",

@@ -11,6 +11,7 @@
 #include "geometry/dim3/intersections/surface_surface/refit_with_denser_trace.h"
 #include "geometry/dim3/nurbs/control_polygon.h"
 #include "geometry/nurbs/basis.h"
+#include "geometry/tolerance.h"
 #include "support/banded_lu.h"
 #include "support/check.h"
 #include "support/float_order.h"
@@ -292,13 +293,18 @@ nurbs::KnotVector averaged_fit_knots(std::span<const FitBreak> breaks, std::size
         }
         const std::size_t count = std::min(cumulative - placed, inside > 0 ? inside - 1 : 0);
         // Knot i of count at the fraction i (m + 1) / (count + 1) of the m + 1
-        // steps from one segment end to the other.
+        // steps from one segment end to the other. A knot within the
+        // parameter tolerance of the knot before it is left out: a trace
+        // point settled on a surface's knot line lies a rounding past the
+        // break interpolated there, a knot between them would be that close
+        // to the break, and a span that narrow has no Bezier piece.
         const double step = static_cast<double>(segment.size()) / static_cast<double>(count + 1);
         for (std::size_t i = 1; i <= count; ++i) {
             const double at = static_cast<double>(i) * step;
             const auto k = std::min(static_cast<std::size_t>(at), segment.size() - 1);
             const double alpha = at - static_cast<double>(k);
-            knots.push_back((1.0 - alpha) * segment[k - 1] + alpha * segment[k]);
+            const double knot = (1.0 - alpha) * segment[k - 1] + alpha * segment[k];
+            if (knot - knots.back() > tolerance::parameter) knots.push_back(knot);
         }
         if (j < breaks.size()) knots.insert(knots.end(), breaks[j].continuity, to);
         placed = cumulative;

@@ -43,7 +43,8 @@ namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 // that every span holds parameters): where a trace's steps shorten (a
 // section turning fast on one surface's parameters, next to a sphere's
 // pole) the knots follow them. A segment takes at most one knot fewer than
-// the parameters inside it, so the count may fall short of `control_count`.
+// the parameters inside it, and no knot within the parameter tolerance of
+// the one before it, so the count may fall short of `control_count`.
 [[nodiscard]] nurbs::KnotVector averaged_fit_knots(std::span<const FitBreak> breaks, std::size_t control_count,
                                                    std::size_t degree, std::span<const double> parameters);
 

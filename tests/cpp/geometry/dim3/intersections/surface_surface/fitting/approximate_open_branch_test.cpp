@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "../trace_fixtures.h"
+#include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/validate_fit.h"
 #include "geometry/dim3/intersections/surface_surface/tracer.h"
+#include "geometry/dim3/nurbs/control_polygon.h"
+#include "geometry/tolerance.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 namespace {
@@ -107,6 +110,44 @@ TEST(AveragedFitKnots, PlacesKnotsAmongTheParametersAndKeepsTheBreaks) {
         }
         // Most free knots follow the crowd.
         EXPECT_GT(2 * crowded, values.size() - 8 - 2 * row.breaks.size());
+    }
+}
+
+TEST(AveragedFitKnots, LeavesNoSpanTooNarrowForABezierPiece) {
+    // A trace point settled on a surface's knot line lies a rounding off the
+    // break interpolated there between its neighbours' parameters.
+    const double on_line = 0.5;
+    struct Row {
+        const char* name;
+        double break_at;
+        std::size_t control_count;
+    };
+    const Row rows[] = {
+        {"break a rounding short of the trace point", on_line - 1e-12, 256},
+        {"break just within the tolerance short of it", on_line - 9e-10, 256},
+        {"break a rounding short of it, fewer controls", on_line - 1e-12, 64},
+    };
+    const std::vector<double> parameters = even_parameters(41);
+    ASSERT_EQ(parameters[20], on_line);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<FitBreak> breaks{{row.break_at, 3}};
+        const auto knots = averaged_fit_knots(breaks, row.control_count, 3, parameters);
+        const std::vector<double> values(knots.begin(), knots.end());
+        EXPECT_EQ(multiplicity_of(knots, row.break_at), 3U);
+        for (std::size_t k = 1; k < values.size(); ++k) {
+            if (values[k] == values[k - 1]) continue;
+            EXPECT_GT(values[k] - values[k - 1], tolerance::parameter) << values[k - 1] << " " << values[k];
+        }
+        // The curve on these knots splits into Bezier pieces, as the
+        // searches for its crossings need.
+        const std::vector<Point2> points(values.size() - 4, Point2{0.0, 0.0});
+        const std::vector<double> weights(points.size(), 1.0);
+        auto polygon = nurbs::ControlPolygon2::from_cartesian(points, weights);
+        ASSERT_TRUE(polygon.has_value());
+        const auto curve = dim2::NurbsCurve2::create(3, std::move(*polygon), knots);
+        ASSERT_TRUE(curve.has_value());
+        EXPECT_TRUE(curve->bezier_spans().has_value());
     }
 }
 
