@@ -472,19 +472,6 @@ bool closes_loop(const TraceState& state, const TraceState& last, const TraceSta
            dot4(tau, tau0) > 0.9;
 }
 
-// Whether a step that ends where the curve's tangent is `next_tau` (N_a x
-// N_b) turned the crossing over, the march having run along `tau` in the
-// `sense` of N_a x N_b: the surfaces then cross the other way round, as on
-// the far branch where a section nearly crosses itself (two tori that
-// nearly touch, whose section opens there into two turns that pass within
-// a small gap), which a step longer than that gap reaches straight across
-// it. A step past a point where the surfaces touch and the section crosses
-// itself turns it over too, however short.
-bool turns_over(const std::optional<ParameterVector>& next_tau, const Params& tau, double sense) {
-    if (!next_tau || sense == 0.0) return false;
-    return (dot4(*next_tau, tau) < 0.0 ? -1.0 : 1.0) != sense;
-}
-
 // Points a trace must hold before the return to the seed is tested.
 constexpr std::size_t min_points_before_closure = 9;
 
@@ -517,12 +504,6 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
 
     double h = options.max_step;
     Params tau = tangent;
-    // Whether the march runs along N_a x N_b (1) or against it (-1); 0 where
-    // the seed gives no tangent.
-    double sense = 0.0;
-    if (const auto at_seed = parameter_tangent(surface_a, surface_b, seed, tolerance, options.angular_tolerance)) {
-        sense = dot4(*at_seed, tangent) < 0.0 ? -1.0 : 1.0;
-    }
     std::size_t steps = 0;
     while (true) {
         // Counted before any step, so that a round which lands on a bound
@@ -544,32 +525,17 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
         ++steps;
         double s = std::min(h, t);
         if (!can_step(s, t, h, options)) return finish(TraceEnd::Stalled);
-        // The corrected point and the curve's tangent there (N_a x N_b, absent
-        // where the normals are parallel); the last one that turned the
-        // crossing over, taken when no shorter step keeps it.
-        std::optional<TraceState> reached;
-        std::optional<ParameterVector> next_tau;
-        std::optional<std::pair<TraceState, std::optional<ParameterVector>>> turned_over;
+        std::optional<Params> next;
         while (true) {
             const Params q = clamped_step(p, s, tau, domains);
-            auto next = correct(prepared.a, prepared.b, q, tau, domains, options);
+            next = correct(prepared.a, prepared.b, q, tau, domains, options);
             if (!next && h >= t) next = land(prepared.a, prepared.b, q, domains, options);
-            if (next) {
-                reached = state_at(prepared.a, prepared.b, *next);
-                next_tau = parameter_tangent(surface_a, surface_b, *reached, tolerance, options.angular_tolerance);
-                if (!turns_over(next_tau, tau, sense)) break;
-                turned_over.emplace(*reached, next_tau);
-            }
+            if (next) break;
             s *= 0.5;
-            if (!can_step(s, t, h, options)) {
-                if (!turned_over) return finish(TraceEnd::Stalled);
-                reached = turned_over->first;
-                next_tau = turned_over->second;
-                break;
-            }
+            if (!can_step(s, t, h, options)) return finish(TraceEnd::Stalled);
         }
 
-        const TraceState state = *reached;
+        const TraceState state = state_at(prepared.a, prepared.b, *next);
         const TraceState& last = trace.points.back();
         const double chord = distance(state.point, last.point);
         // No progress: the march is stuck, or stands on the boundary.
@@ -589,12 +555,12 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
             trace.points.back() = state_at(prepared.a, prepared.b, *landed);
             continue;
         }
+        auto next_tau = parameter_tangent(surface_a, surface_b, state, tolerance, options.angular_tolerance);
         if (!next_tau) {
             trace.points.push_back(state);
             return finish(TraceEnd::Stalled);
         }
-        sense = dot4(*next_tau, tau) < 0.0 ? -1.0 : 1.0;
-        if (sense < 0.0) {
+        if (dot4(*next_tau, tau) < 0.0) {
             for (double& component_value : *next_tau) component_value = -component_value;
         }
         if (trace.points.size() >= min_points_before_closure &&
