@@ -375,16 +375,31 @@ bool is_on_points(Point2 p, const std::vector<Point2>& points, geometry::Vector2
     });
 }
 
-// Whether one of the band's bridges meets a side of the loops, or leaves a
+// Whether one of the band's bridges meets a side of the loops, each hole
+// taken at its images up to `images_checked` periods off, or leaves a
 // point where the rims touch: the loop passes there twice, and a bridge
 // drawn from it may lead the loop across the other rim's copy of the point
-// (the section then bulges past the bridge, laid on its wrong side).
+// (the section then bulges past the bridge, laid on its wrong side). A
+// hole wider along the axis than the band's rims reach past the bridges on
+// either side has no image within the band's span, so it stays where it
+// was laid, a period beyond the bridges, while an image of it lies across
+// one.
 bool is_band_bridge_crossed(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, const PinnedPoints& pinned,
-                            const Band& band) {
+                            const Band& band, std::size_t axis, double period) {
     const auto sides = sides_of(outer, holes);
+    auto met = sides;
+    for (const PlaneLoop& hole : holes) {
+        for (int k = -images_checked; k <= images_checked; ++k) {
+            if (k == 0) continue;
+            const double by = static_cast<double>(k) * period;
+            for (std::size_t i = 0; i < hole.size(); ++i) {
+                met.push_back({moved(hole[i], axis, by), moved(hole[(i + 1) % hole.size()], axis, by)});
+            }
+        }
+    }
     for (const auto& bridge : sides) {
         if (!pinned.is_bridge(bridge[0], bridge[1])) continue;
-        for (const auto& side : sides) {
+        for (const auto& side : met) {
             if (segments_intersect_strict(bridge[0], bridge[1], side[0], side[1])) return true;
         }
     }
@@ -638,7 +653,7 @@ bool recut_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoin
                      double period) {
     if (!(period > 0.0)) return false;
     const auto band = find_band(outer, pinned, axis, period);
-    if (!band || !is_band_bridge_crossed(outer, holes, pinned, *band)) return false;
+    if (!band || !is_band_bridge_crossed(outer, holes, pinned, *band, axis, period)) return false;
     return recut_band(*band, outer, holes, pinned, axis, period, false);
 }
 

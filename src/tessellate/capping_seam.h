@@ -49,9 +49,11 @@ bool join_pole_hole(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoint
 // and a bridge down; rims that also wind round the other way on a chart
 // that wraps both ways end a period across as well, and their points move
 // by that whole shift. Where a rim's loop swings across a bridge, or a hole
-// lies across one, the polygon crosses itself. The bridges are then drawn
-// from another point of the first rim to the nearest image of a second rim
-// point, where neither bridge meets a side: the rims start at those points,
+// lies across one (or an image of a hole whole periods away does, the hole
+// too wide to have been moved within the band's span), the polygon crosses
+// itself or takes the hole's region outside the band. The bridges are then
+// drawn from another point of the first rim to the nearest image of a second
+// rim point, where neither bridge meets a side: the rims start at those points,
 // their moved points keeping their pinned surface points and chords, and
 // holes move by whole periods to lie inside. True when the loops changed;
 // loops that would still cross are left as they were.

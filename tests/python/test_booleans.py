@@ -7,8 +7,9 @@ from vorel.core.measurement import face_properties, solid_properties
 from vorel.core.modeling import booleans, faces, solids, sweep
 from vorel.core.tessellation import tessellate
 
-from boolean_campaign import closed_mesh_volume
+from boolean_campaign import MESH_VOLUME, closed_mesh_volume
 from model_fixtures import load
+from modeling_support import assert_closed_and_oriented
 
 
 def placed_block(x, y, z, origin):
@@ -500,6 +501,29 @@ def test_a_drilled_cylinder_cut_again_across_its_wall(drill_height, block_height
     result = booleans.cut(drilled, placed_block(30, 30, 10, (-15, -15, block_height)))
     exact = 9500 * math.pi - (drill_lens(10, radius) if keeps_hole else 0)
     assert solid_properties(result).amount == pytest.approx(exact, rel=1e-9)
+
+
+# A pipe tee whose two bores are cut: a tube along x drilled from its axis
+# up by the bore's radius, so that the drill meets the bore's wall along two
+# half ellipses that cross at two points, and a block touching the tube's
+# end face across its inner rim, which splits the rim at two points above
+# the drill's hole. The block adds its own volume to the fuse and takes
+# none by the cut; both mesh closed.
+@pytest.mark.parametrize("function, added", [(booleans.fuse, 0.6 * 0.6 * 0.3), (booleans.cut, 0.0)],
+                         ids=["fuse", "cut"])
+def test_a_tee_of_equal_bores_with_a_block_on_its_end_meshes_closed(function, added):
+    along_x = Frame(Point(-3, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1))
+    tube = booleans.cut(solids.cylinder(1, 6, along_x), solids.cylinder(0.7, 6, along_x))
+    tee = booleans.cut(tube, solids.cylinder(0.7, 3))
+    block = solids.block(0.6, 0.6, 0.3, Frame(Point(3, -0.3, 0.95), Vector(0, 0, -1), Vector(0, 1, 0)))
+    result = function(tee, block)
+    # The drill takes the upper halves of its lenses through the tube and
+    # through the bore.
+    exact = 6 * math.pi * (1 - 0.7 ** 2) - (drill_lens(1, 0.7) - drill_lens(0.7, 0.7)) / 2 + added
+    assert solid_properties(result).amount == pytest.approx(exact, rel=1e-9)
+    mesh = tessellate(result)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    assert closed_mesh_volume(mesh) == pytest.approx(exact, rel=MESH_VOLUME)
 
 
 # A ball's placement beside a block's top face: its poles in the plane

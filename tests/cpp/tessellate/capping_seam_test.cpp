@@ -12,6 +12,7 @@
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/sphere.h"
+#include "tessellate/hole_images.h"
 #include "tessellate/seam_bulge.h"
 #include "tessellate/triangulation.h"
 
@@ -320,6 +321,55 @@ TEST(BandSeam, MovesTheBridgesToWhereNothingCrossesThem) {
             EXPECT_NEAR(signed_area(f.holes[h]), signed_area(row.holes[h]), 1e-12);
             for (const Point2& p : f.holes[h]) EXPECT_TRUE(point_in_polygon(f.outer, p));
         }
+    }
+}
+
+// A band from u = 0 to 4 between v = 0 and 2, bridged straight along v at
+// both ends, and a hole laid out two periods on, across the image of the
+// bridge at u = 4: a lens from (7.5, 1) to (8.5, 1), its two sides meeting
+// at those points (as a drill of a bore's own radius meets the bore's
+// wall). No image of the hole lies within the band's span, so it is not
+// moved beside the band, and in the chart no side meets another; on the
+// surface the hole lies across the seam. The bridges move to where the
+// hole's image lies inside the band: no sides meet, the band keeps its area
+// and the hole its shape, every point is a copy of one before by whole
+// periods, pinned alike.
+TEST(BandSeam, MovesTheBridgesAcrossWhichAHoleLaidAPeriodBeyondLies) {
+    const std::vector<Point2> lower{{0.0, 0.0}, {1.0, 0.0}, {2.0, 0.0}, {3.0, 0.0}, {4.0, 0.0}};
+    const std::vector<Point2> upper{{4.0, 2.0}, {3.0, 2.0}, {2.0, 2.0}, {1.0, 2.0}, {0.0, 2.0}};
+    const PlaneLoop hole{{7.5, 1.0}, {7.8, 1.25}, {8.2, 1.25}, {8.5, 1.0}, {8.2, 0.75}, {7.8, 0.75}};
+    CappingFixture f;
+    f.outer = lower;
+    f.outer.insert(f.outer.end(), upper.begin(), upper.end());
+    for (const auto* loop : {&lower, &upper, &hole}) {
+        for (const Point2& p : *loop) f.pinned.pin(p, lifted(p));
+        for (std::size_t i = 0; i + 1 < loop->size(); ++i) f.pinned.pin_chord((*loop)[i], (*loop)[i + 1], true);
+    }
+    f.pinned.pin_chord(hole.back(), hole.front(), true);
+    f.pinned.note_bridge(lower.back(), upper.front());
+    f.pinned.note_bridge(upper.back(), lower.front());
+    f.holes = {hole};
+    ASSERT_FALSE(move_holes_beside_outer(f.outer, f.holes, f.pinned, 0, period));
+    ASSERT_FALSE(loops_meet(f.outer, f.holes));
+    const PlaneLoop before = f.outer;
+    ASSERT_TRUE(recut_band_seam(f.outer, f.holes, f.pinned, 0, period));
+    EXPECT_FALSE(loops_meet(f.outer, f.holes));
+    EXPECT_NEAR(signed_area(f.outer), 8.0, 1e-12);
+    EXPECT_EQ(f.outer.size(), before.size());
+    for (std::size_t i = 0; i < f.outer.size(); ++i) {
+        const Point2 p = f.outer[i];
+        const Point3* point = f.pinned.find(p);
+        ASSERT_NE(point, nullptr) << i;
+        EXPECT_TRUE(is_period_copy(p, *point, before)) << i << " (" << p.x << ", " << p.y << ")";
+    }
+    ASSERT_EQ(f.holes.size(), 1u);
+    ASSERT_EQ(f.holes.front().size(), hole.size());
+    EXPECT_NEAR(signed_area(f.holes.front()), signed_area(hole), 1e-12);
+    for (const Point2& p : f.holes.front()) {
+        EXPECT_TRUE(point_in_polygon(f.outer, p)) << "(" << p.x << ", " << p.y << ")";
+        const Point3* point = f.pinned.find(p);
+        ASSERT_NE(point, nullptr);
+        EXPECT_TRUE(is_period_copy(p, *point, hole)) << "(" << p.x << ", " << p.y << ")";
     }
 }
 
