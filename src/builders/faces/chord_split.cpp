@@ -366,7 +366,6 @@ std::expected<bool, FaceImprintSplitError> is_island_touching_hole(const model::
     return farthest != samples->end() && !polygon_holds(*farthest, chord);
 }
 
-
 // The periodic axis of a surface periodic in one direction, with its
 // period; none on a surface periodic in neither or in both.
 struct WrapAxis {
@@ -387,34 +386,41 @@ double along(geometry::Vector2 step, geometry::dim2::Axis2 axis) {
     return axis == geometry::dim2::Axis2::U ? step.x : step.y;
 }
 
-// The chord's pieces and then the loop uses darts[from], ..., darts[to - 1]
-// (indices taken round the loop), sampled from their starts, each moved by
-// whole periods to follow on from the one before: a polyline without the
-// jumps of the pcurves' own images, whose end lies as far from its start
-// as the chord and that arc travel together. None where a use has no
-// pcurve.
-std::optional<std::vector<geometry::Point2>> chained_chord_and_arc(const FaceImprintCut& cut,
-                                                                   const std::vector<Dart>& darts, std::size_t from,
-                                                                   std::size_t to, const topology::FaceAttr& attr) {
-    std::vector<const geometry::dim2::TrimmedCurve2*> curves;
-    for (const auto& piece : cut.pieces) curves.push_back(&piece.imprint.pcurve);
+// The chord's pieces (run backwards, last first, where `chord_reversed`)
+// and the loop uses darts[from], ..., darts[to - 1] (indices taken round the
+// loop), the chord first where `chord_first`, sampled from their starts and
+// each moved by whole periods to follow on from the one before: a polyline
+// without the jumps of the pcurves' own images (a hole's corner on the
+// chart's seam), whose end lies as far from its start as they travel
+// together. None where a use has no pcurve.
+std::optional<std::vector<geometry::Point2>> chained_side(const FaceImprintCut& cut, bool chord_first,
+                                                          bool chord_reversed, const std::vector<Dart>& darts,
+                                                          std::size_t from, std::size_t to,
+                                                          const topology::FaceAttr& attr) {
+    // Each curve with whether it is run backwards.
+    std::vector<std::pair<const geometry::dim2::TrimmedCurve2*, bool>> chord;
+    for (const auto& piece : cut.pieces) chord.emplace_back(&piece.imprint.pcurve, chord_reversed);
+    if (chord_reversed) std::ranges::reverse(chord);
+    std::vector<std::pair<const geometry::dim2::TrimmedCurve2*, bool>> curves;
+    if (chord_first) curves = chord;
     const std::size_t n = darts.size();
     for (std::size_t k = from; k % n != to % n || k == from; ++k) {
         const auto found = attr.pcurves.find(darts[k % n]);
         if (found == attr.pcurves.end()) return std::nullopt;
-        curves.push_back(&found->second);
+        curves.emplace_back(&found->second, false);
         if (k + 1 - from >= n) break;
     }
+    if (!chord_first) curves.insert(curves.end(), chord.begin(), chord.end());
     const auto periods = attr.surface.periodicity();
     std::vector<geometry::Point2> chain;
-    for (const auto* curve : curves) {
-        const geometry::Point2 start = curve->point_at(0.0);
+    for (const auto& [curve, backwards] : curves) {
+        const auto at = [&](double s) { return curve->point_at(backwards ? 1.0 - s : s); };
+        const geometry::Point2 start = at(0.0);
         const geometry::Vector2 shift = chain.empty() ? geometry::Vector2{0.0, 0.0}
                                                       : periodic_image_near(periods, start, chain.back()) - start;
-        for (std::size_t j = 0; j < side_samples; ++j) {
-            chain.push_back(curve->point_at(static_cast<double>(j) / side_samples) + shift);
-        }
-        chain.push_back(curve->point_at(1.0) + shift);
+        for (std::size_t j = 0; j < side_samples; ++j)
+            chain.push_back(at(static_cast<double>(j) / side_samples) + shift);
+        chain.push_back(at(1.0) + shift);
     }
     return chain;
 }
@@ -423,8 +429,7 @@ std::optional<std::vector<geometry::Point2>> chained_chord_and_arc(const FaceImp
 // of the polyline `curve`, which runs once around that axis: its last point
 // goes on to its first moved `travel` along the axis. A ray from the point
 // that way crosses the curve's images an even number of times.
-bool lies_beyond(std::span<const geometry::Point2> curve, double travel, const WrapAxis& wrap,
-                 geometry::Point2 point) {
+bool lies_beyond(std::span<const geometry::Point2> curve, double travel, const WrapAxis& wrap, geometry::Point2 point) {
     const bool u = wrap.axis == geometry::dim2::Axis2::U;
     const auto a = [&](geometry::Point2 p) { return u ? p.x : p.y; };
     const auto b = [&](geometry::Point2 p) { return u ? p.y : p.x; };
@@ -460,7 +465,6 @@ std::optional<LoopDefinition> loop_with_use(const model::Model& model, std::span
     return std::nullopt;
 }
 
-
 // How a hole chord that runs once around a period with the hole's arc back
 // to its start parts the face's other loops: whether the part cut off is
 // the side through the chord's a-side, and the seeds of the loops that go
@@ -482,12 +486,11 @@ struct WrappedSides {
 // round between its rims leaves a rim on each part.
 std::optional<WrappedSides> wrapped_sides(const model::Model& model, topology::FaceKey face,
                                           const topology::FaceAttr& attr, const LoopDefinition& loop,
-                                          std::span<const geometry::Point2> chain, double travel,
-                                          const WrapAxis& wrap, double boundary_sign, const CutAttachment& hanging) {
+                                          std::span<const geometry::Point2> chain, double travel, const WrapAxis& wrap,
+                                          double boundary_sign, const CutAttachment& hanging) {
     const auto* loops = attr.boundary.loop_list();
     if (loops == nullptr) return std::nullopt;
-    const bool chord_face_beyond = ((travel > 0.0) == (boundary_sign > 0.0)) ==
-                                   (wrap.axis == geometry::dim2::Axis2::U);
+    const bool chord_face_beyond = ((travel > 0.0) == (boundary_sign > 0.0)) == (wrap.axis == geometry::dim2::Axis2::U);
     const Dart far_use = use_past_cuts(model, CutAttachment::across(hanging.first, model));
     const auto far = loop_with_use(model, *loops, far_use);
     if (!far || *far == loop) return std::nullopt;
@@ -685,8 +688,9 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     std::optional<WrapAxis> wrap;
     std::vector<Dart> held;
     bool region_on_chord_side = false;
+    std::optional<std::vector<geometry::Point2>> chain;
     if (!same_corner) {
-        const auto chain = chained_chord_and_arc(cut, darts, last, first, attr);
+        chain = chained_side(cut, true, false, darts, last, first, attr);
         if (!chain) return std::optional<FaceImprintSplit>{};
         const geometry::Vector2 travel = chain->back() - chain->front();
         const auto periods = attr.surface.periodicity();
@@ -704,20 +708,15 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
         }
     }
     if (!wrap) {
-        const double area = model::views::closed_polyline_signed_area(chord_side);
+        const double area = model::views::closed_polyline_signed_area(chain ? *chain : chord_side);
         // Joined at one corner, the chord's side through the hole is the
         // grown hole and its other side the region.
         region_on_chord_side = !same_corner && (area > 0.0) == (boundary_sign > 0.0);
-        std::vector<geometry::Point2> region = chord_side;
+        std::vector<geometry::Point2> region = chain ? *chain : chord_side;
         if (!same_corner && !region_on_chord_side) {
-            const auto other = arc_samples(darts, first, last, attr.pcurves);
+            const auto other = chained_side(cut, false, true, darts, first, last, attr);
             if (!other) return std::optional<FaceImprintSplit>{};
             region = *other;
-            for (auto it = cut.pieces.rbegin(); it != cut.pieces.rend(); ++it) {
-                for (std::size_t j = 0; j < side_samples; ++j) {
-                    region.push_back(it->imprint.pcurve.point_at(1.0 - static_cast<double>(j) / side_samples));
-                }
-            }
         }
         // Other holes inside the region leave with it, each joined to the
         // rest of the face by one cut, which is hung on the region's loop;
