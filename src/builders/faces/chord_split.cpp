@@ -366,6 +366,152 @@ std::expected<bool, FaceImprintSplitError> is_island_touching_hole(const model::
     return farthest != samples->end() && !polygon_holds(*farthest, chord);
 }
 
+// The periodic axis of a surface periodic in one direction, with its
+// period; none on a surface periodic in neither or in both.
+struct WrapAxis {
+    geometry::dim2::Axis2 axis = geometry::dim2::Axis2::U;
+    double period = 0.0;
+};
+
+std::optional<WrapAxis> single_period(const geometry::dim3::Surface& surface) {
+    const auto periods = surface.periodicity();
+    const auto u = periods.period_u();
+    const auto v = periods.period_v();
+    if (u && !v) return WrapAxis{geometry::dim2::Axis2::U, *u};
+    if (v && !u) return WrapAxis{geometry::dim2::Axis2::V, *v};
+    return std::nullopt;
+}
+
+double along(geometry::Vector2 step, geometry::dim2::Axis2 axis) {
+    return axis == geometry::dim2::Axis2::U ? step.x : step.y;
+}
+
+// The chord's pieces (run backwards, last first, where `chord_reversed`)
+// and the loop uses darts[from], ..., darts[to - 1] (indices taken round the
+// loop), the chord first where `chord_first`, sampled from their starts and
+// each moved by whole periods to follow on from the one before: a polyline
+// without the jumps of the pcurves' own images (a hole's corner on the
+// chart's seam), whose end lies as far from its start as they travel
+// together. None where a use has no pcurve.
+std::optional<std::vector<geometry::Point2>> chained_side(const FaceImprintCut& cut, bool chord_first,
+                                                          bool chord_reversed, const std::vector<Dart>& darts,
+                                                          std::size_t from, std::size_t to,
+                                                          const topology::FaceAttr& attr) {
+    // Each curve with whether it is run backwards.
+    std::vector<std::pair<const geometry::dim2::TrimmedCurve2*, bool>> chord;
+    for (const auto& piece : cut.pieces) chord.emplace_back(&piece.imprint.pcurve, chord_reversed);
+    if (chord_reversed) std::ranges::reverse(chord);
+    std::vector<std::pair<const geometry::dim2::TrimmedCurve2*, bool>> curves;
+    if (chord_first) curves = chord;
+    const std::size_t n = darts.size();
+    for (std::size_t k = from; k % n != to % n || k == from; ++k) {
+        const auto found = attr.pcurves.find(darts[k % n]);
+        if (found == attr.pcurves.end()) return std::nullopt;
+        curves.emplace_back(&found->second, false);
+        if (k + 1 - from >= n) break;
+    }
+    if (!chord_first) curves.insert(curves.end(), chord.begin(), chord.end());
+    const auto periods = attr.surface.periodicity();
+    std::vector<geometry::Point2> chain;
+    for (const auto& [curve, backwards] : curves) {
+        const auto at = [&](double s) { return curve->point_at(backwards ? 1.0 - s : s); };
+        const geometry::Point2 start = at(0.0);
+        const geometry::Vector2 shift = chain.empty() ? geometry::Vector2{0.0, 0.0}
+                                                      : periodic_image_near(periods, start, chain.back()) - start;
+        for (std::size_t j = 0; j < side_samples; ++j)
+            chain.push_back(at(static_cast<double>(j) / side_samples) + shift);
+        chain.push_back(at(1.0) + shift);
+    }
+    return chain;
+}
+
+// Whether `point` lies on the side of increasing values across `wrap.axis`
+// of the polyline `curve`, which runs once around that axis: its last point
+// goes on to its first moved `travel` along the axis. A ray from the point
+// that way crosses the curve's images an even number of times.
+bool lies_beyond(std::span<const geometry::Point2> curve, double travel, const WrapAxis& wrap, geometry::Point2 point) {
+    const bool u = wrap.axis == geometry::dim2::Axis2::U;
+    const auto a = [&](geometry::Point2 p) { return u ? p.x : p.y; };
+    const auto b = [&](geometry::Point2 p) { return u ? p.y : p.x; };
+    const geometry::Vector2 closing = u ? geometry::Vector2{travel, 0.0} : geometry::Vector2{0.0, travel};
+    std::size_t crossings = 0;
+    const std::size_t n = curve.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const geometry::Point2 p0 = curve[i];
+        const geometry::Point2 p1 = i + 1 < n ? curve[i + 1] : curve.front() + closing;
+        // The curve spans one period; the point lies within a few of it.
+        for (int k = -3; k <= 3; ++k) {
+            const double shift = static_cast<double>(k) * wrap.period;
+            const double a0 = a(p0) + shift;
+            const double a1 = a(p1) + shift;
+            if ((a0 <= a(point)) == (a1 <= a(point))) continue;
+            const double at = b(p0) + (b(p1) - b(p0)) * (a(point) - a0) / (a1 - a0);
+            if (at > b(point)) ++crossings;
+        }
+    }
+    return crossings % 2 == 0;
+}
+
+// The loop of `face` (among `loops`) that holds the edge use `use`, where
+// one does.
+std::optional<LoopDefinition> loop_with_use(const model::Model& model, std::span<const LoopDefinition> loops,
+                                            Dart use) {
+    const auto& map = model.topology();
+    for (const auto& definition : loops) {
+        for (const Dart dart : walked_loop(model, definition.seed())) {
+            if (dart == use || map.alpha(Dim::Zero, dart) == use) return definition;
+        }
+    }
+    return std::nullopt;
+}
+
+// How a hole chord that runs once around a period with the hole's arc back
+// to its start parts the face's other loops: whether the part cut off is
+// the side through the chord's a-side, and the seeds of the loops that go
+// with that part.
+struct WrappedSides {
+    bool region_on_chord_side = false;
+    std::vector<Dart> held;
+};
+
+// The sides of the chord of the hole `loop` that, with the hole's arc from
+// its end back to its start (`chain`), travels `travel` along `wrap.axis`:
+// the side through the chord's a-side, whose loop runs that way, has the
+// face on its left where `boundary_sign` is positive, as every loop has,
+// and left of a run towards increasing u lies increasing v (towards
+// increasing v, decreasing u). Each other loop lies on the side of the
+// chain where its first sample does; the part that keeps the loop on
+// which the hole's cut `hanging` ends stays with the face. None where that
+// loop is not found or either part would have no other loop: a band cut
+// round between its rims leaves a rim on each part.
+std::optional<WrappedSides> wrapped_sides(const model::Model& model, topology::FaceKey face,
+                                          const topology::FaceAttr& attr, const LoopDefinition& loop,
+                                          std::span<const geometry::Point2> chain, double travel, const WrapAxis& wrap,
+                                          double boundary_sign, const CutAttachment& hanging) {
+    const auto* loops = attr.boundary.loop_list();
+    if (loops == nullptr) return std::nullopt;
+    const bool chord_face_beyond = ((travel > 0.0) == (boundary_sign > 0.0)) == (wrap.axis == geometry::dim2::Axis2::U);
+    const Dart far_use = use_past_cuts(model, CutAttachment::across(hanging.first, model));
+    const auto far = loop_with_use(model, *loops, far_use);
+    if (!far || *far == loop) return std::nullopt;
+    std::vector<std::pair<Dart, bool>> sides;
+    bool far_on_chord_side = false;
+    for (const auto& definition : *loops) {
+        if (definition == loop) continue;
+        const auto samples = sampled_loop_uvs(model, face, definition.seed(), attr.pcurves);
+        if (!samples || samples->empty()) return std::nullopt;
+        const bool on_chord_side = lies_beyond(chain, travel, wrap, samples->front()) == chord_face_beyond;
+        if (definition == *far) far_on_chord_side = on_chord_side;
+        sides.emplace_back(definition.seed(), on_chord_side);
+    }
+    WrappedSides result{!far_on_chord_side, {}};
+    for (const auto& [seed, on_chord_side] : sides) {
+        if (on_chord_side == result.region_on_chord_side) result.held.push_back(seed);
+    }
+    if (result.held.empty()) return std::nullopt;
+    return result;
+}
+
 }  // namespace
 
 void hand_over_owned_cells(model::edit::ModelEdit& edit, topology::FaceKey face, Dart retained_seed,
@@ -531,30 +677,56 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
                                  : arc_samples(darts, last, first, attr.pcurves);
     if (!same_corner && !arc) return std::optional<FaceImprintSplit>{};
     if (arc) chord_side.insert(chord_side.end(), arc->begin(), arc->end());
-    const double area = model::views::closed_polyline_signed_area(chord_side);
-    // Joined at one corner, the chord's side through the hole is the grown
-    // hole and its other side the region.
-    const bool region_on_chord_side = !same_corner && (area > 0.0) == (boundary_sign > 0.0);
-    std::vector<geometry::Point2> region = chord_side;
-    if (!same_corner && !region_on_chord_side) {
-        const auto other = arc_samples(darts, first, last, attr.pcurves);
-        if (!other) return std::optional<FaceImprintSplit>{};
-        region = *other;
-        for (auto it = cut.pieces.rbegin(); it != cut.pieces.rend(); ++it) {
-            for (std::size_t j = 0; j < side_samples; ++j) {
-                region.push_back(it->imprint.pcurve.point_at(1.0 - static_cast<double>(j) / side_samples));
-            }
+    const auto* loops = attr.boundary.loop_list();
+    VOREL_CHECK(loops != nullptr, "a face with a hole has loops");
+    const auto hanging = CutAttachment::on_loop(model, darts);
+    if (!hanging) return std::optional<FaceImprintSplit>{};
+    // The chord and either arc of the hole may run once around a periodic
+    // surface (a band's hole joined to itself round the back): both sides
+    // then wrap, and the face falls into two bands, each with the loops on
+    // its side.
+    std::optional<WrapAxis> wrap;
+    std::vector<Dart> held;
+    bool region_on_chord_side = false;
+    std::optional<std::vector<geometry::Point2>> chain;
+    if (!same_corner) {
+        chain = chained_side(cut, true, false, darts, last, first, attr);
+        if (!chain) return std::optional<FaceImprintSplit>{};
+        const geometry::Vector2 travel = chain->back() - chain->front();
+        const auto periods = attr.surface.periodicity();
+        const auto runs_round = [](double step, std::optional<double> period) {
+            return period && std::abs(step) > *period / 2.0;
+        };
+        if (runs_round(travel.x, periods.period_u()) || runs_round(travel.y, periods.period_v())) {
+            wrap = single_period(attr.surface);
+            if (!wrap) return std::optional<FaceImprintSplit>{};
+            const auto sides = wrapped_sides(model, face, attr, loop, *chain, along(travel, wrap->axis), *wrap,
+                                             boundary_sign, *hanging);
+            if (!sides) return std::optional<FaceImprintSplit>{};
+            region_on_chord_side = sides->region_on_chord_side;
+            held = sides->held;
         }
     }
-    // Other holes inside the region leave with it, each joined to the rest
-    // of the face by one cut, which is hung on the region's loop; a hole
-    // joined otherwise is left to the refusal.
-    std::vector<Dart> held;
-    for (const Dart seed : attr.inner_vec()) {
-        if (seed == loop.seed()) continue;
-        const auto samples = sampled_loop_uvs(model, face, seed, attr.pcurves);
-        if (!samples || samples->empty()) return std::optional<FaceImprintSplit>{};
-        if (polygon_holds(samples->front(), region)) held.push_back(seed);
+    if (!wrap) {
+        const double area = model::views::closed_polyline_signed_area(chain ? *chain : chord_side);
+        // Joined at one corner, the chord's side through the hole is the
+        // grown hole and its other side the region.
+        region_on_chord_side = !same_corner && (area > 0.0) == (boundary_sign > 0.0);
+        std::vector<geometry::Point2> region = chain ? *chain : chord_side;
+        if (!same_corner && !region_on_chord_side) {
+            const auto other = chained_side(cut, false, true, darts, first, last, attr);
+            if (!other) return std::optional<FaceImprintSplit>{};
+            region = *other;
+        }
+        // Other holes inside the region leave with it, each joined to the
+        // rest of the face by one cut, which is hung on the region's loop;
+        // a hole joined otherwise is left to the refusal.
+        for (const Dart seed : attr.inner_vec()) {
+            if (seed == loop.seed()) continue;
+            const auto samples = sampled_loop_uvs(model, face, seed, attr.pcurves);
+            if (!samples || samples->empty()) return std::optional<FaceImprintSplit>{};
+            if (polygon_holds(samples->front(), region)) held.push_back(seed);
+        }
     }
     const auto held_cuts = cuts_to_held_holes(model, face, held);
     if (held_cuts.size() != held.size()) return std::optional<FaceImprintSplit>{};
@@ -567,8 +739,6 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     // own: the cut then goes to the arc's last corner, where the chord is
     // attached on the cut's side that comes back along the arc.
     // Joined at one corner, the whole hole stays with its cut.
-    const auto hanging = CutAttachment::on_loop(model, darts);
-    if (!hanging) return std::optional<FaceImprintSplit>{};
     std::optional<std::size_t> at;
     for (std::size_t k = 0; k < n; ++k) {
         if (CutAttachment::across(darts[k], model) == hanging->first) at = (k + 1) % n;
@@ -615,7 +785,8 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
                 "the grown hole stays joined to the face, the region comes apart");
 
     topology::PcurveMap region_pcurves;
-    std::vector<LoopDefinition> region_loops = {LoopDefinition::outer(region_seed)};
+    std::vector<LoopDefinition> region_loops = {wrap ? LoopDefinition::wrapping(region_seed, wrap->axis)
+                                                     : LoopDefinition::outer(region_seed)};
     std::vector<Dart> region_seeds = {region_seed};
     region_seeds.insert(region_seeds.end(), held.begin(), held.end());
     for (const Dart seed : region_seeds) {
@@ -623,12 +794,23 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
             return std::unexpected(copied.error());
         }
     }
-    append_inner_loops(region_loops, held);
+    // Held loops keep their kinds: the rim of a band that goes with a
+    // wrapped region stays a rim, ahead of the holes.
+    for (const bool inner : {false, true}) {
+        for (const auto& definition : *loops) {
+            if (is_held(definition) && definition.is_inner() == inner) region_loops.push_back(definition);
+        }
+    }
     auto sections = chord_sections(edit, face, cut.pieces, chord);
+    const LoopDefinition grown = wrap ? LoopDefinition::wrapping(hole_seed, wrap->axis)
+                                      : LoopDefinition::inner(hole_seed);
     std::vector<LoopDefinition> kept_loops;
-    for (const auto& definition : *attr.boundary.loop_list()) {
-        if (is_held(definition)) continue;
-        kept_loops.push_back(definition == loop ? LoopDefinition::inner(hole_seed) : definition);
+    for (const bool inner : {false, true}) {
+        for (const auto& definition : *loops) {
+            if (is_held(definition)) continue;
+            const LoopDefinition& kept = definition == loop ? grown : definition;
+            if (kept.is_inner() == inner) kept_loops.push_back(kept);
+        }
     }
     {
         auto* record = edit.model().edit_faces().get(face);
