@@ -84,6 +84,7 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> int
         }
         if (const auto* cone = b.get_if<Cone>()) return plane_cone(*plane, *cone, false, options);
         if (const auto* torus = b.get_if<Torus>()) return plane_torus(*plane, *torus, false, options);
+        if (const auto* ruled = b.get_if<RuledSurface>()) return plane_ruled(*plane, *ruled, false, options);
         return std::nullopt;
     }
     if (const auto* plane = b.get_if<Plane>()) {
@@ -93,6 +94,7 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> int
         }
         if (const auto* cone = a.get_if<Cone>()) return plane_cone(*plane, *cone, true, options);
         if (const auto* torus = a.get_if<Torus>()) return plane_torus(*plane, *torus, true, options);
+        if (const auto* ruled = a.get_if<RuledSurface>()) return plane_ruled(*plane, *ruled, true, options);
         return std::nullopt;
     }
     const auto* sphere_a = a.get_if<Sphere>();

@@ -5,8 +5,10 @@
 #include <limits>
 #include <numbers>
 
+#include "geometry/dim3/circle.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/intersections/surface_surface/section_trace.h"
+#include "geometry/dim3/line.h"
 #include "support/float_order.h"
 
 namespace vorel::geometry::dim3::intersections::analytic {
@@ -267,6 +269,50 @@ std::expected<AnalyticSurfaceIntersection, IntersectionError> plane_cylinder(con
     const Vector3 major = cross(n, minor).normalized();
     const Curve ellipse = Ellipse{Frame::from_xy(center, major, minor), radius / std::fabs(g), radius};
     return conic_sections(ellipse, plane, cylinder, curved_first, options);
+}
+
+std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> plane_ruled(
+    const Plane& plane, const RuledSurface& ruled, bool curved_first, const IntersectionOptions& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    const auto* circle = ruled.curve.get_if<Circle>();
+    const double length = ruled.direction.length();
+    if (circle == nullptr || !(length > 0.0)) return std::nullopt;
+    const Vector3 along = ruled.direction / length;
+    const Vector3& n = plane.frame.z_dir;
+    if (std::fabs(dot(n, along)) > options.angular_tolerance) return std::nullopt;
+    // The profile's signed distance from the plane, s + reach cos(t - peak):
+    // the plane holds the rulings through the points where it is zero.
+    const Frame& frame = circle->plane.frame;
+    const double s = dot(frame.origin - plane.frame.origin, n);
+    const double a = circle->radius * dot(frame.x_dir, n);
+    const double b = circle->radius * dot(cross(frame.z_dir, frame.x_dir), n);
+    const double reach = std::hypot(a, b);
+    const double lin = options.linear_tolerance;
+    // A profile in a plane parallel to the plane: no rulings to pick.
+    if (reach <= lin) return std::nullopt;
+    if (std::fabs(s) > reach + lin) return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Empty{}};
+    const double peak = std::atan2(b, a);
+    const bool tangential = std::fabs(s) >= reach - lin;
+    std::vector<double> angles;
+    if (tangential) {
+        angles.push_back(s > 0.0 ? peak + std::numbers::pi : peak);
+    } else {
+        const double turn = std::acos(-s / reach);
+        angles.push_back(peak + turn);
+        angles.push_back(peak - turn);
+    }
+    const auto [first, second] = ordered(plane, ruled, curved_first);
+    std::vector<AnalyticSection> all;
+    for (const double angle : angles) {
+        const Curve line = Line{Axis{circle->point_at(angle), along}, length};
+        auto sections = sections_for(line, first, second, options, 1.0);
+        if (!sections) return std::unexpected(sections.error());
+        for (AnalyticSection& section : *sections) {
+            section.tangential = tangential;
+            all.push_back(std::move(section));
+        }
+    }
+    return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Sections{std::move(all)}};
 }
 
 }  // namespace vorel::geometry::dim3::intersections::analytic

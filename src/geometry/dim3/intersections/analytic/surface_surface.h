@@ -13,6 +13,7 @@
 #include "geometry/dim3/intersections/intersection_error.h"
 #include "geometry/dim3/intersections/intersection_options.h"
 #include "geometry/dim3/plane.h"
+#include "geometry/dim3/ruled_surface.h"
 #include "geometry/dim3/sphere.h"
 #include "geometry/dim3/surface.h"
 #include "geometry/dim3/trimmed_curve.h"
@@ -95,6 +96,18 @@ struct AnalyticSurfaceIntersection : support::VariantAccess<AnalyticSurfaceInter
 // `curved_first` puts the cylinder's pcurves first. Errors as `plane_sphere`.
 [[nodiscard]] std::expected<AnalyticSurfaceIntersection, IntersectionError> plane_cylinder(
     const Plane& plane, const Cylinder& cylinder, bool curved_first, const IntersectionOptions& options);
+
+// The plane against a ruled surface whose profile is a circle (an oblique
+// cylinder) and whose direction lies in the plane within
+// `angular_tolerance`: the plane holds the rulings through the points where
+// it meets the profile's circle, so the section is nothing, one ruling
+// (marked tangential) where the plane lies within `linear_tolerance` of
+// touching the surface, or two rulings, each over the surface's v from 0
+// to 1. Nothing (no closed form) for another profile or direction.
+// `curved_first` puts the ruled surface's pcurves first. Errors as
+// `plane_sphere`.
+[[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> plane_ruled(
+    const Plane& plane, const RuledSurface& ruled, bool curved_first, const IntersectionOptions& options);
 
 // The pieces of the section curve `curve` over [0, end] of two surfaces,
 // with a pcurve on each: the curve is cut where its trace passes through a
