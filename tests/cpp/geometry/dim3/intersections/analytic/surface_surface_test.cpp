@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -401,12 +402,78 @@ TEST(PlaneCylinder, NearlySquarePlaneCutsTheCircleInThePlane) {
     }
 }
 
+// The unit circle about the origin moved along a slanted direction (an
+// oblique cylinder), and planes along that direction through (0, y, 0)
+// with the x axis in them: each meets z = 0 in the line at y, so the rulings
+// it holds start where that line meets the circle.
+const Vector3 slant{0.3, 0.2, 1.5};
+const RuledSurface oblique{fixtures::world_circle(1.0), slant};
+Plane plane_along_slant_at_y(double y) {
+    return Plane::create({0, y, 0}, {1, 0, 0}, cross(Vector3{1, 0, 0}, slant).normalized());
+}
+
+TEST(PlaneRuled, PlanesAlongTheRulingsCutTwoRulingsOneOrNone) {
+    const IntersectionOptions options;
+    struct Row {
+        std::string_view name;
+        double y;
+        std::vector<double> starts;  // x where each ruling leaves z = 0
+        bool tangential;
+    };
+    const Row rows[] = {
+        {"across the middle", 0.0, {1.0, -1.0}, false},
+        {"off the middle", 0.6, {0.8, -0.8}, false},
+        {"tangent", -1.0, {0.0}, true},
+        // Half a tolerance short of touching: still the one tangent ruling.
+        {"within the tolerance of tangent", -1.0 + 0.5e-9, {0.0}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool curved_first : {false, true}) {
+            const Plane plane = plane_along_slant_at_y(row.y);
+            const auto answer = plane_ruled(plane, oblique, curved_first, options);
+            ASSERT_TRUE(answer.has_value() && answer->has_value());
+            const auto sections = sections_of(**answer);
+            ASSERT_EQ(sections.size(), row.starts.size());
+            for (std::size_t i = 0; i < sections.size(); ++i) {
+                ASSERT_TRUE(sections[i].curve.curve.is<Line>());
+                const Point3 start = sections[i].curve.curve.point_at(sections[i].curve.interval.start.value);
+                const Point3 end = sections[i].curve.curve.point_at(sections[i].curve.interval.end.value);
+                // The rulings in either order.
+                const double y = row.tangential ? -1.0 : row.y;
+                const auto nearest = std::ranges::min(row.starts, {}, [&](double x) { return std::fabs(x - start.x); });
+                expect_near(start, {nearest, y, 0.0}, 1e-9);
+                expect_near(end, Point3{nearest, y, 0.0} + slant, 1e-9);
+                const Surface first = curved_first ? Surface{oblique} : Surface{plane};
+                const Surface second = curved_first ? Surface{plane} : Surface{oblique};
+                expect_pcurves_on_curve(sections[i], first, second, 1e-9);
+                EXPECT_EQ(sections[i].tangential, row.tangential);
+            }
+        }
+    }
+    const auto apart = plane_ruled(plane_along_slant_at_y(-1.5), oblique, false, options);
+    ASSERT_TRUE(apart.has_value() && apart->has_value());
+    EXPECT_TRUE((*apart)->is<AnalyticSurfaceIntersection::Empty>());
+}
+
+TEST(PlaneRuled, HasNoClosedFormAcrossTheRulingsOrForOtherProfiles) {
+    const IntersectionOptions options;
+    const auto across = plane_ruled(plane_at_height(0.5), oblique, false, options);
+    ASSERT_TRUE(across.has_value());
+    EXPECT_FALSE(across->has_value());
+    const RuledSurface swept_ellipse{fixtures::world_ellipse(2.0, 1.0), slant};
+    const auto ellipse = plane_ruled(plane_along_slant_at_y(0.0), swept_ellipse, false, options);
+    ASSERT_TRUE(ellipse.has_value());
+    EXPECT_FALSE(ellipse->has_value());
+}
+
 TEST(AnalyticSurfaceSections, RejectInvalidOptions) {
     IntersectionOptions options;
     options.linear_tolerance = std::numeric_limits<double>::quiet_NaN();
     const IntersectionError invalid = IntersectionError::InvalidOptions{};
     EXPECT_EQ(plane_sphere(plane_at_height(1.0), sphere_r2, false, options).error(), invalid);
     EXPECT_EQ(plane_cylinder(plane_at_height(1.0), cylinder_r2, false, options).error(), invalid);
+    EXPECT_EQ(plane_ruled(plane_along_slant_at_y(0.0), oblique, false, options).error(), invalid);
     const Curve circle = fixtures::world_circle(2.0);
     EXPECT_EQ(sections_for(circle, plane_at_height(0.0), cylinder_r2, options, 2.0 * pi).error(), invalid);
 }
