@@ -19,7 +19,7 @@ from campaign_volumes import disc_in_rectangle, integral, lens_area, sign_change
 from modeling_support import assert_boolean_answers
 from vorel.core import Frame, Plane, Point, Vector
 from vorel.core.measurement import solid_properties
-from vorel.core.modeling import faces, solids, sweep
+from vorel.core.modeling import booleans, edges, faces, profiles, solids, sweep
 
 # Relative to the larger operand's volume.
 EXACT = 1e-9
@@ -358,3 +358,102 @@ def test_an_oblique_extrusion_with_a_tool_across_its_wall(ring, slant, tool, pie
     assert 0.0 < common < min(target_volume, other_volume)
     if slices is not None:
         assert common == pytest.approx(_common_volume(ring, slant, slices), abs=EXACT * scale)
+
+
+# A slot (two half discs of radius 1 about (0, 0) and (3, 0) joined by the
+# lines y = -1 and y = 1) extruded along SLOT_SLANT. The side y = -1 becomes
+# a plane along the slant, tangent to the end's ruled wall along the seam
+# from (3, -1, 0); SLOT_SEAM_POINT is the seam's middle.
+SLOT_SLANT = (0.3, 0.2, 1.5)
+SLOT_SEAM_POINT = (3.15, -0.9, 0.75)
+
+
+def _unit(v):
+    length = math.sqrt(sum(c * c for c in v))
+    return tuple(c / length for c in v)
+
+
+def _cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def _dot(a, b):
+    return sum(x * y for x, y in zip(a, b))
+
+
+def _slot(slant):
+    lines = [edges.line((0, -1, 0), (3, -1, 0)), edges.line((3, 1, 0), (0, 1, 0))]
+    arcs = [edges.arc(Plane(Point(cx, 0, 0), Vector(1, 0, 0), Vector(0, 0, 1)), 1, start, start + math.pi)
+            for cx, start in [(3, -math.pi / 2), (0, math.pi / 2)]]
+    face = faces.from_profile(profiles.from_edges([lines[0], arcs[0], lines[1], arcs[1]]))
+    return sweep.extrude_face(face, Vector(*slant)), (6 + math.pi) * slant[2]
+
+
+# The block's frame about the seam: n along the slant, m the side's outward
+# normal (square to n), t = n x m in the side's plane, pointing past the
+# seam over the end's wall.
+SLOT_N = _unit(SLOT_SLANT)
+SLOT_M = _unit(_cross((1, 0, 0), SLOT_SLANT))
+SLOT_M = SLOT_M if SLOT_M[1] < 0 else tuple(-c for c in SLOT_M)
+SLOT_T = _cross(SLOT_N, SLOT_M)
+
+
+def _below_the_end(a1):
+    """The area between the side's line and the end's wall in the slot's
+    section square to the slant, over a from 0 to `a1` along SLOT_T from
+    the seam, b along -SLOT_M: the end's circle c(th) = (3 + cos th, sin th)
+    projects to a(th) = tx cos th + ty (1 + sin th), b(th) = k (1 + sin th)
+    (tx, ty, k the x and y parts of SLOT_T and -SLOT_M), and the area is the
+    integral of b da from the seam's th = -pi/2 to where a = a1."""
+    tx, ty, k = SLOT_T[0], SLOT_T[1], -SLOT_M[1]
+
+    def antiderivative(th):
+        return k * (tx * (math.cos(th) - th / 2 + math.sin(2 * th) / 4) + ty * (math.sin(th) + math.sin(th)**2 / 2))
+
+    reach, turn = math.hypot(tx, ty), math.atan2(ty, tx)
+    return antiderivative(turn - math.acos((a1 - ty) / reach)) - antiderivative(-math.pi / 2)
+
+
+# (offset, y axis of block(1, 0.5, 0.5), common volume or None where the
+# block only touches the slot). Each block runs 1 along the slant from half
+# that before the seam point, its corner moved by the offset along -SLOT_T
+# (its edge past the seam over the flat side). With y along t (its side
+# square to the side's plane, through the seam) the block lies between the
+# slot's end faces, so its common part is its 0.5 x 0.5 section square to
+# the slant within the slot's section (less the part beyond the end's wall)
+# times its length 1. With y along m (its side in the side's plane, outside
+# the slot) it touches the side along the seam at offset 0 and lies on the
+# side over a strip of the offset's width beyond it.
+SEAM_BLOCKS = {
+    "square to the side": [(0.0, SLOT_T), (1e-6, SLOT_T), (1e-5, SLOT_T), (1e-4, SLOT_T)],
+    "in the side's plane": [(0.0, SLOT_M), (1e-5, SLOT_M), (1e-4, SLOT_M)],
+}
+
+
+@pytest.mark.parametrize("offset, y_axis", [row for rows in SEAM_BLOCKS.values() for row in rows],
+                         ids=[f"{name}, offset {row[0]:g}" for name, rows in SEAM_BLOCKS.items() for row in rows])
+def test_a_block_along_the_seam_of_an_oblique_slots_end(offset, y_axis):
+    # The side's plane along the slant touches the end's ruled wall along a
+    # ruling; the sections of the block's sides along the slant with that
+    # wall are rulings too, traced before as a tangent march that failed.
+    target, target_volume = _slot(SLOT_SLANT)
+    assert _volume(target) == pytest.approx(target_volume, rel=EXACT)
+    corner = tuple(p - 0.5 * n - offset * t for p, n, t in zip(SLOT_SEAM_POINT, SLOT_N, SLOT_T))
+    block = solids.block(1, 0.5, 0.5, _frame(corner, (SLOT_N, y_axis)))
+    block_volume = 0.25
+    if y_axis is SLOT_T:
+        common = 0.25 - _below_the_end(0.5 - offset)
+        _, _, found = assert_boolean_answers(target, block, target_volume, block_volume, False, EXACT)
+        assert found == pytest.approx(common, abs=EXACT * target_volume)
+        return
+    # The block only touches the slot: along the seam (two solids meeting
+    # along a line) or on a strip of the side (one solid).
+    if offset == 0.0:
+        with pytest.raises(ValueError, match="2 disconnected solids"):
+            booleans.fuse(target, block)
+    else:
+        assert _volume(booleans.fuse(target, block)) == pytest.approx(target_volume + block_volume,
+                                                                       abs=EXACT * target_volume)
+    assert _volume(booleans.cut(target, block)) == pytest.approx(target_volume, abs=EXACT * target_volume)
+    with pytest.raises(ValueError, match="result is empty"):
+        booleans.intersect(target, block)
