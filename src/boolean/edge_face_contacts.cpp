@@ -182,6 +182,46 @@ std::optional<Contact> point_contact(const EdgeFacePair& pair, const CurveSurfac
     return Contact::Point{point, tangential};
 }
 
+// The stretch of a line edge from where it touches the surface (`hit`, a
+// tangent point of the closed form) to an end of the edge that lies on the
+// surface inside the face: a line tangent to a curved wall leaves it only by
+// the square of its distance from the touch over the curvature's diameter,
+// so it lies within the tolerance over a stretch, and an end there (a
+// block's corner on a round just past where the round starts) ends the
+// stretch. The faces that meet along the edge cross the surface all along
+// it, so the stretch, not the touch alone, bounds their sections there.
+// None when no end of the edge lies so.
+std::optional<dim3::TrimmedCurve> touching_stretch(const EdgeFacePair& pair, const CurveSurfaceIntersection::Point& hit,
+                                                   const IntersectionOptions& options) {
+    if (!pair.curve.is<dim3::Line>()) return std::nullopt;
+    const double linear = options.linear_tolerance;
+    const auto lies_on = [&](double t) {
+        const Point3 p = pair.curve.point_at(t);
+        const auto on = pair.surface.param_at(p);
+        if (!on || geometry::distance(pair.surface.point_at(on->x, on->y), p) > linear) return false;
+        return !pair.domain.classify(*on).is<model::views::TrimClassification::Outside>();
+    };
+    const auto touches = [&] {
+        const auto on = pair.surface.param_at(hit.point);
+        if (!on) return false;
+        const auto tangent = pair.curve.derivative_at(hit.t, 1);
+        const auto normal = pair.surface.normal_at(on->x, on->y);
+        return std::fabs(geometry::dot(tangent, normal)) <=
+               options.angular_tolerance * tangent.length() * normal.length();
+    };
+    if (!(pair.interval.min() < hit.t && hit.t < pair.interval.max()) || !touches()) return std::nullopt;
+    double lo = hit.t;
+    double hi = hit.t;
+    for (const double end : {pair.interval.min(), pair.interval.max()}) {
+        if (geometry::distance(pair.curve.point_at(end), hit.point) <= linear) continue;
+        if (!lies_on(end) || !lies_on(0.5 * (end + hit.t))) continue;
+        lo = std::min(lo, end);
+        hi = std::max(hi, end);
+    }
+    if (lo == hi) return std::nullopt;
+    return dim3::TrimmedCurve{pair.curve, {{lo}, {hi}}};
+}
+
 // The curve's NURBS form between the NURBS parameters a and b with its knots
 // rescaled to run from 0 to 1.
 std::expected<dim3::Curve, NurbsError> unit_piece(const nurbs::NurbsCurve& form, double a, double b) {
@@ -401,6 +441,14 @@ std::expected<Probed, BooleanError> probe_edge_face(const model::Model& model, P
     probed.incomplete.merge(result.incomplete);
     for (const auto& hit : result.intersections) {
         if (const auto* point = hit.get_if<CurveSurfaceIntersection::Point>()) {
+            if (found->searched == nullptr) {
+                if (auto stretch = touching_stretch(pair, *point, intersection)) {
+                    auto imprint = sampled_imprint(*stretch, pair.surface, intersection.step_tolerance);
+                    if (!imprint) return std::unexpected(std::move(imprint.error()));
+                    probed.deferred.push_back(deferred_imprint(std::move(*imprint)));
+                    continue;
+                }
+            }
             if (auto contact = point_contact(pair, *point, found->searched.get(), intersection, contact_tolerance)) {
                 probed.contacts.push_back(std::move(*contact));
             }
