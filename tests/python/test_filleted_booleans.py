@@ -142,3 +142,60 @@ def test_booleans_along_rounded_edges_are_exact_closed_and_read_back(name, tool,
     expected = {"intersect": common, "fuse": va + vb - common, "cut": va - common}
     for op, result in results.items():
         check_answer(result, expected[op], va + vb)
+
+
+def sliver_past_the_start(d):
+    """The area between a side and the round on an edge of it over the width
+    d past the line where the round starts: a strip of the side less the
+    quarter disc's segment there."""
+    return RADIUS * d - (d * math.sqrt(RADIUS**2 - d * d) + RADIUS**2 * math.asin(d / RADIUS)) / 2
+
+
+def block_flush_with_the_side(offset, turn):
+    """block(1, 1, 0.5) lying on the side y = 0 over z from 0.5 to 1.5, its
+    edge at x = RADIUS - offset, turned by `turn` (rad) about the line
+    through (RADIUS, 0, 1) along y."""
+    c, s = math.cos(turn), math.sin(turn)
+
+    def turned(v):
+        return (c * v[0] + s * v[2], v[1], -s * v[0] + c * v[2])
+    corner = turned((-offset, 0.0, -0.5))
+    return solids.block(1, 1, 0.5, Frame(Point(RADIUS + corner[0], corner[1], 1.0 + corner[2]),
+                                         Vector(*turned((0, 0, 1))), Vector(*turned((1, 0, 0)))))
+
+
+# (offset, turn, the common part's volume or None for the identities alone)
+FLUSH_BLOCKS = {
+    "edge on the round's start": (0.0, 0.0, 0.5),
+    # The block's corners lie on the round within the tolerance and its
+    # edges along x touch the round where it starts, lying on it in between.
+    "edge 1e-6 onto the round": (1e-6, 0.0, 0.5 - sliver_past_the_start(1e-6)),
+    "edge 3e-6 onto the round": (3e-6, 0.0, 0.5 - sliver_past_the_start(3e-6)),
+    "edge 1e-5 onto the round": (1e-5, 0.0, 0.5 - sliver_past_the_start(1e-5)),
+    "edge 1e-4 onto the round": (1e-4, 0.0, 0.5 - sliver_past_the_start(1e-4)),
+    "edge 1e-9 on the flat side": (-1e-9, 0.0, 0.5),
+    # The edge's lower half lies up to 5e-7 onto the round, its upper half
+    # on the flat side.
+    "edge turned 1e-6 rad about the side's normal": (0.0, 1e-6, None),
+}
+
+
+@pytest.mark.parametrize("offset, turn, common", list(FLUSH_BLOCKS.values()), ids=list(FLUSH_BLOCKS))
+def test_a_block_flush_with_a_side_just_onto_a_round(offset, turn, common):
+    # block(2, 2, 2) with only its upright edge at the origin rounded: the
+    # block loses the square of side RADIUS less its quarter disc.
+    block = solids.block(2, 2, 2)
+    target = blend.BlendTarget()
+    (edge,) = [e for e in block.edges()
+               if max(abs(p) for v in (e.start.point, e.end.point) for p in (v.x, v.y)) == 0.0]
+    target.add_edge(edge)
+    a = blend.filleted_solid(block, target, RADIUS)
+    va, vb = 8.0 - 2.0 * RADIUS**2 * (1.0 - math.pi / 4.0), 0.5
+    assert volume(a) == pytest.approx(va, rel=1e-12, abs=0.0)
+    b = block_flush_with_the_side(offset, turn)
+    results = {op: getattr(booleans, op)(a, b) for op in ("fuse", "cut", "intersect")}
+    if common is None:
+        common = volume(results["intersect"])
+    expected = {"intersect": common, "fuse": va + vb - common, "cut": va - common}
+    for op, result in results.items():
+        check_answer(result, expected[op], va + vb)
