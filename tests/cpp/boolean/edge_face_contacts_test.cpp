@@ -236,6 +236,31 @@ TEST(EdgeFaceContacts, TouchingEdgesAreTangential) {
     }
 }
 
+TEST(EdgeFaceContacts, AnEdgeTouchingACylinderWithAnEndOnItLiesInItUpToTheTouch) {
+    // The line y = 1, z = 1 touches the cylinder at (0, 1, 1) and leaves it
+    // by x^2 / 2: an end 1e-5 before the touch lies 5e-11 off the wall,
+    // within the tolerance, so the edge lies in the face from that end to
+    // the touch; an end 1e-3 before it lies 5e-7 off, and the edge only
+    // touches the face.
+    CylinderFixture cylinder;
+    const auto& surface = cylinder.session.model().faces().get(cylinder.side)->surface;
+    const auto near = probe(cylinder.session, cylinder.edge({-1e-5, 1, 1}, {1, 1, 1}), cylinder.side);
+    ASSERT_TRUE(near.has_value());
+    const auto& stretch = only_imprint(*near);
+    EXPECT_LT(geometry::distance(curve_point(stretch, 0.0), {-1e-5, 1, 1}), 1e-12);
+    EXPECT_LT(geometry::distance(curve_point(stretch, 1.0), {0, 1, 1}), 1e-12);
+    expect_pcurve_follows_curve(stretch, surface);
+
+    const auto far = probe(cylinder.session, cylinder.edge({-1e-3, 1, 1}, {1, 1, 1}), cylinder.side);
+    ASSERT_TRUE(far.has_value());
+    EXPECT_TRUE(far->deferred.empty());
+    ASSERT_EQ(far->contacts.size(), 1u);
+    const auto* point = far->contacts[0].get_if<Contact::Point>();
+    ASSERT_NE(point, nullptr);
+    EXPECT_LT(geometry::distance(point->point, {0, 1, 1}), 1e-7);
+    EXPECT_TRUE(point->tangential);
+}
+
 TEST(EdgeFaceContacts, SearchedTouchesAreTangential) {
     // A tilted ellipse above the top face that touches it from above at a
     // point between the knots of its NURBS form, where the search's curve
