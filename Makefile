@@ -14,8 +14,9 @@ CXX_FILES     = $(shell find $(CXX_DIRS) -name '*.cpp' -o -name '*.h')
 WERROR       := $(if $(CI),ON,OFF)
 # CI builds carry no debug information, which nothing there reads: it adds
 # about half to the compile time of the large test sources and more to
-# their links. The code is the same at -O2 with or without it.
-BUILD_TYPE   := $(if $(CI),-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG",)
+# their links. The code is the same at -O2 with or without it. The test
+# sources, most of the code to compile, are compiled at -O1 there.
+BUILD_TYPE   := $(if $(CI),-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DVOREL_TEST_CXX_FLAGS=-O1,)
 
 .PHONY: demo test build cpp-test py-test bench campaign sanitize fuzz setup clean format format-check lint
 

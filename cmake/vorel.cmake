@@ -35,6 +35,12 @@ function(vorel_layer name)
   set_target_properties(vorel_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
+# Extra compile flags of the test executables alone. CI builds them at -O1:
+# their sources are most of the code to compile, their run time is spent in
+# the layers, and -O1 compiles them in about three quarters of the time -O2
+# takes.
+set(VOREL_TEST_CXX_FLAGS "" CACHE STRING "Extra compile flags of the C++ test executables")
+
 # vorel_layer_tests(<layer> [DEPS <targets>...] [EXCLUDE <subfolders>...]): one
 # GoogleTest executable per layer from tests/cpp/<layer>/**/*_test.cpp, less
 # the subfolders of nested layers, registered with ctest. A layer in a nested
@@ -52,5 +58,6 @@ function(vorel_layer_tests layer)
   add_executable(vorel_${name}_tests ${sources})
   target_include_directories(vorel_${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(vorel_${name}_tests PRIVATE vorel_${name} ${ARG_DEPS} GTest::gtest_main)
+  target_compile_options(vorel_${name}_tests PRIVATE ${VOREL_TEST_CXX_FLAGS})
   gtest_discover_tests(vorel_${name}_tests DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -38,17 +38,28 @@ double duplicate_radius(double tolerance) { return std::max(10.0 * std::sqrt(tol
 bool is_within(double x, double lo, double hi, double slack) { return x >= lo - slack && x <= hi + slack; }
 
 // Where `f` is least on [lo, hi], by golden-section search; `f` is taken to
-// have one minimum there.
+// have one minimum there. The interior point kept from one step is the
+// other interior point of the next, so each step evaluates `f` once.
 template <class F>
 double least_along(const F& f, double lo, double hi) {
     constexpr double golden = 0.6180339887498949;
+    double lower = hi - golden * (hi - lo);
+    double upper = lo + golden * (hi - lo);
+    double f_lower = f(lower);
+    double f_upper = f(upper);
     for (int step = 0; step < touch_search_steps; ++step) {
-        const double lower = hi - golden * (hi - lo);
-        const double upper = lo + golden * (hi - lo);
-        if (f(lower) < f(upper)) {
+        if (f_lower < f_upper) {
             hi = upper;
+            upper = lower;
+            f_upper = f_lower;
+            lower = hi - golden * (hi - lo);
+            f_lower = f(lower);
         } else {
             lo = lower;
+            lower = upper;
+            f_lower = f_upper;
+            upper = lo + golden * (hi - lo);
+            f_upper = f(upper);
         }
     }
     return 0.5 * (lo + hi);
