@@ -485,10 +485,30 @@ bool can_step(double s, double t, double h, const IntersectionOptions& options) 
     return s >= options.min_step || (s > options.step_tolerance && t <= h);
 }
 
-// Whether the new state closes the loop back to the seed.
+// The distance (mm) from p to the segment from a to b.
+double distance_to_segment(const Point3& p, const Point3& a, const Point3& b) {
+    const Vector3 chord = b - a;
+    const double length_squared = chord.length_squared();
+    const double s = length_squared > 0.0 ? std::clamp(dot(p - a, chord) / length_squared, 0.0, 1.0) : 0.0;
+    return distance(a + s * chord, p);
+}
+
+// How far (as a share of the step's chord) the seed may lie off the chord
+// of the step that closes a loop: a step turns the tangent by at most about
+// 18 degrees, so the curve bows off its chord by less than a twentieth of
+// it. A return to the seed counted within a ball of the chord's size about
+// the new point would take the far turn of a near touch (two tori that
+// nearly touch, whose section passes the seed again within a small gap)
+// for the seed's own and close the loop across the gap.
+constexpr double closing_chord_share = 0.25;
+
+// Whether the step from `last` to the new state closes the loop back to
+// the seed: it passes the seed, by its point along the chord and its
+// parameters.
 bool closes_loop(const TraceState& state, const TraceState& last, const TraceState& seed, double chord,
                  const Params& tau, const Params& tau0, const Domains& domains, const IntersectionOptions& options) {
-    return distance(state.point, seed.point) <= 1.5 * chord + 10.0 * options.linear_tolerance &&
+    return distance_to_segment(seed.point, last.point, state.point) <=
+               closing_chord_share * chord + 10.0 * options.linear_tolerance &&
            distance_to_seed(state, seed, domains) <= 1.5 * parameter_distance(state, last) + options.step_tolerance &&
            dot4(tau, tau0) > 0.9;
 }
