@@ -889,9 +889,18 @@ def _assert_moved_copy_answers(shift, common):
     pytest.param((0.1, 0.0, 5e-5), id="(0.1, 0, 5e-5)"),
     pytest.param((0.3, 0.0, 1.5e-4), id="(0.3, 0, 1.5e-4)"),
     pytest.param((0.4, 0.0, 4e-5), id="(0.4, 0, 4e-5), 1e-4 of it out of the plane"),
+    # Each touch of the tori moved in the plane opens into two turns of the
+    # section about sqrt(0.5 dz) apart, which the march's steps reached
+    # across onto the other turn.
+    pytest.param((0.01, 0.0, 1e-6), id="(0.01, 0, 1e-6)"),
+    pytest.param((0.1, 0.0, 1e-5), id="(0.1, 0, 1e-5)"),
+    pytest.param((0.2, 0.0, 2e-7), id="(0.2, 0, 2e-7), 1e-6 of it out of the plane"),
+    pytest.param((0.3, 0.0, 3e-5), id="(0.3, 0, 3e-5)"),
+    pytest.param((0.5, 0.0, 5e-8), id="(0.5, 0, 5e-8), 1e-7 of it out of the plane"),
+    pytest.param((0.3, 3e-4, 3e-8), id="(0.3, 3e-4, 3e-8)"),
 ])
 def test_a_torus_and_its_copy_moved_mostly_in_its_plane(shift):
-    # Moved by a tenth of its size or more, 1e-4 to 5e-4 of it out of the
+    # Moved by a hundredth of its size or more, 1e-7 to 5e-4 of it out of the
     # plane, a copy of the torus (1.5, 0.5) crosses it along loops that pass
     # close to each other at the top and bottom of the tube over the plane
     # that bisects the move (moved in the plane, the tori touch there). Each

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "geometry/angle.h"
 
@@ -21,15 +23,59 @@ double distance_to_branch_curve(const SurfaceIntersectionBranch& branch, const P
     return distance(curve.point_at(t), p);
 }
 
+// Samples on either side of the one nearest to a point over which
+// `distance_beside_samples` searches the curve, and the thirdings of that
+// search's bracket.
+constexpr std::size_t sample_window = 3;
+constexpr int bracket_steps = 60;
+
+// Whether `p` lies within `radius` plus the branch's deviation of its curve.
+bool is_on_branch_curve(const SurfaceIntersectionBranch& branch, const Point3& p, double radius) {
+    const double reach = radius + branch.deviation;
+    return distance_to_branch_curve(branch, p) <= reach || distance_beside_samples(branch, p) <= reach;
+}
+
 // Whether every sample point lies within `radius` plus the branch's
 // deviation of its curve.
 bool samples_lie_on(const SurfaceIntersectionBranch& branch, std::span<const BranchSample> samples, double radius) {
     return std::ranges::all_of(samples, [&](const BranchSample& sample) {
-        return distance_to_branch_curve(branch, sample.point) <= radius + branch.deviation;
+        return is_on_branch_curve(branch, sample.point, radius);
     });
 }
 
 }  // namespace
+
+double distance_beside_samples(const SurfaceIntersectionBranch& branch, const Point3& p) {
+    const auto& samples = branch.samples;
+    if (samples.size() < 2) return std::numeric_limits<double>::infinity();
+    std::vector<double> lengths(samples.size(), 0.0);
+    std::size_t nearest = 0;
+    double nearest_distance = distance(samples[0].point, p);
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        lengths[i] = lengths[i - 1] + distance(samples[i].point, samples[i - 1].point);
+        if (const double d = distance(samples[i].point, p); d < nearest_distance) {
+            nearest = i;
+            nearest_distance = d;
+        }
+    }
+    const double total = lengths.back();
+    if (!(total > 0.0)) return std::numeric_limits<double>::infinity();
+    double lo = lengths[nearest - std::min(nearest, sample_window)] / total;
+    double hi = lengths[std::min(nearest + sample_window, samples.size() - 1)] / total;
+    const auto at = [&](double f) {
+        return distance(branch.curve.curve.point_at(branch.curve.interval.at(NormalizedParam{f}).value), p);
+    };
+    for (int step = 0; step < bracket_steps; ++step) {
+        const double lower = lo + (hi - lo) / 3.0;
+        const double upper = hi - (hi - lo) / 3.0;
+        if (at(lower) < at(upper)) {
+            hi = upper;
+        } else {
+            lo = lower;
+        }
+    }
+    return at(0.5 * (lo + hi));
+}
 
 bool contains_equivalent_branch(std::span<const SurfaceSurfaceIntersection> items,
                                 std::span<const BranchSample> samples, double tolerance) {
@@ -52,8 +98,7 @@ bool contains_equivalent_branch(std::span<const SurfaceSurfaceIntersection> item
         // the new branch must lie on this one too. Two-sample branches (the
         // tangency branches along patch edges) have no middle to test.
         if (samples.size() < 3) return true;
-        const Point3& middle = samples[samples.size() / 2].point;
-        if (distance_to_branch_curve(*branch, middle) <= radius + branch->deviation) return true;
+        if (is_on_branch_curve(*branch, samples[samples.size() / 2].point, radius)) return true;
     }
     return false;
 }
@@ -64,7 +109,7 @@ bool lies_on_branches(std::span<const SurfaceSurfaceIntersection> items, std::sp
     return !samples.empty() && std::ranges::all_of(samples, [&](const BranchSample& sample) {
         return std::ranges::any_of(items, [&](const SurfaceSurfaceIntersection& item) {
             const auto* branch = item.get_if<SurfaceIntersectionBranch>();
-            return branch != nullptr && distance_to_branch_curve(*branch, sample.point) <= radius + branch->deviation;
+            return branch != nullptr && is_on_branch_curve(*branch, sample.point, radius);
         });
     });
 }

@@ -8,6 +8,16 @@
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 
+// The distance (mm) from `p` to the branch's 3D curve next to the sample
+// nearest to `p`: the least over the curve's stretch between the samples
+// three before and three after it, taken at their fractions of the
+// samples' chord length (the parameters that the fits run on). Next to a
+// tight turn of the curve (where a section nearly crosses itself) the
+// nearest parameter sought from even samples of the curve may lie on the
+// other side of the turn, while the samples are graded to the turn.
+// Infinite for fewer than two samples or no chord length.
+[[nodiscard]] double distance_beside_samples(const SurfaceIntersectionBranch& branch, const Point3& p);
+
 // Whether a branch with these `samples` repeats a branch among `items`: with
 // three samples or more, every sample lies within 10 `tolerance` (mm) plus
 // that branch's deviation of its 3D curve over its interval; else its first

@@ -101,7 +101,8 @@ bool is_at_open_end(const SurfaceIntersectionBranch& branch, const Point3& seed,
 
 // Whether the seed point lies within `tolerance` (mm) of the curve of a
 // branch already kept, at the foot parameter moved into the branch's turn
-// and clamped into its interval: the seed would retrace that branch, unless
+// and clamped into its interval, or next to the branch's sample nearest to
+// it (`distance_beside_samples`): the seed would retrace that branch, unless
 // it lies at an open end, which `past_open_ends` passes over. On a closed
 // branch a seed next to where the curve closes may find its foot clamped to
 // the wrong end, so both ends are searched too.
@@ -114,7 +115,8 @@ bool lies_on_kept_branch(const Items& items, const Point3& seed, double toleranc
         double t = curve.parameter_at(seed);
         if (curve.is<Circle>() || curve.is<Ellipse>()) t = angle_near(t, interval.at(NormalizedParam{0.5}).value);
         const double s = std::clamp(interval.fraction_of(NativeParam{t}).value, 0.0, 1.0);
-        if (distance_squared(curve.point_at(interval.at(NormalizedParam{s}).value), seed) <= tolerance * tolerance) {
+        if (distance_squared(curve.point_at(interval.at(NormalizedParam{s}).value), seed) <= tolerance * tolerance ||
+            distance_beside_samples(*branch, seed) <= tolerance) {
             return true;
         }
         if (branch->closed &&

@@ -13,9 +13,9 @@ std::optional<Vector2> map_tangent(const Vector3& su, const Vector3& sv, const V
     return Vector2{(*solved)[0], (*solved)[1]};
 }
 
-std::optional<ParameterVector> parameter_tangent(const nurbs::NurbsSurface& surface_a,
-                                                 const nurbs::NurbsSurface& surface_b, const TraceState& state,
-                                                 double step_tolerance, double angular_tolerance) {
+std::optional<SectionTangent> section_tangent(const nurbs::NurbsSurface& surface_a,
+                                              const nurbs::NurbsSurface& surface_b, const TraceState& state,
+                                              double step_tolerance, double angular_tolerance) {
     const SurfaceDerivatives a = surface_a.point_and_derivative_at(state.u_a, state.v_a);
     const SurfaceDerivatives b = surface_b.point_and_derivative_at(state.u_b, state.v_b);
     const Vector3 normal_a = cross(a.d_u, a.d_v);
@@ -32,7 +32,15 @@ std::optional<ParameterVector> parameter_tangent(const nurbs::NurbsSurface& surf
     if (!on_a || !on_b) return std::nullopt;
     const double speed = std::sqrt(on_a->x * on_a->x + on_a->y * on_a->y + on_b->x * on_b->x + on_b->y * on_b->y);
     if (!(speed > step_tolerance)) return std::nullopt;
-    return ParameterVector{on_a->x / speed, on_a->y / speed, on_b->x / speed, on_b->y / speed};
+    return SectionTangent{tangent, {on_a->x / speed, on_a->y / speed, on_b->x / speed, on_b->y / speed}};
+}
+
+std::optional<ParameterVector> parameter_tangent(const nurbs::NurbsSurface& surface_a,
+                                                 const nurbs::NurbsSurface& surface_b, const TraceState& state,
+                                                 double step_tolerance, double angular_tolerance) {
+    const auto tangent = section_tangent(surface_a, surface_b, state, step_tolerance, angular_tolerance);
+    if (!tangent) return std::nullopt;
+    return tangent->parameters;
 }
 
 }  // namespace vorel::geometry::dim3::intersections::surface_surface

@@ -18,6 +18,20 @@ using ParameterVector = std::array<double, 4>;
 // solved with partial pivoting. Absent when a pivot is exactly zero.
 [[nodiscard]] std::optional<Vector2> map_tangent(const Vector3& su, const Vector3& sv, const Vector3& t);
 
+// The direction of the intersection curve at a point: the unit 3D tangent
+// N_a x N_b and the unit joint parameter direction that maps onto it.
+struct SectionTangent {
+    Vector3 direction;
+    ParameterVector parameters{};
+};
+
+// The tangent of the intersection curve at the parameters of `state`, as
+// `parameter_tangent` gives it, with its 3D direction.
+[[nodiscard]] std::optional<SectionTangent> section_tangent(const nurbs::NurbsSurface& surface_a,
+                                                            const nurbs::NurbsSurface& surface_b,
+                                                            const TraceState& state, double step_tolerance,
+                                                            double angular_tolerance);
+
 // The unit direction of the intersection curve in the joint parameter space
 // at the parameters of `state` (its point and gap are not read). The 3D
 // tangent is N_a x N_b of the two (unnormalised) normals, which fixes its

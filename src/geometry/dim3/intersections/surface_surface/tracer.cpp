@@ -401,6 +401,27 @@ bool stands_on_pole(const PreparedPair& prepared, const Params& p, const Domains
     return false;
 }
 
+// The least cosine of the angle (about 18 degrees) by which the curve's 3D
+// tangent N_a x N_b may turn over one step; a step that turns it farther is
+// halved. Where a section nearly crosses itself (two tori that nearly
+// touch), it opens into two turns that pass within a small gap: a step
+// longer than that gap reaches across it onto the other turn, where
+// N_a x N_b points nearly against the way the march came, and a step that
+// cuts a tight turn short lands on the wrong side of it. Measured in space,
+// the turn does not see the parameters spinning about a pole.
+constexpr double least_step_turn_cosine = 0.95;
+
+// Whether the tangent turns too far over the step from `from` (at p) to
+// `to` (at q); not where either is unknown (the march then stalls on the
+// lost tangent), nor where p or q stands on a pole, where a normal is the
+// cross product of a derivative that vanishes but for rounding, which may
+// point either way.
+bool turns_too_far(const PreparedPair& prepared, const Domains& domains, const Params& p, const Params& q,
+                   const std::optional<SectionTangent>& from, const std::optional<SectionTangent>& to, double length) {
+    return from && to && dot(from->direction, to->direction) < least_step_turn_cosine &&
+           !stands_on_pole(prepared, p, domains, length) && !stands_on_pole(prepared, q, domains, length);
+}
+
 // How far (in linear tolerances) from a pole a march may stall and still
 // be taken to reach it, as far as an end may settle on a bound. Beside a
 // pole the tangent turns along the collapsed row, and a corrected step that
@@ -464,10 +485,30 @@ bool can_step(double s, double t, double h, const IntersectionOptions& options) 
     return s >= options.min_step || (s > options.step_tolerance && t <= h);
 }
 
-// Whether the new state closes the loop back to the seed.
+// The distance (mm) from p to the segment from a to b.
+double distance_to_segment(const Point3& p, const Point3& a, const Point3& b) {
+    const Vector3 chord = b - a;
+    const double length_squared = chord.length_squared();
+    const double s = length_squared > 0.0 ? std::clamp(dot(p - a, chord) / length_squared, 0.0, 1.0) : 0.0;
+    return distance(a + s * chord, p);
+}
+
+// How far (as a share of the step's chord) the seed may lie off the chord
+// of the step that closes a loop: a step turns the tangent by at most about
+// 18 degrees, so the curve bows off its chord by less than a twentieth of
+// it. A return to the seed counted within a ball of the chord's size about
+// the new point would take the far turn of a near touch (two tori that
+// nearly touch, whose section passes the seed again within a small gap)
+// for the seed's own and close the loop across the gap.
+constexpr double closing_chord_share = 0.25;
+
+// Whether the step from `last` to the new state closes the loop back to
+// the seed: it passes the seed, by its point along the chord and its
+// parameters.
 bool closes_loop(const TraceState& state, const TraceState& last, const TraceState& seed, double chord,
                  const Params& tau, const Params& tau0, const Domains& domains, const IntersectionOptions& options) {
-    return distance(state.point, seed.point) <= 1.5 * chord + 10.0 * options.linear_tolerance &&
+    return distance_to_segment(seed.point, last.point, state.point) <=
+               closing_chord_share * chord + 10.0 * options.linear_tolerance &&
            distance_to_seed(state, seed, domains) <= 1.5 * parameter_distance(state, last) + options.step_tolerance &&
            dot4(tau, tau0) > 0.9;
 }
@@ -504,6 +545,8 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
 
     double h = options.max_step;
     Params tau = tangent;
+    std::optional<SectionTangent> last_tangent = section_tangent(surface_a, surface_b, seed, tolerance,
+                                                                 options.angular_tolerance);
     std::size_t steps = 0;
     while (true) {
         // Counted before any step, so that a round which lands on a bound
@@ -525,17 +568,32 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
         ++steps;
         double s = std::min(h, t);
         if (!can_step(s, t, h, options)) return finish(TraceEnd::Stalled);
-        std::optional<Params> next;
+        // The corrected point and the tangent there; a step that turns the
+        // tangent too far is halved, down to the least step, which is taken
+        // however far it turns (through a point where the section crosses
+        // itself, the tangent turns over within any step).
+        std::optional<TraceState> reached;
+        std::optional<SectionTangent> reached_tangent;
         while (true) {
             const Params q = clamped_step(p, s, tau, domains);
-            next = correct(prepared.a, prepared.b, q, tau, domains, options);
+            auto next = correct(prepared.a, prepared.b, q, tau, domains, options);
             if (!next && h >= t) next = land(prepared.a, prepared.b, q, domains, options);
-            if (next) break;
+            if (next) {
+                reached = state_at(prepared.a, prepared.b, *next);
+                reached_tangent = section_tangent(surface_a, surface_b, *reached, tolerance, options.angular_tolerance);
+                if (!turns_too_far(prepared, domains, p, *next, last_tangent, reached_tangent,
+                                   options.linear_tolerance)) {
+                    break;
+                }
+            }
             s *= 0.5;
-            if (!can_step(s, t, h, options)) return finish(TraceEnd::Stalled);
+            if (!can_step(s, t, h, options)) {
+                if (!reached) return finish(TraceEnd::Stalled);
+                break;
+            }
         }
 
-        const TraceState state = state_at(prepared.a, prepared.b, *next);
+        const TraceState state = *reached;
         const TraceState& last = trace.points.back();
         const double chord = distance(state.point, last.point);
         // No progress: the march is stuck, or stands on the boundary.
@@ -555,13 +613,13 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
             trace.points.back() = state_at(prepared.a, prepared.b, *landed);
             continue;
         }
-        auto next_tau = parameter_tangent(surface_a, surface_b, state, tolerance, options.angular_tolerance);
-        if (!next_tau) {
+        if (!reached_tangent) {
             trace.points.push_back(state);
             return finish(TraceEnd::Stalled);
         }
-        if (dot4(*next_tau, tau) < 0.0) {
-            for (double& component_value : *next_tau) component_value = -component_value;
+        Params next_tau = reached_tangent->parameters;
+        if (dot4(next_tau, tau) < 0.0) {
+            for (double& component_value : next_tau) component_value = -component_value;
         }
         if (trace.points.size() >= min_points_before_closure &&
             closes_loop(state, last, seed, chord, tau, tangent, domains, options)) {
@@ -570,7 +628,8 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
         }
         trace.points.push_back(state);
         h = s < std::min(h, t) ? s : std::min(1.25 * h, options.max_step);
-        tau = *next_tau;
+        tau = next_tau;
+        last_tangent = reached_tangent;
     }
 }
 

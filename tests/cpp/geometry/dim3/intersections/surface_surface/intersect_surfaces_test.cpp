@@ -514,6 +514,57 @@ TEST(IntersectSurfaces, CompletesTheSectionsOfATorusWithACylinderOrASphere) {
     }
 }
 
+TEST(IntersectSurfaces, FollowsEachTurnOfTheSectionsOfTwoToriThatNearlyTouch) {
+    // The torus (1.5, 0.5) and its copy moved by d mostly along x: moved in
+    // the plane, they would cross along two loops round the axis near the
+    // top and bottom of the tube (each about a circle of radius 1.5) and two
+    // loops in the plane x = d / 2 (each about a circle of radius 0.5),
+    // which meet at four points where the tori touch. Lifted a little out
+    // of the plane, each touch opens into two turns of the section about
+    // sqrt(0.5 dz) apart, which a step of the march used to reach across,
+    // giving loops the section does not have. Every branch is a closed loop
+    // on both tori by their formulas, and the loops, each traced once, are
+    // as long together as the four loops, 4 pi (1.5 + 0.5), to within the
+    // ellipse the moved top loop makes and the stretch of the plane's loops.
+    const Torus torus{Frame::xyz(), 1.5, 0.5};
+    struct Row {
+        const char* name;
+        Vector3 shift;
+    };
+    const Row rows[] = {
+        {"(0.3, 0, 3e-5)", {0.3, 0.0, 3e-5}},
+        {"(0.1, 0, 1e-5)", {0.1, 0.0, 1e-5}},
+        {"(0.05, 0, 5e-6)", {0.05, 0.0, 5e-6}},
+        {"(0.2, 0, 2e-6)", {0.2, 0.0, 2e-6}},
+    };
+    const PreparedSurface ring = prepared_over(torus, 0, 2 * pi, 0, 2 * pi);
+    const IntersectionOptions options;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Point3 centre = Point3{0, 0, 0} + row.shift;
+        const Torus moved{Frame::from_xy(centre, Vector3{1, 0, 0}, Vector3{0, 1, 0}), 1.5, 0.5};
+        const auto answer = intersect_surfaces(ring, prepared_over(moved, 0, 2 * pi, 0, 2 * pi), options);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+        double length = 0.0;
+        for (const auto& item : (*answer)->intersections) {
+            const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+            ASSERT_NE(branch, nullptr);
+            EXPECT_TRUE(branch->accepted);
+            EXPECT_TRUE(branch->closed);
+            const auto& samples = branch->samples;
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                const Point3& p = samples[i].point;
+                EXPECT_LE(off_torus(p, 1.5, 0.5), options.linear_tolerance);
+                EXPECT_LE(off_torus(Point3{0, 0, 0} + (p - centre), 1.5, 0.5), options.linear_tolerance);
+                if (i > 0) length += distance(p, samples[i - 1].point);
+            }
+        }
+        EXPECT_NEAR(length, 4.0 * pi * (1.5 + 0.5), 0.01 * 4.0 * pi * (1.5 + 0.5));
+    }
+}
+
 // The unit sphere and the plane y = 1 touching it at (0, 1, 0), where the
 // tracer finds no direction.
 class TracedIntersections : public ::testing::Test {
