@@ -787,24 +787,35 @@ def test_the_volume_beyond_two_planes_matches_a_quarter_ball_and_caps():
 
 # Balls whose pole axis runs along block(2, 2, 2)'s edge y = 0, z = 2 (or,
 # the axes turned round, along its edge z = 0, x = 2), the centre moved by
-# (dy, dz) off the edge (radius, dy, dz, turns of the axes). Their sections
-# with the two faces there cross on the edge next to the poles, at a right
-# angle; in the ball's chart they leave that point almost along each other
-# round the pole, and each section was cut 1e-8 mm from it where their
-# pcurves seemed to share a stretch, so that one side of a section had two
-# edges and the other one ("span ... has 1 first-side and 2 second-side
-# boundary edges").
-@pytest.mark.parametrize("radius, dy, dz, turns", [
-    (0.3, 1e-7, 1e-7, 0),
-    (0.3, -1e-7, -1e-7, 0),
-    (0.3, 7.07e-9, 7.07e-9, 0),
-    (0.7, 2.1e-7, 2.1e-7, 0),
-    (0.7, -4.9e-7, -4.9e-7, 0),
-    (0.3, 1e-7, 1e-7, 1),
-    (0.7, -7.07e-7, -7.07e-7, 1),
-    (0.3, 7.07e-8, 7.07e-8, 2),
+# (dy, dz) off the edge (radius, dy, dz, turns of the axes, whether the
+# fuse's mesh is checked). Moved off both faces, the ball's sections with
+# them cross on the edge next to the poles, at a right angle; in the ball's
+# chart they leave that point almost along each other round the pole, and
+# each section was cut 1e-8 mm from it where their pcurves seemed to share
+# a stretch ("span ... has 1 first-side and 2 second-side boundary edges").
+# With the axis in one face, that face cuts the ball along the meridians
+# through its poles, one of them only from the poles to the edge; the other
+# meridian's ends took the edge's points as theirs, half a turn round the
+# pole in the chart, and its pcurve swung onto the opposite meridian
+# ("imprinting ... failed"). The fuse of a ball moved off both faces still
+# meshes open along the sections by the poles.
+@pytest.mark.parametrize("radius, dy, dz, turns, fuse_meshes", [
+    (0.3, 1e-7, 1e-7, 0, False),
+    (0.3, -1e-7, -1e-7, 0, False),
+    (0.3, 7.07e-9, 7.07e-9, 0, False),
+    (0.7, 2.1e-7, 2.1e-7, 0, False),
+    (0.7, -4.9e-7, -4.9e-7, 0, False),
+    (0.3, 1e-7, 1e-7, 1, False),
+    (0.7, -7.07e-7, -7.07e-7, 1, False),
+    (0.3, 7.07e-8, 7.07e-8, 2, False),
+    (0.3, 1e-7, 0, 0, True),
+    (0.3, 0, -1e-7, 0, True),
+    (0.3, 1e-8, 0, 0, True),
+    (0.7, 0, -3e-7, 0, True),
+    (0.7, 3e-7, 0, 1, True),
+    (0.3, 0, -1e-7, 2, True),
 ])
-def test_a_ball_with_its_pole_axis_along_a_blocks_edge(radius, dy, dz, turns):
+def test_a_ball_with_its_pole_axis_along_a_blocks_edge(radius, dy, dz, turns, fuse_meshes):
     def turned(v):
         for _ in range(turns):
             v = (v[2], v[0], v[1])
@@ -816,11 +827,12 @@ def test_a_ball_with_its_pole_axis_along_a_blocks_edge(radius, dy, dz, turns):
     # the mirrored z from the ball's centre.
     common = ball_beyond_two_planes(radius, -dy, dz)
     exact = {booleans.fuse: 8 + ball - common, booleans.cut: 8 - common, booleans.intersect: common}
+    # Within the sliver that the tolerance leaves beside the poles.
     for operation, volume in exact.items():
         solid = operation(solids.block(2, 2, 2), solids.sphere(radius, frame))
-        assert solid_properties(solid).amount == pytest.approx(volume, rel=1e-10, abs=1e-12)
+        assert solid_properties(solid).amount == pytest.approx(volume, rel=1e-9)
         back = step_from_string(step_to_string(solid), strict=True)
         assert len(back.solids) == 1
-        assert solid_properties(back.solids[0]).amount == pytest.approx(volume, rel=1e-10, abs=1e-12)
-        if operation is not booleans.fuse:
+        assert solid_properties(back.solids[0]).amount == pytest.approx(volume, rel=1e-9)
+        if operation is not booleans.fuse or fuse_meshes:
             assert closed_mesh_volume(tessellate(solid)) is not None, operation.__name__

@@ -293,5 +293,49 @@ TEST(ImprintSplitParameters, SectionsOfABallAlongABlocksEdgeMeetOnlyAtTheirEnds)
     }
 }
 
+// A ball whose pole axis runs 1e-7 mm inside block(2, 2, 2)'s side y = 0
+// along its top face z = 2, or the other way round: the top face (the side)
+// cuts the ball along the meridians through its poles, the one inside the
+// block whole and the other in two stretches 1e-7 mm long from the poles to
+// the block's edge. The long meridian's ends at the poles took the edge's
+// points as theirs, and their (u, v) half a turn round the pole moved its
+// pcurve onto the opposite meridian.
+TEST(ComputeCellIntersections, ABallsImprintsFollowTheirSectionsPastItsPoles) {
+    struct Row {
+        const char* name;
+        double dy;
+        double dz;
+    };
+    for (const Row row : {Row{"axis in the top face", 1e-7, 0.0}, Row{"axis in the side", 0.0, -1e-7},
+                          Row{"axis 3e-7 inside the side", 0.0, -3e-7}}) {
+        SCOPED_TRACE(row.name);
+        auto block = modeling::block_at_with(fixtures::frame_at({0, 0, 0}), 2.0, 2.0, 2.0);
+        model::Model start = std::move(block->model);
+        const auto ball = modeling::sphere_at_with(geometry::dim3::Frame::from_xy({1, row.dy, 2 + row.dz},
+                                                                                  geometry::Vector3{0, 1, 0},
+                                                                                  geometry::Vector3{0, 0, 1}),
+                                                   0.3);
+        ASSERT_TRUE(ball.has_value());
+        const SolidKey tool = fixtures::copy_solid_into(start, *ball);
+        const std::array operands{BooleanOperand::of(block->key), BooleanOperand::of(tool)};
+        const auto plan = compute_cell_intersections(start, operands,
+                                                     {*operand_cells(start, operands[0]),
+                                                      *operand_cells(start, operands[1])},
+                                                     BooleanOptions{});
+        ASSERT_TRUE(plan.has_value()) << plan.error().display();
+        const FaceKey sphere = operand_cells(start, operands[1])->faces.at(0);
+        const auto& surface = start.faces().get(sphere)->surface;
+        for (const auto& imprint : plan->span_imprints.at(sphere)) {
+            const auto& section = imprint.face_imprint;
+            for (const double s : {0.25, 0.5, 0.75}) {
+                const Point3 on_chart = surface.point_at(section.pcurve.point_at(s).x, section.pcurve.point_at(s).y);
+                const Point3 on_curve = section.curve.curve.point_at(
+                    section.curve.interval.at(geometry::NormalizedParam{s}).value);
+                EXPECT_LT(geometry::distance(on_chart, on_curve), 1e-9) << s;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorel::builders::boolean
