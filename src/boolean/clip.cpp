@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "boolean/turns.h"
+#include "builders/faces/imprint_graph.h"
 #include "builders/faces/imprint_records.h"
 #include "builders/faces/support.h"
 #include "geometry/dim2/intersections/curve_intersection_options2.h"
@@ -71,6 +72,12 @@ geometry::dim2::intersections::CurveIntersectionOptions2 crossing_settings(const
 
 bool is_inside(const FaceTrimDomain& domain, const Point2& uv) {
     return domain.classify(uv).is<TrimClassification::Inside>();
+}
+
+// Whether the pcurve's point at `s` lies on a row of `surface` that
+// collapses to a point (a ball's pole).
+bool is_on_collapsed_row(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, double s) {
+    return faces::CollapsedRows::of(surface).row_of(pcurve.point_at(s)).has_value();
 }
 
 const geometry::dim3::Surface& face_surface(const model::Model& model, topology::FaceKey face) {
@@ -507,7 +514,11 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
     // An end that lies inside both faces was not stopped by a boundary: it
     // is where two traced pieces of one curve meet (at the vertex of a near
     // touch's section, where the halves were fitted apart), and it meets a
-    // contact only within the fitting's error.
+    // contact only within the fitting's error. An end on a collapsed row
+    // is where the intersection cut a section passing a pole: a snap point
+    // beside the pole lies on the next piece, which its own crossing cuts
+    // there, and moving this end onto it would swing its pcurve round the
+    // pole across the chart (a meridian onto the opposite one).
     const double linear = tolerances.linear_tolerance;
     std::vector<SnapSite> ends_and_crossings;
     for (const Point3& p : crossing_points) ends_and_crossings.push_back({p, snap_distance});
@@ -515,7 +526,11 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
         for (const double end : {0.0, 1.0}) {
             const bool inner = is_inside(**first_domain, first_pcurve->point_at(end)) &&
                                is_inside(**second_domain, second_pcurve->point_at(end));
-            const double reach = inner ? std::max(inner_end_reach * linear, 10.0 * branch.deviation) : snap_distance;
+            const bool on_row = is_on_collapsed_row(first_surface, *first_pcurve, end) ||
+                                is_on_collapsed_row(second_surface, *second_pcurve, end);
+            const double reach = on_row  ? linear
+                                 : inner ? std::max(inner_end_reach * linear, 10.0 * branch.deviation)
+                                         : snap_distance;
             ends_and_crossings.push_back({point_at(curve, end), std::min(reach, snap_distance)});
         }
     }

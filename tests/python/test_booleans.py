@@ -741,3 +741,98 @@ def test_a_tool_across_a_cavity(cavity, cavity_volume, overlap):
     assert solid_properties(booleans.intersect(hollow, tool)).amount == pytest.approx(common, rel=1e-9)
     assert solid_properties(booleans.cut(hollow, tool)).amount == pytest.approx(volume - common, rel=1e-9)
     assert solid_properties(booleans.fuse(hollow, tool)).amount == pytest.approx(volume + overlap, rel=1e-9)
+
+
+def ball_beyond_two_planes(radius, p, q):
+    """The volume of the ball of `radius` about the origin where y >= p and
+    z >= q: the integral over y of the area of the disc slice's segment
+    beyond z = q, by tanh-sinh quadrature on the stretches between the
+    slices where the chord z = q leaves the disc (its sqrt kinks)."""
+    def segment(y):
+        s2 = max(radius * radius - y * y, 0.0)
+        s = math.sqrt(s2)
+        if q >= s:
+            return 0.0
+        if q <= -s:
+            return math.pi * s2
+        return s2 * math.acos(q / s) - q * math.sqrt(s2 - q * q)
+
+    def tanh_sinh(a, b):
+        half, middle, step = (b - a) / 2, (a + b) / 2, 1 / 128
+        total = segment(middle) * math.pi / 2
+        for k in range(1, 6 * 128):
+            u = math.pi / 2 * math.sinh(k * step)
+            weight = math.pi / 2 * math.cosh(k * step) / math.cosh(u)**2
+            x = math.tanh(u)
+            total += weight * (segment(middle + half * x) + segment(middle - half * x))
+        return total * step * half
+
+    ends = [max(p, -radius), radius]
+    if abs(q) < radius:
+        k = math.sqrt(radius * radius - q * q)
+        ends += [c for c in (-k, k) if ends[0] < c < radius]
+    ends.sort()
+    return sum(tanh_sinh(a, b) for a, b in zip(ends, ends[1:]))
+
+
+def test_the_volume_beyond_two_planes_matches_a_quarter_ball_and_caps():
+    for radius in (0.3, 0.7):
+        ball = 4 * math.pi * radius**3 / 3
+        assert ball_beyond_two_planes(radius, 0, 0) == pytest.approx(ball / 4, rel=1e-14)
+        for h in (0.1, -0.05, 1e-7):
+            cap = math.pi * (radius - h)**2 * (2 * radius + h) / 3
+            assert ball_beyond_two_planes(radius, h, -radius) == pytest.approx(cap, rel=1e-13)
+            assert ball_beyond_two_planes(radius, -radius, h) == pytest.approx(cap, rel=1e-13)
+
+
+# Balls whose pole axis runs along block(2, 2, 2)'s edge y = 0, z = 2 (or,
+# the axes turned round, along its edge z = 0, x = 2), the centre moved by
+# (dy, dz) off the edge (radius, dy, dz, turns of the axes, whether the
+# fuse's mesh is checked). Moved off both faces, the ball's sections with
+# them cross on the edge next to the poles, at a right angle; in the ball's
+# chart they leave that point almost along each other round the pole, and
+# each section was cut 1e-8 mm from it where their pcurves seemed to share
+# a stretch ("span ... has 1 first-side and 2 second-side boundary edges").
+# With the axis in one face, that face cuts the ball along the meridians
+# through its poles, one of them only from the poles to the edge; the other
+# meridian's ends took the edge's points as theirs, half a turn round the
+# pole in the chart, and its pcurve swung onto the opposite meridian
+# ("imprinting ... failed"). The fuse of a ball moved off both faces still
+# meshes open along the sections by the poles.
+@pytest.mark.parametrize("radius, dy, dz, turns, fuse_meshes", [
+    (0.3, 1e-7, 1e-7, 0, False),
+    (0.3, -1e-7, -1e-7, 0, False),
+    (0.3, 7.07e-9, 7.07e-9, 0, False),
+    (0.7, 2.1e-7, 2.1e-7, 0, False),
+    (0.7, -4.9e-7, -4.9e-7, 0, False),
+    (0.3, 1e-7, 1e-7, 1, False),
+    (0.7, -7.07e-7, -7.07e-7, 1, False),
+    (0.3, 7.07e-8, 7.07e-8, 2, False),
+    (0.3, 1e-7, 0, 0, True),
+    (0.3, 0, -1e-7, 0, True),
+    (0.3, 1e-8, 0, 0, True),
+    (0.7, 0, -3e-7, 0, True),
+    (0.7, 3e-7, 0, 1, True),
+    (0.3, 0, -1e-7, 2, True),
+])
+def test_a_ball_with_its_pole_axis_along_a_blocks_edge(radius, dy, dz, turns, fuse_meshes):
+    def turned(v):
+        for _ in range(turns):
+            v = (v[2], v[0], v[1])
+        return v
+
+    frame = Frame(Point(*turned((1, dy, 2 + dz))), Vector(*turned((0, 1, 0))), Vector(*turned((0, 0, 1))))
+    ball = 4 * math.pi * radius**3 / 3
+    # The block holds y >= 0 and z <= 2: beyond -dy across y and dz across
+    # the mirrored z from the ball's centre.
+    common = ball_beyond_two_planes(radius, -dy, dz)
+    exact = {booleans.fuse: 8 + ball - common, booleans.cut: 8 - common, booleans.intersect: common}
+    # Within the sliver that the tolerance leaves beside the poles.
+    for operation, volume in exact.items():
+        solid = operation(solids.block(2, 2, 2), solids.sphere(radius, frame))
+        assert solid_properties(solid).amount == pytest.approx(volume, rel=1e-9)
+        back = step_from_string(step_to_string(solid), strict=True)
+        assert len(back.solids) == 1
+        assert solid_properties(back.solids[0]).amount == pytest.approx(volume, rel=1e-9)
+        if operation is not booleans.fuse or fuse_meshes:
+            assert closed_mesh_volume(tessellate(solid)) is not None, operation.__name__

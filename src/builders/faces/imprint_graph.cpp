@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "geometry/dim2/intersections/intersect_curves.h"
+#include "geometry/param.h"
+#include "geometry/point3.h"
 #include "support/check.h"
 
 namespace vorel::builders::faces {
@@ -121,6 +123,29 @@ CurveIntersection2::Point at_shared_end(const CurveIntersection2::Point& hit, co
         }
     }
     return hit;
+}
+
+// The point of the imprint's curve in space at normalised position `s`.
+geometry::Point3 point_in_space(const FaceImprint& imprint, double s) {
+    const auto& c = imprint.curve;
+    return c.curve.point_at(c.interval.at(geometry::NormalizedParam{s}).value);
+}
+
+// Whether a stretch that the search in the chart found the two imprints
+// sharing parts in space: at its start or its end the two lie farther apart
+// than half the longer stretch's chord. Next to a row that collapses to a
+// point (a ball's pole) the chart stretches the way round the row so far
+// that two sections crossing there at a right angle leave their crossing
+// almost along each other in the chart, within the search's stretch
+// tolerance over a long way round; in space they part as fast as they go.
+// The ends are where the search matched the two; a stretch of no length in
+// space (along a collapsed row) stays.
+bool parts_in_space(const CurveIntersection2::Overlap& overlap, const FaceImprint& a, const FaceImprint& b) {
+    const std::array ends_a{point_in_space(a, overlap.range_a.start), point_in_space(a, overlap.range_a.end)};
+    const std::array ends_b{point_in_space(b, overlap.range_b.start), point_in_space(b, overlap.range_b.end)};
+    const double gap = std::max(geometry::distance(ends_a[0], ends_b[0]), geometry::distance(ends_a[1], ends_b[1]));
+    const double chord = std::max(geometry::distance(ends_a[0], ends_a[1]), geometry::distance(ends_b[0], ends_b[1]));
+    return gap > 0.5 * chord;
 }
 
 // Sorted by the total order of doubles, keeping a value only when it lies
@@ -310,6 +335,7 @@ std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_s
                     parameters[i].push_back(point.t_a);
                     parameters[j].push_back(point.t_b);
                 } else if (const auto* overlap = hit.get_if<CurveIntersection2::Overlap>()) {
+                    if (parts_in_space(*overlap, imprints[i], imprints[j])) continue;
                     parameters[i].push_back(overlap->range_a.start);
                     parameters[i].push_back(overlap->range_a.end);
                     parameters[j].push_back(overlap->range_b.start);

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "boolean/operand.h"
+#include "boolean/operations.h"
 #include "boolean_fixtures.h"
 #include "builders/builder_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
+#include "builders/faces/imprint_graph.h"
 #include "geometry/dim2/circle2.h"
 #include "geometry/dim3/circle.h"
+#include "geometry/dim3/frame.h"
 #include "geometry/dim3/plane.h"
 #include "model/views/edge_core.h"
 #include "modeling/solids.h"
@@ -244,6 +247,94 @@ TEST(ApplyBooleanSplits, CutsAClosedImprintEdgeAtAnAngleMovedIntoItsInterval) {
     // Vertices at the imprint's start and at the cut; a hole in the face and
     // the disc.
     scene.session->commit_and_expect_cells({18, 27, 13, 2});
+}
+
+// Balls whose pole axis runs along block(2, 2, 2)'s edge y = 0, z = 2, the
+// centre moved off the edge across both faces there, above the top face
+// and inside the side face or the other way round (each row: radius,
+// offsets across y and z). The
+// ball's sections with the two faces cross only on the edge, next to the
+// poles, at a right angle; in the ball's chart they leave that point almost
+// along each other round the pole, and their pcurves' search reported a
+// shared stretch there, which cut both sections 1e-8 mm from the crossing.
+TEST(ImprintSplitParameters, SectionsOfABallAlongABlocksEdgeMeetOnlyAtTheirEnds) {
+    struct Row {
+        const char* name;
+        double radius;
+        double dy;
+        double dz;
+    };
+    constexpr double d = 7.071067811865475e-8;
+    for (const Row row :
+         {Row{"above the top face", 0.3, d, d}, Row{"outside the side face", 0.3, -d, -d},
+          Row{"3e-7 above the top face", 0.7, 3e-7, 3e-7}, Row{"7e-7 outside the side face", 0.7, -7e-7, -7e-7}}) {
+        SCOPED_TRACE(row.name);
+        auto block = modeling::block_at_with(fixtures::frame_at({0, 0, 0}), 2.0, 2.0, 2.0);
+        model::Model start = std::move(block->model);
+        const auto ball = modeling::sphere_at_with(geometry::dim3::Frame::from_xy({1, row.dy, 2 + row.dz},
+                                                                                  geometry::Vector3{0, 1, 0},
+                                                                                  geometry::Vector3{0, 0, 1}),
+                                                   row.radius);
+        ASSERT_TRUE(ball.has_value());
+        const SolidKey tool = fixtures::copy_solid_into(start, *ball);
+        const std::array operands{BooleanOperand::of(block->key), BooleanOperand::of(tool)};
+        const auto plan = compute_cell_intersections(start, operands,
+                                                     {*operand_cells(start, operands[0]),
+                                                      *operand_cells(start, operands[1])},
+                                                     BooleanOptions{});
+        ASSERT_TRUE(plan.has_value()) << plan.error().display();
+        const FaceKey sphere = operand_cells(start, operands[1])->faces.at(0);
+        std::vector<faces::FaceImprint> sections;
+        for (const auto& imprint : plan->span_imprints.at(sphere)) sections.push_back(imprint.face_imprint);
+        ASSERT_GE(sections.size(), 2u);
+        const auto parameters = faces::imprint_split_parameters(sections);
+        ASSERT_TRUE(parameters.has_value());
+        for (const auto& list : *parameters) EXPECT_EQ(list, (std::vector<double>{0.0, 1.0}));
+    }
+}
+
+// A ball whose pole axis runs 1e-7 mm inside block(2, 2, 2)'s side y = 0
+// along its top face z = 2, or the other way round: the top face (the side)
+// cuts the ball along the meridians through its poles, the one inside the
+// block whole and the other in two stretches 1e-7 mm long from the poles to
+// the block's edge. The long meridian's ends at the poles took the edge's
+// points as theirs, and their (u, v) half a turn round the pole moved its
+// pcurve onto the opposite meridian.
+TEST(ComputeCellIntersections, ABallsImprintsFollowTheirSectionsPastItsPoles) {
+    struct Row {
+        const char* name;
+        double dy;
+        double dz;
+    };
+    for (const Row row : {Row{"axis in the top face", 1e-7, 0.0}, Row{"axis in the side", 0.0, -1e-7},
+                          Row{"axis 3e-7 inside the side", 0.0, -3e-7}}) {
+        SCOPED_TRACE(row.name);
+        auto block = modeling::block_at_with(fixtures::frame_at({0, 0, 0}), 2.0, 2.0, 2.0);
+        model::Model start = std::move(block->model);
+        const auto ball = modeling::sphere_at_with(geometry::dim3::Frame::from_xy({1, row.dy, 2 + row.dz},
+                                                                                  geometry::Vector3{0, 1, 0},
+                                                                                  geometry::Vector3{0, 0, 1}),
+                                                   0.3);
+        ASSERT_TRUE(ball.has_value());
+        const SolidKey tool = fixtures::copy_solid_into(start, *ball);
+        const std::array operands{BooleanOperand::of(block->key), BooleanOperand::of(tool)};
+        const auto plan = compute_cell_intersections(start, operands,
+                                                     {*operand_cells(start, operands[0]),
+                                                      *operand_cells(start, operands[1])},
+                                                     BooleanOptions{});
+        ASSERT_TRUE(plan.has_value()) << plan.error().display();
+        const FaceKey sphere = operand_cells(start, operands[1])->faces.at(0);
+        const auto& surface = start.faces().get(sphere)->surface;
+        for (const auto& imprint : plan->span_imprints.at(sphere)) {
+            const auto& section = imprint.face_imprint;
+            for (const double s : {0.25, 0.5, 0.75}) {
+                const Point3 on_chart = surface.point_at(section.pcurve.point_at(s).x, section.pcurve.point_at(s).y);
+                const Point3 on_curve = section.curve.curve.point_at(
+                    section.curve.interval.at(geometry::NormalizedParam{s}).value);
+                EXPECT_LT(geometry::distance(on_chart, on_curve), 1e-9) << s;
+            }
+        }
+    }
 }
 
 }  // namespace
