@@ -8,6 +8,7 @@ from vorel.core.modeling import booleans, faces, solids, sweep
 from vorel.core.tessellation import tessellate
 
 from boolean_campaign import MESH_VOLUME, closed_mesh_volume
+from campaign_volumes import ball_in_box
 from model_fixtures import load
 from modeling_support import assert_closed_and_oriented
 
@@ -601,6 +602,31 @@ def test_a_ball_on_a_blocks_side_with_its_poles_in_that_side(side, radius, centr
         back = step_from_string(step_to_string(solid), strict=True)
         assert len(back.solids) == 1
         assert solid_properties(back.solids[0]).amount == pytest.approx(volume, rel=rel)
+
+
+# A ball on block(2, 2, 2)'s edge x = z = 0, its centre `inset` (mm) inside
+# both sides, its poles along x (or -x). The section by z = 0 passes the
+# pole inside the block 4.1e-9 to 4.5e-9 off, farther than the reader took
+# a loop to pass a pole but within the gap under which the writer leaves
+# out a seam from the section's vertex next to the pole: the ball's face
+# was read back bounded by its loop alone, enclosing the wrong region of
+# the chart (the cut of the unit ball measured 6.34 for 6.96), and did not
+# mesh.
+@pytest.mark.parametrize("radius, y, inset, x_direction, y_direction", [
+    pytest.param(1.0, 1.1, 4.2e-9, (0, 1, 0), (0, 0, 1), id="poles along x, 4.2e-9 in"),
+    pytest.param(1.0, 1.1, 4.5e-9, (0, 0, 1), (0, 1, 0), id="poles along -x, 4.5e-9 in"),
+    pytest.param(0.8, 1.0, 4.1e-9, (0, 1, 0), (0, 0, 1), id="radius 0.8, poles along x, 4.1e-9 in"),
+    pytest.param(0.6, 0.9, 4.1e-9, (0, 0, 1), (0, 1, 0), id="radius 0.6, poles along -x, 4.1e-9 in"),
+])
+def test_a_ball_on_a_blocks_edge_near_its_pole_reads_back_from_step(radius, y, inset, x_direction, y_direction):
+    centre = (inset, y, inset)
+    inside = ball_in_box(centre, radius, (0, 0, 0), (2, 2, 2))
+    ball = lambda: solids.sphere(radius, Frame(Point(*centre), Vector(*x_direction), Vector(*y_direction)))
+    for operation, volume in ((booleans.cut, 8 - inside), (booleans.intersect, inside)):
+        solid = operation(solids.block(2, 2, 2), ball())
+        [back] = step_from_string(step_to_string(solid), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(volume, rel=1e-9), operation.__name__
+        assert closed_mesh_volume(tessellate(back)) is not None, operation.__name__
 
 
 def _cross(a, b):

@@ -46,6 +46,13 @@ struct CollapsedRows {
 // this.
 inline constexpr double pole_reach = 4.0 * geometry::tolerance::length;
 
+// The distance (mm) in space under which export writes no seam for a
+// stretch of a face's chart between the uses of two edges that meet at one
+// vertex (the default uncertainty of a written text). A loop written that
+// close to a pole has no seam from its vertex to the pole to say which way
+// round the pole it closes, and is read as passing the pole.
+inline constexpr double vertex_gap = 1e-7;
+
 // The points the collapsed rows of `surface` map to (a sphere's poles).
 [[nodiscard]] std::vector<geometry::Point3> pole_points(const geometry::dim3::Surface& surface);
 

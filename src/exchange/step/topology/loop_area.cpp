@@ -236,7 +236,7 @@ void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense
 bool close_at_pole(PlannedLoop& loop, const Surface& support) {
     const auto poles = convert::pole_points(support);
     std::optional<std::size_t> start;
-    double nearest = convert::pole_reach;
+    double nearest = convert::vertex_gap;
     for (std::size_t k = 0; k < loop.uses.size(); ++k) {
         for (const geometry::Point3& pole : poles) {
             const double distance = geometry::distance(loop.uses[k].start_point, pole);

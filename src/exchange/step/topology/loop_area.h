@@ -48,7 +48,7 @@ void unwrap_seam_loop(PlannedLoop& loop, const geometry::dim3::Surface& support,
 
 // A loop whose image, laid through one chart, ends whole periods from
 // where it starts (off a collapsed row) and two of whose uses meet within
-// `pole_reach` of a pole went round that pole in the chart only because it
+// `vertex_gap` of a pole went round that pole in the chart only because it
 // was laid continuously across the meeting, where the chart does not say
 // which way round the pole it turns. It is made to start at that meeting
 // (the one nearest a pole) and laid through one chart from there, so that

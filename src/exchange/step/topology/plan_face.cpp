@@ -173,15 +173,18 @@ std::optional<Axis2> band_axis(const std::vector<PlannedLoop>& loops, const Surf
     return axis;
 }
 
-// Whether the curve of some use of the loop comes within `pole_reach` of a
+// Whether the curve of some use of the loop comes within `vertex_gap` of a
 // pole of the support: the chart there does not say which way round the
 // pole the loop turns, and so which of the two regions it parts a closed
-// support into lies inside it in the chart.
+// support into lies inside it in the chart. A loop farther off the pole
+// than `pole_reach` but within `vertex_gap` is written with no seam from
+// its vertex next to the pole, so its image goes once around the chart
+// as that of a loop through the pole does.
 bool passes_a_pole(const PlannedLoop& loop, const Surface& support) {
     const auto poles = convert::pole_points(support);
     return std::ranges::any_of(loop.uses, [&](const PlannedUse& use) {
         return std::ranges::any_of(poles, [&](const geometry::Point3& pole) {
-            return geometry::distance(use.curve.point_at(use.curve.parameter_at(pole)), pole) <= convert::pole_reach;
+            return geometry::distance(use.curve.point_at(use.curve.parameter_at(pole)), pole) <= convert::vertex_gap;
         });
     });
 }

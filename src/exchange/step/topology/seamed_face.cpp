@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "exchange/step/convert/pcurve.h"
 #include "exchange/step/topology/export_memo.h"
 #include "model/model.h"
 #include "model/views/loop.h"
@@ -18,11 +19,11 @@ using geometry::dim3::Surface;
 
 // Shorter stretches are no stretch at all.
 constexpr double min_stretch = 1e-9;
-// A stretch that spans less than this in space (mm) between edge uses that
-// meet at one vertex is a gap within the written uncertainty, no seam.
+// A stretch that spans less than `vertex_gap` in space between edge uses
+// that meet at one vertex is a gap within the written uncertainty, no seam.
 // Between uses that end at two vertices it is a seam however short: the
-// wall of a band thinner than this still joins its two rims.
-constexpr double vertex_gap = 1e-7;
+// wall of a band thinner than that still joins its two rims.
+using convert::vertex_gap;
 
 const Surface& support_of(const model::views::Face& face) {
     const auto* attr = face.model().faces().get(face.key());
