@@ -24,9 +24,10 @@ double distance_to_branch_curve(const SurfaceIntersectionBranch& branch, const P
 }
 
 // Samples on either side of the one nearest to a point over which
-// `distance_beside_samples` searches the curve, and the thirdings of that
-// search's bracket.
+// `distance_beside_samples` searches the curve.
 constexpr std::size_t sample_window = 3;
+
+// The thirdings of the bracket of `distance_near_fraction`.
 constexpr int bracket_steps = 60;
 
 // Whether `p` lies within `radius` plus the branch's deviation of its curve.
@@ -45,6 +46,22 @@ bool samples_lie_on(const SurfaceIntersectionBranch& branch, std::span<const Bra
 
 }  // namespace
 
+double distance_near_fraction(const TrimmedCurve& curve, const Point3& p, double lo, double hi) {
+    const auto at = [&](double f) {
+        return distance(curve.curve.point_at(curve.interval.at(NormalizedParam{f}).value), p);
+    };
+    for (int step = 0; step < bracket_steps; ++step) {
+        const double lower = lo + (hi - lo) / 3.0;
+        const double upper = hi - (hi - lo) / 3.0;
+        if (at(lower) < at(upper)) {
+            hi = upper;
+        } else {
+            lo = lower;
+        }
+    }
+    return at(0.5 * (lo + hi));
+}
+
 double distance_beside_samples(const SurfaceIntersectionBranch& branch, const Point3& p) {
     const auto& samples = branch.samples;
     if (samples.size() < 2) return std::numeric_limits<double>::infinity();
@@ -60,21 +77,9 @@ double distance_beside_samples(const SurfaceIntersectionBranch& branch, const Po
     }
     const double total = lengths.back();
     if (!(total > 0.0)) return std::numeric_limits<double>::infinity();
-    double lo = lengths[nearest - std::min(nearest, sample_window)] / total;
-    double hi = lengths[std::min(nearest + sample_window, samples.size() - 1)] / total;
-    const auto at = [&](double f) {
-        return distance(branch.curve.curve.point_at(branch.curve.interval.at(NormalizedParam{f}).value), p);
-    };
-    for (int step = 0; step < bracket_steps; ++step) {
-        const double lower = lo + (hi - lo) / 3.0;
-        const double upper = hi - (hi - lo) / 3.0;
-        if (at(lower) < at(upper)) {
-            hi = upper;
-        } else {
-            lo = lower;
-        }
-    }
-    return at(0.5 * (lo + hi));
+    const double lo = lengths[nearest - std::min(nearest, sample_window)] / total;
+    const double hi = lengths[std::min(nearest + sample_window, samples.size() - 1)] / total;
+    return distance_near_fraction(branch.curve, p, lo, hi);
 }
 
 bool contains_equivalent_branch(std::span<const SurfaceSurfaceIntersection> items,

@@ -5,8 +5,14 @@
 
 #include "geometry/dim3/intersections/branch_sample.h"
 #include "geometry/dim3/intersections/surface_surface_intersections.h"
+#include "geometry/dim3/trimmed_curve.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
+
+// The least distance (mm) from `p` to `curve` over the fractions [lo, hi]
+// of its interval, by ternary search: the distance has one minimum there
+// when `p` lies next to that stretch.
+[[nodiscard]] double distance_near_fraction(const TrimmedCurve& curve, const Point3& p, double lo, double hi);
 
 // The distance (mm) from `p` to the branch's 3D curve next to the sample
 // nearest to `p`: the least over the curve's stretch between the samples

@@ -46,9 +46,8 @@ BBox net_box(const nurbs::NurbsSurface& surface) {
 }
 
 // The share of a closed branch's interval at either end searched for a
-// seed next to where it closes, and the steps of that search.
+// seed next to where it closes.
 constexpr double seam_search_width = 0.05;
-constexpr int seam_search_steps = 60;
 // Denser traces tried for the pieces of a section cut at a seam.
 constexpr int seam_refit_passes = 4;
 
@@ -67,25 +66,6 @@ UvDomain knot_domain(const nurbs::NurbsSurface& surface) {
     const auto [u0, u1] = surface.domain_u();
     const auto [v0, v1] = surface.domain_v();
     return {{{u0}, {u1}}, {{v0}, {v1}}};
-}
-
-// The least distance (mm) from `seed` to the branch's curve over the
-// fractions [lo, hi] of its interval, by ternary search: the distance has
-// one minimum there when the seed lies next to that stretch.
-double distance_near_fraction(const TrimmedCurve& curve, const Point3& seed, double lo, double hi) {
-    const auto at = [&](double f) {
-        return distance(curve.curve.point_at(curve.interval.at(NormalizedParam{f}).value), seed);
-    };
-    for (int step = 0; step < seam_search_steps; ++step) {
-        const double lower = lo + (hi - lo) / 3.0;
-        const double upper = hi - (hi - lo) / 3.0;
-        if (at(lower) < at(upper)) {
-            hi = upper;
-        } else {
-            lo = lower;
-        }
-    }
-    return at(0.5 * (lo + hi));
 }
 
 // Whether `seed` lies within `tolerance` (mm) of an end of the open
