@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <expected>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -249,6 +250,31 @@ TEST(ApplyBooleanSplits, CutsAClosedImprintEdgeAtAnAngleMovedIntoItsInterval) {
     scene.session->commit_and_expect_cells({18, 27, 13, 2});
 }
 
+// block(2, 2, 2) with a ball whose pole axis runs along x through
+// (1, dy, 2 + dz), next to the block's edge y = 0, z = 2, and the cell
+// intersections of the two.
+struct BallAlongTheEdge {
+    model::Model start;
+    std::expected<CellIntersections, BooleanError> plan;
+    FaceKey sphere;
+};
+
+BallAlongTheEdge ball_along_the_edge(double radius, double dy, double dz) {
+    auto block = modeling::block_at_with(fixtures::frame_at({0, 0, 0}), 2.0, 2.0, 2.0);
+    model::Model start = std::move(block->model);
+    const auto ball = modeling::sphere_at_with(geometry::dim3::Frame::from_xy({1, dy, 2 + dz},
+                                                                              geometry::Vector3{0, 1, 0},
+                                                                              geometry::Vector3{0, 0, 1}),
+                                               radius);
+    const SolidKey tool = fixtures::copy_solid_into(start, ball.value());
+    const std::array operands{BooleanOperand::of(block->key), BooleanOperand::of(tool)};
+    auto plan = compute_cell_intersections(start, operands,
+                                           {*operand_cells(start, operands[0]), *operand_cells(start, operands[1])},
+                                           BooleanOptions{});
+    const FaceKey sphere = operand_cells(start, operands[1])->faces.at(0);
+    return {std::move(start), std::move(plan), sphere};
+}
+
 // Balls whose pole axis runs along block(2, 2, 2)'s edge y = 0, z = 2, the
 // centre moved off the edge across both faces there, above the top face
 // and inside the side face or the other way round (each row: radius,
@@ -269,23 +295,10 @@ TEST(ImprintSplitParameters, SectionsOfABallAlongABlocksEdgeMeetOnlyAtTheirEnds)
          {Row{"above the top face", 0.3, d, d}, Row{"outside the side face", 0.3, -d, -d},
           Row{"3e-7 above the top face", 0.7, 3e-7, 3e-7}, Row{"7e-7 outside the side face", 0.7, -7e-7, -7e-7}}) {
         SCOPED_TRACE(row.name);
-        auto block = modeling::block_at_with(fixtures::frame_at({0, 0, 0}), 2.0, 2.0, 2.0);
-        model::Model start = std::move(block->model);
-        const auto ball = modeling::sphere_at_with(geometry::dim3::Frame::from_xy({1, row.dy, 2 + row.dz},
-                                                                                  geometry::Vector3{0, 1, 0},
-                                                                                  geometry::Vector3{0, 0, 1}),
-                                                   row.radius);
-        ASSERT_TRUE(ball.has_value());
-        const SolidKey tool = fixtures::copy_solid_into(start, *ball);
-        const std::array operands{BooleanOperand::of(block->key), BooleanOperand::of(tool)};
-        const auto plan = compute_cell_intersections(start, operands,
-                                                     {*operand_cells(start, operands[0]),
-                                                      *operand_cells(start, operands[1])},
-                                                     BooleanOptions{});
-        ASSERT_TRUE(plan.has_value()) << plan.error().display();
-        const FaceKey sphere = operand_cells(start, operands[1])->faces.at(0);
+        const auto scene = ball_along_the_edge(row.radius, row.dy, row.dz);
+        ASSERT_TRUE(scene.plan.has_value()) << scene.plan.error().display();
         std::vector<faces::FaceImprint> sections;
-        for (const auto& imprint : plan->span_imprints.at(sphere)) sections.push_back(imprint.face_imprint);
+        for (const auto& imprint : scene.plan->span_imprints.at(scene.sphere)) sections.push_back(imprint.face_imprint);
         ASSERT_GE(sections.size(), 2u);
         const auto parameters = faces::imprint_split_parameters(sections);
         ASSERT_TRUE(parameters.has_value());
@@ -309,23 +322,10 @@ TEST(ComputeCellIntersections, ABallsImprintsFollowTheirSectionsPastItsPoles) {
     for (const Row row : {Row{"axis in the top face", 1e-7, 0.0}, Row{"axis in the side", 0.0, -1e-7},
                           Row{"axis 3e-7 inside the side", 0.0, -3e-7}}) {
         SCOPED_TRACE(row.name);
-        auto block = modeling::block_at_with(fixtures::frame_at({0, 0, 0}), 2.0, 2.0, 2.0);
-        model::Model start = std::move(block->model);
-        const auto ball = modeling::sphere_at_with(geometry::dim3::Frame::from_xy({1, row.dy, 2 + row.dz},
-                                                                                  geometry::Vector3{0, 1, 0},
-                                                                                  geometry::Vector3{0, 0, 1}),
-                                                   0.3);
-        ASSERT_TRUE(ball.has_value());
-        const SolidKey tool = fixtures::copy_solid_into(start, *ball);
-        const std::array operands{BooleanOperand::of(block->key), BooleanOperand::of(tool)};
-        const auto plan = compute_cell_intersections(start, operands,
-                                                     {*operand_cells(start, operands[0]),
-                                                      *operand_cells(start, operands[1])},
-                                                     BooleanOptions{});
-        ASSERT_TRUE(plan.has_value()) << plan.error().display();
-        const FaceKey sphere = operand_cells(start, operands[1])->faces.at(0);
-        const auto& surface = start.faces().get(sphere)->surface;
-        for (const auto& imprint : plan->span_imprints.at(sphere)) {
+        const auto scene = ball_along_the_edge(0.3, row.dy, row.dz);
+        ASSERT_TRUE(scene.plan.has_value()) << scene.plan.error().display();
+        const auto& surface = scene.start.faces().get(scene.sphere)->surface;
+        for (const auto& imprint : scene.plan->span_imprints.at(scene.sphere)) {
             const auto& section = imprint.face_imprint;
             for (const double s : {0.25, 0.5, 0.75}) {
                 const Point3 on_chart = surface.point_at(section.pcurve.point_at(s).x, section.pcurve.point_at(s).y);
