@@ -1121,10 +1121,12 @@ def print_table(reports, out=sys.stdout):
         for (outcome, reason), where in sorted(reasons.items(), key=lambda kv: -sum(kv[1].values())):
             listed = ", ".join(f"{k}: {v}" for k, v in where.most_common())
             print(f"  [{outcome}] {reason}\n      {listed}", file=out)
-    times = sorted(t for r in reports for t in r.seconds.values())
+    times = sorted(((t, r, op) for r in reports for op, t in r.seconds.items()), key=lambda x: x[0])
     if times:
-        print(f"\nBooleans: {len(times)}, median {1e3 * times[len(times) // 2]:.1f} ms, "
-              f"slowest {1e3 * times[-1]:.0f} ms", file=out)
+        slowest, r, op = times[-1]
+        print(f"\nBooleans: {len(times)}, median {1e3 * times[len(times) // 2][0]:.1f} ms, "
+              f"slowest {1e3 * slowest:.0f} ms ({r.case.family} case {r.case.index} {op}, "
+              f"{r.answers[op].kind})", file=out)
 
 
 def print_failures(reports, out=sys.stdout, worst=("crashed", "invalid", "wrong", "inexact")):
