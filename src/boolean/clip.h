@@ -49,13 +49,16 @@ namespace contacts {
     const model::Model& model, TrimCache& trims, const PairKind& pair, const faces::FaceImprint& imprint,
     std::span<const RawIntersection::Point> snap_points, double snap_distance, const BooleanOptions& options);
 
-// `pcurve` with its start (`at_start`) or its end moved by (du, dv): a line
-// is rebuilt between its new ends over [0, 1], a NURBS curve has its end
-// control point moved and is returned over its whole domain, a circle or an
-// ellipse is returned unchanged. A zero move returns a copy. Errors: those
-// of converting or rebuilding the NURBS form.
+// `pcurve` with its start (`at_start`) or its end moved by (du, dv), the
+// move spread over the fraction `reach` of the pcurve next to that end: a
+// line with the whole reach is rebuilt between its new ends over [0, 1];
+// a NURBS curve, and a line with a shorter reach as a polyline, has its end
+// control point moved, after a knot at the reach where its end span is
+// longer, and is returned over its whole domain; a circle or an ellipse is
+// returned unchanged. A zero move returns a copy. Errors: those of
+// converting or rebuilding the NURBS form.
 [[nodiscard]] std::expected<geometry::dim2::TrimmedCurve2, geometry::nurbs::NurbsError> snapped_pcurve(
-    const geometry::dim2::TrimmedCurve2& pcurve, bool at_start, double du, double dv);
+    const geometry::dim2::TrimmedCurve2& pcurve, bool at_start, double du, double dv, double reach = 1.0);
 
 // `pcurve` moved by the whole periods of `surface` that bring its midpoint
 // nearest the reference point of the face's trim `domain` (the centre of its
