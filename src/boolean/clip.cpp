@@ -36,6 +36,10 @@ using model::views::TrimCrossing;
 
 // Pieces no longer than this (normalised) vanish.
 constexpr double least_piece = 1e-9;
+// Halvings of the stretch that a pcurve's end move is spread over, and the
+// samples of each stretch that check it.
+constexpr int reach_halvings = 52;
+constexpr int reach_samples = 16;
 // Snap points closer than this in branch parameter make one record.
 constexpr double same_branch_parameter = 2.220446049250313e-16;
 // How far (linear tolerances) from a branch's end inside both faces a snap
@@ -129,37 +133,6 @@ std::optional<Vector2> snap_offset(const geometry::dim3::Surface& surface, const
     return faces::seam_side_near(surface, image, at, tolerance) - at;
 }
 
-// Halvings of the stretch that a pcurve's end move is spread over, and the
-// samples of each stretch that check it.
-constexpr int reach_halvings = 52;
-constexpr int reach_samples = 16;
-
-// How much of `pcurve` (a fraction of it, next to its start when
-// `at_start`, else its end) a move of that end by `offset` in the chart of
-// `surface` may be spread over: the whole pcurve, else the longest stretch
-// halved down from it along which the move, carried whole, shifts the
-// surface point by at most the larger of `tolerance` and twice the end's
-// own shift. Where the chart is even the whole pcurve passes. Beside a
-// ball's pole a chart move of a thousandth of a radian in u shifts the end
-// by a few 1e-10 mm, but spread along the meridian the pcurve follows it
-// bends the pcurve a hundred micrometres off its section at the equator.
-double snap_reach(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, bool at_start,
-                  Vector2 offset, double tolerance) {
-    const auto shift_at = [&](double s) {
-        const Point2 p = pcurve.point_at(at_start ? s : 1.0 - s);
-        return geometry::distance(surface.point_at(p.x + offset.x, p.y + offset.y), surface.point_at(p.x, p.y));
-    };
-    const double bound = std::max(tolerance, 2.0 * shift_at(0.0));
-    double reach = 1.0;
-    for (int halving = 0; halving < reach_halvings; ++halving) {
-        bool holds = true;
-        for (int k = 1; k <= reach_samples && holds; ++k) holds = !(shift_at(reach * k / reach_samples) > bound);
-        if (holds) return reach;
-        reach /= 2.0;
-    }
-    return reach;
-}
-
 // The two faces a branch lies on, and their surfaces.
 struct BranchFaces {
     topology::FaceKey first;
@@ -230,8 +203,7 @@ std::optional<TrimmedCurve> conic_ending_at(const TrimmedCurve& curve, bool at_s
 // `conic_ending_at`), both pcurves always.
 std::expected<void, BooleanError> snap_piece_end(BranchPiece& piece, double at, bool at_start,
                                                  std::span<const SnapRecord> records, const BranchFaces& faces,
-                                                 double step_tolerance, double linear_tolerance,
-                                                 double snap_distance) {
+                                                 double step_tolerance, double linear_tolerance, double snap_distance) {
     const auto record = std::ranges::find_if(records, [&](const SnapRecord& r) {
         return std::fabs(r.s - at) <= step_tolerance;
     });
@@ -247,8 +219,7 @@ std::expected<void, BooleanError> snap_piece_end(BranchPiece& piece, double at, 
             piece.curve = std::move(*moved);
         }
     }
-    const auto moved_pcurve = [&](const TrimmedCurve2& pcurve, const geometry::dim3::Surface& surface,
-                                  Vector2 offset) {
+    const auto moved_pcurve = [&](const TrimmedCurve2& pcurve, const geometry::dim3::Surface& surface, Vector2 offset) {
         const double reach = snap_reach(surface, pcurve, at_start, offset, linear_tolerance);
         return snapped_pcurve(pcurve, at_start, offset.x, offset.y, reach);
     };
@@ -613,8 +584,7 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
                           {second_pcurve->curve, mapped(second_pcurve->interval, a, b)}};
         for (const bool at_start : {true, false}) {
             const auto snapped = snap_piece_end(piece, at_start ? a : b, at_start, records, faces,
-                                                tolerances.step_tolerance, tolerances.linear_tolerance,
-                                                snap_distance);
+                                                tolerances.step_tolerance, tolerances.linear_tolerance, snap_distance);
             if (!snapped) return std::unexpected(snapped.error());
         }
         contacts.emplace_back(Contact::Imprint{faces::FaceImprint{piece.curve, std::move(piece.first)}, item.tangential,
@@ -711,6 +681,23 @@ std::expected<std::vector<Contact>, BooleanError> clip_imprint_to_trim(
         contacts.emplace_back(Contact::Imprint{std::move(piece), false, ContactCell::Face});
     }
     return contacts;
+}
+
+double snap_reach(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, bool at_start, Vector2 offset,
+                  double tolerance) {
+    const auto shift_at = [&](double s) {
+        const Point2 p = pcurve.point_at(at_start ? s : 1.0 - s);
+        return geometry::distance(surface.point_at(p.x + offset.x, p.y + offset.y), surface.point_at(p.x, p.y));
+    };
+    const double bound = std::max(tolerance, 2.0 * shift_at(0.0));
+    double reach = 1.0;
+    for (int halving = 0; halving < reach_halvings; ++halving) {
+        bool holds = true;
+        for (int k = 1; k <= reach_samples && holds; ++k) holds = !(shift_at(reach * k / reach_samples) > bound);
+        if (holds) return reach;
+        reach /= 2.0;
+    }
+    return reach;
 }
 
 std::expected<TrimmedCurve2, NurbsError> snapped_pcurve(const TrimmedCurve2& pcurve, bool at_start, double du,
