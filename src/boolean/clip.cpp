@@ -36,6 +36,10 @@ using model::views::TrimCrossing;
 
 // Pieces no longer than this (normalised) vanish.
 constexpr double least_piece = 1e-9;
+// Halvings of the stretch that a pcurve's end move is spread over, and the
+// samples of each stretch that check it.
+constexpr int reach_halvings = 52;
+constexpr int reach_samples = 16;
 // Snap points closer than this in branch parameter make one record.
 constexpr double same_branch_parameter = 2.220446049250313e-16;
 // How far (linear tolerances) from a branch's end inside both faces a snap
@@ -129,6 +133,14 @@ std::optional<Vector2> snap_offset(const geometry::dim3::Surface& surface, const
     return faces::seam_side_near(surface, image, at, tolerance) - at;
 }
 
+// The two faces a branch lies on, and their surfaces.
+struct BranchFaces {
+    topology::FaceKey first;
+    topology::FaceKey second;
+    const geometry::dim3::Surface& first_surface;
+    const geometry::dim3::Surface& second_surface;
+};
+
 // One kept piece of a branch: its 3D curve and its pcurve on each face.
 struct BranchPiece {
     TrimmedCurve curve;
@@ -190,8 +202,8 @@ std::optional<TrimmedCurve> conic_ending_at(const TrimmedCurve& curve, bool at_s
 // `linear_tolerance` from the record's point (a conic along itself, see
 // `conic_ending_at`), both pcurves always.
 std::expected<void, BooleanError> snap_piece_end(BranchPiece& piece, double at, bool at_start,
-                                                 std::span<const SnapRecord> records, double step_tolerance,
-                                                 double linear_tolerance, double snap_distance) {
+                                                 std::span<const SnapRecord> records, const BranchFaces& faces,
+                                                 double step_tolerance, double linear_tolerance, double snap_distance) {
     const auto record = std::ranges::find_if(records, [&](const SnapRecord& r) {
         return std::fabs(r.s - at) <= step_tolerance;
     });
@@ -207,9 +219,13 @@ std::expected<void, BooleanError> snap_piece_end(BranchPiece& piece, double at, 
             piece.curve = std::move(*moved);
         }
     }
-    auto first = snapped_pcurve(piece.first, at_start, record->first_offset.x, record->first_offset.y);
+    const auto moved_pcurve = [&](const TrimmedCurve2& pcurve, const geometry::dim3::Surface& surface, Vector2 offset) {
+        const double reach = snap_reach(surface, pcurve, at_start, offset, linear_tolerance);
+        return snapped_pcurve(pcurve, at_start, offset.x, offset.y, reach);
+    };
+    auto first = moved_pcurve(piece.first, faces.first_surface, record->first_offset);
     if (!first) return std::unexpected(contact_curve_failed(std::move(first.error())));
-    auto second = snapped_pcurve(piece.second, at_start, record->second_offset.x, record->second_offset.y);
+    auto second = moved_pcurve(piece.second, faces.second_surface, record->second_offset);
     if (!second) return std::unexpected(contact_curve_failed(std::move(second.error())));
     piece.first = std::move(*first);
     piece.second = std::move(*second);
@@ -317,14 +333,6 @@ bool lies_on(const geometry::dim3::Surface& surface, const Point3& q, double tol
     const auto uv = surface.param_at(q);
     return uv && within(surface.point_at(uv->x, uv->y), q, tolerance);
 }
-
-// The two faces a branch lies on, and their surfaces.
-struct BranchFaces {
-    topology::FaceKey first;
-    topology::FaceKey second;
-    const geometry::dim3::Surface& first_surface;
-    const geometry::dim3::Surface& second_surface;
-};
 
 // Whether a branch of the faces `first` and `second` may end at the point
 // contact `snap`. The contact of a cell bounding one of the faces lies on a
@@ -575,8 +583,8 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
                           {first_pcurve->curve, mapped(first_pcurve->interval, a, b)},
                           {second_pcurve->curve, mapped(second_pcurve->interval, a, b)}};
         for (const bool at_start : {true, false}) {
-            const auto snapped = snap_piece_end(piece, at_start ? a : b, at_start, records, tolerances.step_tolerance,
-                                                tolerances.linear_tolerance, snap_distance);
+            const auto snapped = snap_piece_end(piece, at_start ? a : b, at_start, records, faces,
+                                                tolerances.step_tolerance, tolerances.linear_tolerance, snap_distance);
             if (!snapped) return std::unexpected(snapped.error());
         }
         contacts.emplace_back(Contact::Imprint{faces::FaceImprint{piece.curve, std::move(piece.first)}, item.tangential,
@@ -663,7 +671,9 @@ std::expected<std::vector<Contact>, BooleanError> clip_imprint_to_trim(
             const auto offset = snap_offset(surface, snapped_points[static_cast<std::size_t>(k - snapped.begin())], end,
                                             snap_distance);
             if (!offset) continue;
-            auto moved = snapped_pcurve(piece.pcurve, at_start, offset->x, offset->y);
+            const double reach = snap_reach(surface, piece.pcurve, at_start, *offset,
+                                            options.intersection.linear_tolerance);
+            auto moved = snapped_pcurve(piece.pcurve, at_start, offset->x, offset->y, reach);
             if (!moved) return std::unexpected(contact_curve_failed(std::move(moved.error())));
             piece.pcurve = std::move(*moved);
         }
@@ -673,11 +683,29 @@ std::expected<std::vector<Contact>, BooleanError> clip_imprint_to_trim(
     return contacts;
 }
 
+double snap_reach(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, bool at_start, Vector2 offset,
+                  double tolerance) {
+    const auto shift_at = [&](double s) {
+        const Point2 p = pcurve.point_at(at_start ? s : 1.0 - s);
+        return geometry::distance(surface.point_at(p.x + offset.x, p.y + offset.y), surface.point_at(p.x, p.y));
+    };
+    const double bound = std::max(tolerance, 2.0 * shift_at(0.0));
+    double reach = 1.0;
+    for (int halving = 0; halving < reach_halvings; ++halving) {
+        bool holds = true;
+        for (int k = 1; k <= reach_samples && holds; ++k) holds = !(shift_at(reach * k / reach_samples) > bound);
+        if (holds) return reach;
+        reach /= 2.0;
+    }
+    return reach;
+}
+
 std::expected<TrimmedCurve2, NurbsError> snapped_pcurve(const TrimmedCurve2& pcurve, bool at_start, double du,
-                                                        double dv) {
+                                                        double dv, double reach) {
     if (du * du + dv * dv == 0.0) return pcurve;
     const Vector2 offset{du, dv};
-    if (pcurve.curve.is<geometry::dim2::Line2>()) {
+    const bool is_line = pcurve.curve.is<geometry::dim2::Line2>();
+    if (is_line && !(reach < 1.0)) {
         Point2 start = pcurve.point_at(0.0);
         Point2 end = pcurve.point_at(1.0);
         (at_start ? start : end) = (at_start ? start : end) + offset;
@@ -687,9 +715,19 @@ std::expected<TrimmedCurve2, NurbsError> snapped_pcurve(const TrimmedCurve2& pcu
         if (length <= 1e-9) return TrimmedCurve2{geometry::dim2::Line2{start, {1.0, 0.0}, 0.0}, unit};
         return TrimmedCurve2{geometry::dim2::Line2{start, {chord.x / length, chord.y / length}, length}, unit};
     }
-    if (!pcurve.curve.is<geometry::dim2::NurbsCurve2>()) return pcurve;
-    auto nurbs = pcurve.curve.trimmed_native(pcurve.interval.start.value, pcurve.interval.end.value);
+    if (!is_line && !pcurve.curve.is<geometry::dim2::NurbsCurve2>()) return pcurve;
+    auto nurbs = is_line ? pcurve.to_nurbs()
+                         : pcurve.curve.trimmed_native(pcurve.interval.start.value, pcurve.interval.end.value);
     if (!nurbs) return std::unexpected(std::move(nurbs.error()));
+    // The end control point moves only the span next to it: a knot at the
+    // reach confines the move there.
+    if (reach < 1.0) {
+        const auto [lo, hi] = nurbs->domain();
+        const double knot = at_start ? lo + reach * (hi - lo) : hi - reach * (hi - lo);
+        const auto inner = nurbs->interior_knots();
+        const bool end_span_longer = inner.empty() || (at_start ? knot < inner.front() : knot > inner.back());
+        if (knot > lo && knot < hi && end_span_longer) nurbs->insert_knot(knot);
+    }
     // The trim cuts within 1e-9 of a knot at the knot, which moves an end
     // far where the pcurve sweeps fast (a sphere's u next to its pole): both
     // ends are pinned to the pcurve's own, the moved one then moved.

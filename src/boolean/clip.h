@@ -14,6 +14,7 @@
 #include "geometry/dim3/trimmed_curve.h"
 #include "geometry/nurbs/nurbs_error.h"
 #include "geometry/point3.h"
+#include "geometry/vector2.h"
 #include "model/model.h"
 #include "model/views/face_trim_domain.h"
 
@@ -49,13 +50,28 @@ namespace contacts {
     const model::Model& model, TrimCache& trims, const PairKind& pair, const faces::FaceImprint& imprint,
     std::span<const RawIntersection::Point> snap_points, double snap_distance, const BooleanOptions& options);
 
-// `pcurve` with its start (`at_start`) or its end moved by (du, dv): a line
-// is rebuilt between its new ends over [0, 1], a NURBS curve has its end
-// control point moved and is returned over its whole domain, a circle or an
-// ellipse is returned unchanged. A zero move returns a copy. Errors: those
-// of converting or rebuilding the NURBS form.
+// How much of `pcurve` (a fraction of it, next to its start when
+// `at_start`, else its end) a move of that end by `offset` in the chart of
+// `surface` may be spread over: the whole pcurve, else the longest stretch
+// halved down from it along which the move, carried whole, shifts the
+// surface point by at most the larger of `tolerance` (mm) and twice the
+// end's own shift. Where the chart is even the whole pcurve passes. Beside
+// a ball's pole a chart move of a thousandth of a radian in u shifts the end
+// by a few 1e-10 mm, but spread along the meridian the pcurve follows it
+// would bend the pcurve a hundred micrometres off its section.
+[[nodiscard]] double snap_reach(const geometry::dim3::Surface& surface, const geometry::dim2::TrimmedCurve2& pcurve,
+                                bool at_start, geometry::Vector2 offset, double tolerance);
+
+// `pcurve` with its start (`at_start`) or its end moved by (du, dv), the
+// move spread over the fraction `reach` of the pcurve next to that end: a
+// line with the whole reach is rebuilt between its new ends over [0, 1];
+// a NURBS curve, and a line with a shorter reach as a polyline, has its end
+// control point moved, after a knot at the reach where its end span is
+// longer, and is returned over its whole domain; a circle or an ellipse is
+// returned unchanged. A zero move returns a copy. Errors: those of
+// converting or rebuilding the NURBS form.
 [[nodiscard]] std::expected<geometry::dim2::TrimmedCurve2, geometry::nurbs::NurbsError> snapped_pcurve(
-    const geometry::dim2::TrimmedCurve2& pcurve, bool at_start, double du, double dv);
+    const geometry::dim2::TrimmedCurve2& pcurve, bool at_start, double du, double dv, double reach = 1.0);
 
 // `pcurve` moved by the whole periods of `surface` that bring its midpoint
 // nearest the reference point of the face's trim `domain` (the centre of its

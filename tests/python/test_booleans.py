@@ -862,3 +862,60 @@ def test_a_ball_with_its_pole_axis_along_a_blocks_edge(radius, dy, dz, turns, fu
         assert solid_properties(back.solids[0]).amount == pytest.approx(volume, rel=1e-9)
         if operation is not booleans.fuse or fuse_meshes:
             assert closed_mesh_volume(tessellate(solid)) is not None, operation.__name__
+
+
+def turned_about(v, axis, angle):
+    """`v` turned by `angle` (rad) about `axis` (Rodrigues), 1 - cos taken as
+    2 sin^2 of the half angle so that tiny turns keep their digits."""
+    n = math.sqrt(sum(c * c for c in axis))
+    k = [c / n for c in axis]
+    c, s, fall = math.cos(angle), math.sin(angle), 2 * math.sin(angle / 2)**2
+    cross = (k[1] * v[2] - k[2] * v[1], k[2] * v[0] - k[0] * v[2], k[0] * v[1] - k[1] * v[0])
+    dot = sum(a * b for a, b in zip(k, v))
+    return tuple(v[i] * c + cross[i] * s + k[i] * dot * fall for i in range(3))
+
+
+# Balls as above with the pole axis turned 1e-9 rad off the edge (about
+# (0.3, 1, 2)) and the centre d off it in the plane of one face, outside the
+# other (radius, dy, dz, turns of the axes). The face through the centre
+# cuts the ball along a great circle passing 3e-10 mm or less from both
+# poles, cut there into halves whose pcurves are straight meridians in the
+# ball's chart; the other face's section meets one half d from each pole,
+# where the chart's u lies a thousandth of a radian round the pole from the
+# meridian's. Moving the meridian's ends there rebuilt the whole line, which
+# slanted it across the chart and 1e-4 mm off its plane at the equator: the
+# volumes came out up to 4e-7 of the ball's off, and at d = 1e-7 the
+# imprint failed.
+@pytest.mark.parametrize("radius, dy, dz, turns", [
+    (0.3, 0, 3e-7, 0),
+    (0.3, -3e-7, 0, 0),
+    (0.3, 0, 1e-6, 0),
+    (0.3, 0, 1e-7, 0),
+    (0.7, -7e-7, 0, 0),
+    (0.3, 0, 3e-7, 1),
+    (0.7, -1e-6, 0, 1),
+    (0.3, -3e-7, 0, 2),
+    (0.7, -7e-7, 0, 2),
+])
+def test_a_ball_with_its_pole_axis_turned_off_a_blocks_edge(radius, dy, dz, turns):
+    def turned(v):
+        for _ in range(turns):
+            v = (v[2], v[0], v[1])
+        return v
+
+    axes = [turned(turned_about(v, (0.3, 1, 2), 1e-9)) for v in ((0, 1, 0), (0, 0, 1))]
+    frame = Frame(Point(*turned((1, dy, 2 + dz))), Vector(*axes[0]), Vector(*axes[1]))
+    ball = 4 * math.pi * radius**3 / 3
+    common = ball_beyond_two_planes(radius, -dy, dz)
+    exact = {booleans.fuse: 8 + ball - common, booleans.cut: 8 - common, booleans.intersect: common}
+    volumes = {}
+    for operation, volume in exact.items():
+        solid = operation(solids.block(2, 2, 2), solids.sphere(radius, frame))
+        volumes[operation] = solid_properties(solid).amount
+        assert volumes[operation] == pytest.approx(volume, abs=1e-10 * ball), operation.__name__
+        assert closed_mesh_volume(tessellate(solid)) is not None, operation.__name__
+        back = step_from_string(step_to_string(solid), strict=True)
+        assert len(back.solids) == 1
+        assert solid_properties(back.solids[0]).amount == pytest.approx(volume, abs=1e-10 * ball)
+    assert volumes[booleans.fuse] + volumes[booleans.intersect] == pytest.approx(8 + ball, abs=1e-10 * ball)
+    assert volumes[booleans.cut] + volumes[booleans.intersect] == pytest.approx(8, abs=1e-10 * ball)

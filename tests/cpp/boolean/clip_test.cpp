@@ -16,6 +16,8 @@
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/helix.h"
 #include "geometry/dim3/line.h"
+#include "geometry/dim3/plane.h"
+#include "geometry/dim3/sphere.h"
 #include "modeling/solids.h"
 #include "support/check.h"
 
@@ -409,6 +411,59 @@ TEST(SnappedPcurve, KeepsTheEndsOfANurbsTrimmedNextToAKnot) {
         ASSERT_TRUE(moved.has_value());
         EXPECT_NEAR(geometry::distance(moved->point_at(0.0), row.start), 0.0, 1e-6);
         EXPECT_NEAR(geometry::distance(moved->point_at(1.0), row.end), 0.0, 1e-6);
+    }
+}
+
+// A meridian of a ball of radius 0.3 (poles along z) from 3e-7 mm off its
+// north pole to 3e-7 mm off its south pole, its end moved round the pole by
+// a thousandth of a radian in u, as a section of a plane through the pole
+// axis ending at a block's edge beside the pole is: the end moves by about
+// 3e-10 mm, but the line rebuilt between its new ends slants across the
+// chart and leaves the meridian's plane by 1e-4 mm at the equator. Spread
+// over its reach the move keeps the meridian within the tolerance of its
+// plane; where the chart is even (a move along the meridian, a plane) the
+// reach is the whole pcurve.
+TEST(SnapReach, ConfinesAMoveRoundABallsPoleToTheEndAndSpreadsAnEvenOne) {
+    const dim3::Surface ball = dim3::Sphere{dim3::Frame::xyz(), 0.3};
+    const dim3::Surface plane = dim3::Plane{dim3::Frame::xyz()};
+    const double u = 1.5 * pi;
+    const double v = pi / 2 - 1e-6;
+    const auto meridian = straight2({u, v}, {u, -v});
+    struct Row {
+        const char* name;
+        const dim3::Surface& surface;
+        dim2::TrimmedCurve2 pcurve;
+        bool at_start;
+        geometry::Vector2 offset;
+        bool whole;
+    };
+    const Row rows[] = {
+        {"start round the north pole", ball, meridian, true, {1e-3, 0.0}, false},
+        {"end round the south pole", ball, meridian, false, {-1e-3, 0.0}, false},
+        {"end along the meridian", ball, meridian, false, {0.0, 1e-9}, true},
+        {"end on a plane", plane, straight2({0, 0}, {2, 0}), false, {0.5, 0.5}, true},
+    };
+    constexpr double tolerance = 1e-9;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double reach = snap_reach(row.surface, row.pcurve, row.at_start, row.offset, tolerance);
+        const auto moved = snapped_pcurve(row.pcurve, row.at_start, row.offset.x, row.offset.y, reach);
+        ASSERT_TRUE(moved.has_value());
+        const double end = row.at_start ? 0.0 : 1.0;
+        EXPECT_NEAR(geometry::distance(moved->point_at(end), row.pcurve.point_at(end) + row.offset), 0.0, 1e-15);
+        EXPECT_EQ(moved->point_at(1.0 - end), row.pcurve.point_at(1.0 - end));
+        if (row.whole) {
+            EXPECT_EQ(reach, 1.0);
+            EXPECT_EQ(*moved, *snapped_pcurve(row.pcurve, row.at_start, row.offset.x, row.offset.y));
+            continue;
+        }
+        EXPECT_LT(reach, 1e-4);
+        // Every point stays within the tolerance of the meridian's plane x = 0.
+        for (int k = 0; k <= 4096; ++k) {
+            const double s = row.at_start ? std::pow(2.0, -k / 128.0) : 1.0 - std::pow(2.0, -k / 128.0);
+            const Point2 uv = moved->point_at(s);
+            EXPECT_LE(std::abs(row.surface.point_at(uv.x, uv.y).x), 1.1 * tolerance) << "at " << s;
+        }
     }
 }
 
