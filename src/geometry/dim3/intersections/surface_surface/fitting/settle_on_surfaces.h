@@ -46,8 +46,9 @@ namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 // farther across the section than a point within `reach` of both surfaces
 // lies off it (about reach / sin of the angle between the normals, where
 // the surfaces meet at a small angle); a closed trace's last point becomes
-// its first again, moved in (u, v) by the whole periods it was unwrapped by. Absent when a point does not settle or its
-// gap is not a finite number (a trace gone wrong stays as it was traced).
+// its first again, moved in (u, v) by the whole periods it was unwrapped by.
+// Absent when a point does not settle or its gap is not a finite number (a
+// trace gone wrong stays as it was traced).
 [[nodiscard]] std::optional<std::vector<TraceState>> settled_trace(const Surface& a, const Surface& b,
                                                                    std::span<const TraceState> points, bool closed,
                                                                    double tolerance, double reach);
