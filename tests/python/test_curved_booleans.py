@@ -898,6 +898,17 @@ def _assert_moved_copy_answers(shift, common):
     pytest.param((0.3, 0.0, 3e-5), id="(0.3, 0, 3e-5)"),
     pytest.param((0.5, 0.0, 5e-8), id="(0.5, 0, 5e-8), 1e-7 of it out of the plane"),
     pytest.param((0.3, 3e-4, 3e-8), id="(0.3, 3e-4, 3e-8)"),
+    # Beside the turns the tori meet at about 1e-3 rad, where a trace point
+    # within the fit tolerance of both lies far farther off the section:
+    # settling it there was refused, and a loop fitted through the points
+    # as traced strayed to the side of the same loop from another seed and
+    # was kept twice.
+    pytest.param((0.1, 0.0, 1e-6), id="(0.1, 0, 1e-6)"),
+    pytest.param((0.3, 0.0, 3e-6), id="(0.3, 0, 3e-6)"),
+    pytest.param((0.001, 0.0, 1e-8), id="(0.001, 0, 1e-8)"),
+    pytest.param((0.05, 5e-5, 5e-7), id="(0.05, 5e-5, 5e-7)"),
+    pytest.param((0.1, 1e-4, 1e-8), id="(0.1, 1e-4, 1e-8)"),
+    pytest.param((0.2, 2e-4, 2e-8), id="(0.2, 2e-4, 2e-8)"),
 ])
 def test_a_torus_and_its_copy_moved_mostly_in_its_plane(shift):
     # Moved by a hundredth of its size or more, 1e-7 to 5e-4 of it out of the

@@ -28,7 +28,8 @@ constexpr double degenerate_length = 1e-9;
 // then measure as the exact curve would.
 constexpr double exact_fit_goal = 0.1;
 // How far (in fit tolerances) settling may move a trace point, whose gap on
-// the NURBS forms is within one.
+// the NURBS forms is within one: off both surfaces, so farther across the
+// section where they meet at a small angle.
 constexpr double settling_reach = 100.0;
 
 // Single period steps that `unwrapped` takes after its jump: one settles

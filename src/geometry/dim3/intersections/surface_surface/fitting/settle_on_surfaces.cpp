@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "geometry/dim3/intersections/surface_surface/fitting/second_derivatives.h"
@@ -132,6 +133,32 @@ std::optional<TraceState> settled_on_row(const Surface& a, const Surface& b, con
     return state;
 }
 
+namespace {
+
+// The sine of the angle between the normals of `a` and `b` at the state's
+// parameters; NaN where a normal vanishes.
+double normal_sine(const Surface& a, const Surface& b, const TraceState& state) {
+    const SurfaceDerivatives da = a.point_and_derivative_at(state.u_a, state.v_a);
+    const SurfaceDerivatives db = b.point_and_derivative_at(state.u_b, state.v_b);
+    const Vector3 na = cross(da.d_u, da.d_v);
+    const Vector3 nb = cross(db.d_u, db.d_v);
+    return cross(na, nb).length() / (na.length() * nb.length());
+}
+
+// Whether `settled` lies within `reach` (mm) of the trace point `from`
+// across the section, as a point within `reach` of both surfaces may lie:
+// where they meet at a small angle theta, such a point lies about
+// reach / sin(theta) off the section (two tori that nearly touch meet at
+// 1e-3 rad beside the touch, where a trace point 4e-10 mm off both lies
+// 3e-7 mm off the section).
+bool is_within_reach_across(const Surface& a, const Surface& b, const TraceState& settled, const Point3& from,
+                            double reach) {
+    const double moved = distance(settled.point, from);
+    return moved <= reach || moved * normal_sine(a, b, settled) <= reach;
+}
+
+}  // namespace
+
 Vector3 trace_heading(std::span<const TraceState> points, std::size_t i, bool closed) {
     const std::size_t n = points.size();
     if (i == 0 || i + 1 == n) {
@@ -156,8 +183,9 @@ std::optional<std::vector<TraceState>> settled_trace(const Surface& a, const Sur
         const Vector3 heading = trace_heading(points, i, closed);
         const double length = heading.length();
         if (!(length > 0.0)) return std::nullopt;
-        auto state = settled_on_surfaces(a, b, points[i], heading / length, tolerance, reach);
-        if (!state) return std::nullopt;
+        auto state = settled_on_surfaces(a, b, points[i], heading / length, tolerance,
+                                         std::numeric_limits<double>::infinity());
+        if (!state || !is_within_reach_across(a, b, *state, points[i].point, reach)) return std::nullopt;
         settled.push_back(*state);
     }
     if (closed) {

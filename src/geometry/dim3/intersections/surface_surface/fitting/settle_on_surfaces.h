@@ -42,10 +42,13 @@ namespace vorel::geometry::dim3::intersections::surface_surface::fitting {
 [[nodiscard]] Vector3 trace_heading(std::span<const TraceState> points, std::size_t i, bool closed);
 
 // Every point of a trace settled on both surfaces along its heading, within
-// `tolerance` (mm) and `reach` (mm) of where it was; a closed trace's last
-// point becomes its first again, moved in (u, v) by the whole periods it
-// was unwrapped by. Absent when a point does not settle or its gap is not a
-// finite number (a trace gone wrong stays as it was traced).
+// `tolerance` (mm), and within `reach` (mm) of where it was or moved no
+// farther across the section than a point within `reach` of both surfaces
+// lies off it (about reach / sin of the angle between the normals, where
+// the surfaces meet at a small angle); a closed trace's last point becomes
+// its first again, moved in (u, v) by the whole periods it was unwrapped by.
+// Absent when a point does not settle or its gap is not a finite number (a
+// trace gone wrong stays as it was traced).
 [[nodiscard]] std::optional<std::vector<TraceState>> settled_trace(const Surface& a, const Surface& b,
                                                                    std::span<const TraceState> points, bool closed,
                                                                    double tolerance, double reach);

@@ -536,6 +536,13 @@ TEST(IntersectSurfaces, FollowsEachTurnOfTheSectionsOfTwoToriThatNearlyTouch) {
         {"(0.1, 0, 1e-5)", {0.1, 0.0, 1e-5}},
         {"(0.05, 0, 5e-6)", {0.05, 0.0, 5e-6}},
         {"(0.2, 0, 2e-6)", {0.2, 0.0, 2e-6}},
+        // Beside the turns the tori meet at about 1e-3 rad: a trace point
+        // within the fit tolerance of both lies up to 3e-7 off the section,
+        // and a loop fitted through such points strayed 2e-4 to the side of
+        // the same loop traced from another seed, which was kept again.
+        {"(0.1, 0, 1e-6)", {0.1, 0.0, 1e-6}},
+        {"(0.001, 0, 1e-8)", {0.001, 0.0, 1e-8}},
+        {"(0.1, 1e-4, 1e-8)", {0.1, 1e-4, 1e-8}},
     };
     const PreparedSurface ring = prepared_over(torus, 0, 2 * pi, 0, 2 * pi);
     const IntersectionOptions options;

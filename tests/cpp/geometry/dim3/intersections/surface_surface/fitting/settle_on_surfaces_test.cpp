@@ -119,5 +119,47 @@ TEST(SettleOnSurfaces, ATraceWhoseGapIsNotANumberStaysAsTraced) {
     EXPECT_FALSE(settled_trace(torus, level, trace, false, 1e-12, 1e-6).has_value());
 }
 
+// The plane z = 0 and the plane through the x axis turned about it by
+// `angle` (rad) meet along the x axis. A trace point off the axis by `off`
+// along the first plane lies off the second by off sin(angle): where the
+// planes meet at a small angle, a point within the reach of both lies far
+// farther than the reach off the section (two tori that nearly touch meet
+// so beside the touch), and settles onto the axis as long as its distance
+// off both surfaces is within the reach.
+TEST(SettleOnSurfaces, ATraceSettlesAcrossTheSectionAsFarAsItsDistanceOffBothSurfacesAllows) {
+    const Plane flat{Frame{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    struct Row {
+        const char* name;
+        double angle;
+        double off;
+        bool settles;
+    };
+    const double reach = 1e-7;
+    const Row rows[] = {
+        {"1e-3 rad, 3e-10 off both, 3e-7 off the axis", 1e-3, 3e-7, true},
+        {"1e-5 rad, 8e-10 off both, 8e-5 off the axis", 1e-5, 8e-5, true},
+        {"1e-3 rad, 3e-7 off the second", 1e-3, 3e-4, false},
+        {"square, 3e-7 off the second", std::numbers::pi / 2, 3e-7, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double c = std::cos(row.angle);
+        const double s = std::sin(row.angle);
+        const Plane turned{Frame{{0, 0, 0}, {1, 0, 0}, {0, c, s}, {0, -s, c}}};
+        std::vector<TraceState> trace;
+        for (const double x : {0.1, 0.2, 0.3, 0.4})
+            trace.push_back({x, row.off, x, row.off * c, {x, row.off, 0.0}, 0.0});
+        const auto settled = settled_trace(flat, turned, trace, false, 1e-12, reach);
+        ASSERT_EQ(settled.has_value(), row.settles);
+        if (!settled) continue;
+        for (std::size_t i = 0; i < trace.size(); ++i) {
+            const Point3& p = (*settled)[i].point;
+            EXPECT_NEAR(p.x, trace[i].point.x, 1e-15);
+            EXPECT_NEAR(p.y, 0.0, 1e-12);
+            EXPECT_NEAR(p.z, 0.0, 1e-15);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorel::geometry::dim3::intersections::surface_surface::fitting
