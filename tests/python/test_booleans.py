@@ -696,6 +696,38 @@ def test_a_ball_with_its_pole_axis_turned_out_of_a_blocks_face_meshes_closed(rad
         assert 0 < inside * (volume - enclosed) <= area * sag, operation.__name__
 
 
+# More such balls, each refused before. The section was cut beside the near
+# pole, and the part leaving it took the u that the ball's chart gives every
+# point within the tolerance of the pole (u = 0) rather than its meridian:
+# its pcurve ran round the pole along the row, and the ball kept a sliver
+# face there ("no interior probe"). Or the part from the near pole past the
+# far one kept the chord of its meridian, extended past the far pole and out
+# of the ball's chart ("imprinting ... failed"). Each answer holds the cap's
+# exact volume, the two identities, meshes closed and reads back from STEP.
+@pytest.mark.parametrize("radius, cx, cy, azimuth, spin, plus, minus", [
+    (0.5873, 1.0034, 1.0891, 4.0898, 1.972, -7.89e-09, 2.09e-10),
+    (0.4621, 0.9685, 1.0479, 0.2086, -2.3961, -3.03e-10, -2.67e-09),
+    (0.7043, 0.9463, 1.0233, 6.1177, -0.3308, -4.3e-09, -1.93e-10),
+    (0.7031, 1.0403, 1.0095, 6.2724, -2.6127, 3.22e-09, 3e-10),
+])
+def test_a_ball_cut_beside_its_near_pole_answers_exactly(radius, cx, cy, azimuth, spin, plus, minus):
+    cap_height = radius - (plus + minus) / 2
+    cap = math.pi * cap_height**2 * (3 * radius - cap_height) / 3
+    ball = 4 * math.pi * radius**3 / 3
+    exact = {booleans.fuse: 8 + ball - cap, booleans.intersect: cap, booleans.cut: 8 - cap}
+    got = {}
+    for operation, volume in exact.items():
+        solid = operation(solids.block(2, 2, 2), tilted_ball(radius, cx, cy, azimuth, spin, plus, minus))
+        got[operation] = solid_properties(solid).amount
+        assert got[operation] == pytest.approx(volume, rel=1e-9), operation.__name__
+        enclosed = closed_mesh_volume(tessellate(solid))
+        assert enclosed == pytest.approx(volume, rel=MESH_VOLUME), operation.__name__
+        [back] = step_from_string(step_to_string(solid), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(volume, rel=1e-9), operation.__name__
+    assert got[booleans.fuse] + got[booleans.intersect] == pytest.approx(8 + ball, rel=1e-9)
+    assert got[booleans.cut] + got[booleans.intersect] == pytest.approx(8, rel=1e-9)
+
+
 def nearly_upright_ball(radius, cx, cy, height, tilt, azimuth, up, spin):
     """The ball of `radius` over (cx, cy) whose top lies `height` (mm) above
     block(1, 1, 1)'s top face: its pole axis is turned `tilt` (rad) from the

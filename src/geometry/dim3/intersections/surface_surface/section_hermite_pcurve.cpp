@@ -64,8 +64,12 @@ public:
         std::vector<Node> first;
         for (std::size_t k = 0; k <= first_pieces; ++k) {
             const double s = static_cast<double>(k) / static_cast<double>(first_pieces);
-            auto node = node_at(s);
-            if (!node && (k == 0 || k == first_pieces)) node = end_node_on_row(s);
+            const bool end = k == 0 || k == first_pieces;
+            // An end on a collapsed row within the tolerance has no chart
+            // derivatives worth the name: its u turns round the row's point
+            // over a stretch shorter than the tolerance.
+            auto node = end && trace_.is_end_on_row(fraction_at(s)) ? end_node_on_row(s) : node_at(s);
+            if (!node && end) node = end_node_on_row(s);
             if (!node) return false;
             first.push_back(*node);
         }
@@ -141,7 +145,7 @@ private:
         const double inward = s == 0.0 ? row_step : -row_step;
         const auto near = node_at(s + inward);
         const auto far = node_at(s + 2.0 * inward);
-        const auto uv = trace_.uv_at(fraction_at(s));
+        const auto uv = trace_.end_uv(fraction_at(s), fraction_at(1.0 - s));
         if (!near || !far || !uv) return std::nullopt;
         const double t = trace_.interval().at(NormalizedParam{fraction_at(s)}).value;
         const fitting::ChartJet jet{2.0 * near->jet.d - far->jet.d, 2.0 * near->jet.dd - far->jet.dd};

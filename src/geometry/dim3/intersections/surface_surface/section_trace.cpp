@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "geometry/dim2/axis2.h"
 #include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim3/intersections/analytic/plane_pcurve.h"
 #include "geometry/dim3/intersections/surface_surface/section_hermite_pcurve.h"
@@ -84,6 +85,25 @@ double continued_u(double u, double previous, double period, double& shift) {
     return h;
 }
 
+// Whether both ends of the (u, v) line lie within the surface's ranges in
+// the directions that do not wrap, to the parameter tolerance. A chord
+// along a ball's meridian extended past a pole still follows the section in
+// space (v past the pole names the meridian half a turn round), but leaves
+// the chart the ball's faces are bounded in.
+bool keeps_to_domain(const dim2::TrimmedCurve2& line, const Surface& surface) {
+    const SurfaceDomain domain = surface.domain();
+    const SurfacePeriodicity periodicity = surface.periodicity();
+    const auto within = [](const Interval& range, double x) {
+        return range.min() - tolerance::parameter <= x && x <= range.max() + tolerance::parameter;
+    };
+    for (const double s : {0.0, 1.0}) {
+        const Point2 uv = line.point_at(s);
+        if (!periodicity.period_u() && !within(domain.u, uv.x)) return false;
+        if (!periodicity.period_v() && !within(domain.v, uv.y)) return false;
+    }
+    return true;
+}
+
 const Frame* plane_frame(const Surface& surface) {
     const Plane* plane = surface.get_if<Plane>();
     return plane != nullptr ? &plane->frame : nullptr;
@@ -159,6 +179,34 @@ std::optional<double> SectionTrace::u_into_row(double f) const {
     double shift = 0.0;
     const double far_u = u_period_ ? continued_u(far->x, near->x, *u_period_, shift) : far->x;
     return 2.0 * near->x - far_u;
+}
+
+bool SectionTrace::is_end_on_row(double f) const {
+    if (!u_period_) return false;
+    const auto uv = surface_.param_at(curve_point_at(f));
+    return uv && surface_.is_degenerate_at(uv->x, uv->y);
+}
+
+std::expected<Point2, NurbsError> SectionTrace::end_uv(double f, double toward) const {
+    auto uv = uv_at(f);
+    if (!uv || !is_end_on_row(f)) return uv;
+    // The way in, straight from two points inside the part (period-matched
+    // to the trace), as `u_into_row` takes it at the ends of the whole range.
+    const double step = row_step * (toward - f);
+    const auto near = uv_at(f + step);
+    const auto far = uv_at(f + 2.0 * step);
+    if (!near || !far || is_end_on_row(f + step)) return uv;
+    uv->x = 2.0 * near->x - far->x;
+    const Point3 end = curve_point_at(f);
+    double nearest = infinity;
+    for (const double row : surface_.degenerate_rows(dim2::Axis2::V)) {
+        const double gap = distance(surface_.point_at(uv->x, row), end);
+        if (gap < nearest) {
+            nearest = gap;
+            uv->y = row;
+        }
+    }
+    return uv;
 }
 
 Point3 SectionTrace::curve_point_at(double f) const { return curve_.point_at(interval_.at(NormalizedParam{f}).value); }
@@ -239,7 +287,9 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::pcurve_over(const Interse
             // The chord through the quarter points, extended to the ends.
             const Vector2 half = (*q3 - *q1) / 2.0;
             dim2::TrimmedCurve2 line = uv_line(*q1 - half, *q3 + half);
-            if (!strays_beyond(line, from, to, options.linear_tolerance)) return SectionPcurve{std::move(line), {}};
+            if (keeps_to_domain(line, surface_) && !strays_beyond(line, from, to, options.linear_tolerance)) {
+                return SectionPcurve{std::move(line), {}};
+            }
         }
         return fitted_pcurve(options, from, to, fit_degree);
     }();
@@ -302,7 +352,8 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::fitted_pcurve(const Inter
         fractions.push_back(static_cast<double>(i) / static_cast<double>(first_fit_samples - 1));
     }
     for (const double s : fractions) {
-        auto uv = uv_at(from + (to - from) * s);
+        const double f = from + (to - from) * s;
+        auto uv = s == 0.0 ? end_uv(from, to) : s == 1.0 ? end_uv(to, from) : uv_at(f);
         if (!uv) return std::unexpected(uv.error());
         uvs.push_back(*uv);
     }

@@ -59,6 +59,20 @@ public:
     // `Surface::param_at`.
     [[nodiscard]] std::expected<Point2, NurbsError> uv_at(double f) const;
 
+    // Whether the curve point at fraction `f` lies on a collapsed row of a
+    // surface that wraps in u within the tolerance of its point, where
+    // `Surface::param_at` names it with u = 0 whatever way the curve passes
+    // (a section cut where it passes a ball's pole).
+    [[nodiscard]] bool is_end_on_row(double f) const;
+
+    // The (u, v) of the end at fraction `f` of the part that runs from it
+    // to the fraction `toward`. An end on a collapsed row (`is_end_on_row`)
+    // lies on the row itself, with the u of the part's way into it, as the
+    // end of a curve through the row's point does: the parts on either side
+    // of a cut beside a pole then both end on the pole, along their own
+    // meridians. Elsewhere `uv_at(f)`. Errors: those of `uv_at`.
+    [[nodiscard]] std::expected<Point2, NurbsError> end_uv(double f, double toward) const;
+
     // The largest 3D distance (mm) between the surface image of `pcurve`
     // (walked by its normalised parameter) and the curve over the fractions
     // [from, to], at 133 even samples; +infinity when a distance is not

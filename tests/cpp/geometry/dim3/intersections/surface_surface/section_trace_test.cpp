@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "geometry/dim3/curve_fixtures.h"
 
@@ -346,6 +347,71 @@ TEST(SectionTrace, SectionsPassingAPoleWithinTheParameterToleranceKeepSpansWider
         // never off it.
         EXPECT_TRUE(std::isfinite(*fitted->deviation));
         EXPECT_LE(largest_distance_off_plane(sphere, fitted->pcurve, circle, {0.25, 0.75}), options.linear_tolerance);
+    }
+}
+
+// The plane z = 0 nearly through the polar axis of a ball about the origin,
+// its poles `plus` and `minus` (mm) above the plane, one within the
+// tolerance and the other beyond: the pole axis runs along `azimuth` (rad
+// from x) and the frame is spun by `spin` about it. The circle starts on x,
+// as the section of a block's top face does, and is cut where it passes the
+// near pole. Each part's pcurve stays in the ball's chart and on the plane;
+// at the cut it ends on the pole's row, along the meridian of its way in
+// (the chart names the points within the tolerance of the pole with u = 0,
+// which sent the part leaving the pole round it along the row), and a part
+// that passes the far pole near its end turns there rather than running
+// out of the chart along its meridian's chord.
+TEST(SectionTrace, PartsCutBesideAPoleEndOnItAlongTheirWayIn) {
+    struct Row {
+        double radius;
+        double cx;
+        double cy;
+        double azimuth;
+        double spin;
+        double plus;
+        double minus;
+    };
+    const Row rows[] = {
+        {0.5873, 1.0034, 1.0891, 4.0898, 1.972, -7.89e-09, 2.09e-10},
+        {0.4621, 0.9685, 1.0479, 0.2086, -2.3961, -3.03e-10, -2.67e-09},
+        {0.7043, 0.9463, 1.0233, 6.1177, -0.3308, -4.3e-09, -1.93e-10},
+        {0.7031, 1.0403, 1.0095, 6.2724, -2.6127, 3.22e-09, 3e-10},
+    };
+    const IntersectionOptions options;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "radius " << row.radius << ", poles " << row.plus << " and " << row.minus);
+        const double rise = (row.plus - row.minus) / (2.0 * row.radius);
+        const double run = std::sqrt(1.0 - rise * rise);
+        const Vector3 axis{run * std::cos(row.azimuth), run * std::sin(row.azimuth), rise};
+        const Vector3 across{-std::sin(row.azimuth), std::cos(row.azimuth), 0.0};
+        const Vector3 x = std::cos(row.spin) * across + std::sin(row.spin) * cross(axis, across);
+        const Frame frame = Frame::from_xz({row.cx, row.cy, 2.0 + (row.plus + row.minus) / 2.0}, x, axis);
+        const Surface sphere = Sphere{frame, row.radius};
+        const double height = frame.origin.z - 2.0;
+        const Circle circle{Plane{Frame::from_xz({row.cx, row.cy, 2.0}, Vector3{1, 0, 0}, Vector3{0, 0, 1})},
+                            std::sqrt(row.radius * row.radius - height * height)};
+        // The near pole, and the fraction of the circle nearest to it.
+        const double side = std::fabs(row.plus) < std::fabs(row.minus) ? 1.0 : -1.0;
+        const Point3 pole = frame.origin + (side * row.radius) * axis;
+        const double cut = std::fmod(std::atan2(pole.y - row.cy, pole.x - row.cx) + 2.0 * pi, 2.0 * pi) / (2.0 * pi);
+        const SectionTrace trace = built(circle, sphere, 0.0, 2.0 * pi);
+        for (const auto& [from, to] : {std::pair{0.0, cut}, std::pair{cut, 1.0}}) {
+            const auto part = trace.pcurve_over(options, from, to);
+            ASSERT_TRUE(part.has_value());
+            EXPECT_LE(largest_distance_off_plane(sphere, part->pcurve, circle, {0.0, 1.0}), options.linear_tolerance);
+            for (int i = 0; i <= 1000; ++i) {
+                ASSERT_LE(std::fabs(part->pcurve.point_at(i / 1000.0).y), pi / 2.0 + 1e-12) << "at " << i / 1000.0;
+            }
+            // The end at the cut, and the meridian that the part runs along
+            // next to it, a thousandth of the part inside.
+            const bool cut_at_start = from == cut;
+            const Point2 end = part->pcurve.point_at(cut_at_start ? 0.0 : 1.0);
+            const double inside = cut_at_start ? from + 1e-3 * (to - from) : to - 1e-3 * (to - from);
+            const Vector3 beside = circle.point_at(2.0 * pi * inside) - frame.origin;
+            const double meridian = std::atan2(dot(beside, frame.y_dir), dot(beside, frame.x_dir));
+            EXPECT_NEAR(end.y, side * pi / 2.0, 1e-12);
+            EXPECT_NEAR(std::remainder(end.x - meridian, 2.0 * pi), 0.0, 1e-3);
+        }
     }
 }
 
