@@ -94,12 +94,12 @@ bool meets_chain(Point2 p, Point2 q, const PlaneLoop& chain, double period) {
 // fraction of the row's stretch apart (as `align_pole_ends` lays them).
 constexpr double row_run_spacing = 1e-3;
 
-// The loop with each run of its points on the row `row` (a stretch along a
-// pole row, with the points of a run that passes the pole between its
-// ends) laid from in line with the point before the run to in line with
-// the point after it, in the loop's order: the first where the loop
-// arrives, the last where it leaves, and those between close after the
-// first. Laid for the loop that bounds a hole, such a run lies at its
+// The loop with each run of two or more of its points on the row `row` (a
+// stretch along a pole row, with the points of a run that passes the pole
+// between its ends) laid from in line with the point before the run to in
+// line with the point after it, in the loop's order: the first where the
+// loop arrives, the last where it leaves, and those between close after
+// the first. Laid for the loop that bounds a hole, such a run lies at its
 // points' own places round the pole, within the turn that the hole takes;
 // the region beside it takes the rest of the turn, and its row stretch
 // must hold the run's points (they are vertices of edges that the next
@@ -117,6 +117,8 @@ PlaneLoop relaid_row_runs(const PlaneLoop& loop, PinnedPoints& pinned, double ro
         if (!on_row(loop[first])) continue;
         std::size_t count = 0;
         while (on_row(loop[(first + count) % n])) ++count;
+        // A lone point on the row is no stretch of it.
+        if (count < 2) continue;
         const Point2 before = loop[(first + n - 1) % n];
         const Point2 after = loop[(first + count) % n];
         const double step = (after.x - before.x) * row_run_spacing;
