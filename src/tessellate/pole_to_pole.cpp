@@ -90,6 +90,61 @@ bool meets_chain(Point2 p, Point2 q, const PlaneLoop& chain, double period) {
     return false;
 }
 
+// Points of a run laid along a pole row next to each other lie this
+// fraction of the row's stretch apart (as `align_pole_ends` lays them).
+constexpr double row_run_spacing = 1e-3;
+
+// The loop with each run of two or more of its points on the row `row` (a
+// stretch along a pole row, with the points of a run that passes the pole
+// between its ends) laid from in line with the point before the run to in
+// line with the point after it, in the loop's order: the first where the
+// loop arrives, the last where it leaves, and those between close after
+// the first. Laid for the loop that bounds a hole, such a run lies at its
+// points' own places round the pole, within the turn that the hole takes;
+// the region beside it takes the rest of the turn, and its row stretch
+// must hold the run's points (they are vertices of edges that the next
+// face meshes) in that order. Moved points keep their pinned surface
+// points, chords and bridges.
+PlaneLoop relaid_row_runs(const PlaneLoop& loop, PinnedPoints& pinned, double row) {
+    const std::size_t n = loop.size();
+    const auto on_row = [&](Point2 p) { return p.y == row; };
+    const auto first_off = std::ranges::find_if(loop, [&](Point2 p) { return !on_row(p); });
+    if (first_off == loop.end()) return loop;
+    const auto start = static_cast<std::size_t>(first_off - loop.begin());
+    PlaneLoop laid = loop;
+    for (std::size_t k = 1; k <= n; ++k) {
+        const std::size_t first = (start + k) % n;
+        if (!on_row(loop[first])) continue;
+        std::size_t count = 0;
+        while (on_row(loop[(first + count) % n])) ++count;
+        // A lone point on the row is no stretch of it.
+        if (count < 2) continue;
+        const Point2 before = loop[(first + n - 1) % n];
+        const Point2 after = loop[(first + count) % n];
+        const double step = (after.x - before.x) * row_run_spacing;
+        for (std::size_t r = 0; r < count; ++r) {
+            const double along = r + 1 == count ? after.x : before.x + step * static_cast<double>(r);
+            laid[(first + r) % n] = {along, row};
+        }
+        k += count;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t next = (i + 1) % n;
+        if (laid[i] != loop[i]) {
+            if (const geometry::Point3* found = pinned.find(loop[i])) {
+                const geometry::Point3 point = *found;
+                pinned.pin(laid[i], point);
+            }
+        }
+        if (laid[i] == loop[i] && laid[next] == loop[next]) continue;
+        if (pinned.is_chord(loop[i], loop[next])) {
+            pinned.pin_chord(laid[i], laid[next], pinned.is_curved_chord(loop[i], loop[next]));
+        }
+        if (pinned.is_bridge(loop[i], loop[next])) pinned.note_bridge(laid[i], laid[next]);
+    }
+    return laid;
+}
+
 }  // namespace
 
 std::optional<PlaneLoop> pole_to_pole_outer(const PlaneLoop& given, PinnedPoints& pinned, double period) {
@@ -107,6 +162,7 @@ std::optional<PlaneLoop> pole_to_pole_outer(const PlaneLoop& given, PinnedPoints
     chains[lower] = moved_hole(chains[lower], pinned, 0, period);
     PlaneLoop outer = chains[0];
     outer.insert(outer.end(), chains[1].begin(), chains[1].end());
+    for (const std::size_t stretch : stretches) outer = relaid_row_runs(outer, pinned, hole[stretch].y);
     return outer;
 }
 

@@ -845,35 +845,42 @@ def test_the_volume_beyond_two_planes_matches_a_quarter_ball_and_caps():
 
 # Balls whose pole axis runs along block(2, 2, 2)'s edge y = 0, z = 2 (or,
 # the axes turned round, along its edge z = 0, x = 2), the centre moved by
-# (dy, dz) off the edge (radius, dy, dz, turns of the axes, whether the
-# fuse's mesh is checked). Moved off both faces, the ball's sections with
-# them cross on the edge next to the poles, at a right angle; in the ball's
-# chart they leave that point almost along each other round the pole, and
-# each section was cut 1e-8 mm from it where their pcurves seemed to share
-# a stretch ("span ... has 1 first-side and 2 second-side boundary edges").
-# With the axis in one face, that face cuts the ball along the meridians
-# through its poles, one of them only from the poles to the edge; the other
-# meridian's ends took the edge's points as theirs, half a turn round the
-# pole in the chart, and its pcurve swung onto the opposite meridian
-# ("imprinting ... failed"). The fuse of a ball moved off both faces still
-# meshes open along the sections by the poles.
-@pytest.mark.parametrize("radius, dy, dz, turns, fuse_meshes", [
-    (0.3, 1e-7, 1e-7, 0, False),
-    (0.3, -1e-7, -1e-7, 0, False),
-    (0.3, 7.07e-9, 7.07e-9, 0, False),
-    (0.7, 2.1e-7, 2.1e-7, 0, False),
-    (0.7, -4.9e-7, -4.9e-7, 0, False),
-    (0.3, 1e-7, 1e-7, 1, False),
-    (0.7, -7.07e-7, -7.07e-7, 1, False),
-    (0.3, 7.07e-8, 7.07e-8, 2, False),
-    (0.3, 1e-7, 0, 0, True),
-    (0.3, 0, -1e-7, 0, True),
-    (0.3, 1e-8, 0, 0, True),
-    (0.7, 0, -3e-7, 0, True),
-    (0.7, 3e-7, 0, 1, True),
-    (0.3, 0, -1e-7, 2, True),
+# (dy, dz) off the edge (radius, dy, dz, turns of the axes). Moved off both
+# faces, the ball's sections with them cross on the edge next to the poles,
+# at a right angle; in the ball's chart they leave that point almost along
+# each other round the pole, and each section was cut 1e-8 mm from it where
+# their pcurves seemed to share a stretch ("span ... has 1 first-side and 2
+# second-side boundary edges"). With the axis in one face, that face cuts
+# the ball along the meridians through its poles, one of them only from the
+# poles to the edge; the other meridian's ends took the edge's points as
+# theirs, half a turn round the pole in the chart, and its pcurve swung onto
+# the opposite meridian ("imprinting ... failed"). Where the sections pass
+# a pole, the ball's face of the fuse (centre at (1, d, 2 + d) or
+# (1, -d, 2 - d)) or of the cut and the common (at (1, d, 2 - d)) has
+# vertices of its edges within d of the pole; they were laid along the
+# pole's row within the turn of the region beside the face, and the face's
+# own region crossed them there, so it meshed open.
+@pytest.mark.parametrize("radius, dy, dz, turns", [
+    (0.3, 1e-7, 1e-7, 0),
+    (0.3, -1e-7, -1e-7, 0),
+    (0.3, 7.07e-9, 7.07e-9, 0),
+    (0.7, 2.1e-7, 2.1e-7, 0),
+    (0.7, -4.9e-7, -4.9e-7, 0),
+    (0.3, 1e-7, 1e-7, 1),
+    (0.7, -7.07e-7, -7.07e-7, 1),
+    (0.3, 7.07e-8, 7.07e-8, 2),
+    (0.3, 1e-7, 0, 0),
+    (0.3, 0, -1e-7, 0),
+    (0.3, 1e-8, 0, 0),
+    (0.7, 0, -3e-7, 0),
+    (0.7, 3e-7, 0, 1),
+    (0.3, 0, -1e-7, 2),
+    (0.3, 1e-7, -1e-7, 0),
+    (0.3, 1e-8, -1e-8, 0),
+    (0.7, 1e-6, -1e-6, 1),
+    (0.3, 7.07e-7, -7.07e-7, 2),
 ])
-def test_a_ball_with_its_pole_axis_along_a_blocks_edge(radius, dy, dz, turns, fuse_meshes):
+def test_a_ball_with_its_pole_axis_along_a_blocks_edge(radius, dy, dz, turns):
     def turned(v):
         for _ in range(turns):
             v = (v[2], v[0], v[1])
@@ -892,8 +899,9 @@ def test_a_ball_with_its_pole_axis_along_a_blocks_edge(radius, dy, dz, turns, fu
         back = step_from_string(step_to_string(solid), strict=True)
         assert len(back.solids) == 1
         assert solid_properties(back.solids[0]).amount == pytest.approx(volume, rel=1e-9)
-        if operation is not booleans.fuse or fuse_meshes:
-            assert closed_mesh_volume(tessellate(solid)) is not None, operation.__name__
+        mesh = tessellate(solid)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=MESH_VOLUME), operation.__name__
 
 
 def turned_about(v, axis, angle):
@@ -945,9 +953,37 @@ def test_a_ball_with_its_pole_axis_turned_off_a_blocks_edge(radius, dy, dz, turn
         solid = operation(solids.block(2, 2, 2), solids.sphere(radius, frame))
         volumes[operation] = solid_properties(solid).amount
         assert volumes[operation] == pytest.approx(volume, abs=1e-10 * ball), operation.__name__
-        assert closed_mesh_volume(tessellate(solid)) is not None, operation.__name__
+        mesh = tessellate(solid)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=MESH_VOLUME), operation.__name__
         back = step_from_string(step_to_string(solid), strict=True)
         assert len(back.solids) == 1
         assert solid_properties(back.solids[0]).amount == pytest.approx(volume, abs=1e-10 * ball)
     assert volumes[booleans.fuse] + volumes[booleans.intersect] == pytest.approx(8 + ball, abs=1e-10 * ball)
     assert volumes[booleans.cut] + volumes[booleans.intersect] == pytest.approx(8, abs=1e-10 * ball)
+
+
+# Balls centred `inset` (mm) inside both sides at an edge x = 0 of
+# block(2, 2, 2), their poles along the edge (along y): the sections by the
+# two sides pass both poles inside the block, and the ball's face of the
+# common part and of the cut holds both poles with vertices of its edges
+# within 1.2e-8 mm of each. It meshed open beside the poles, as the balls
+# above did.
+@pytest.mark.parametrize("radius, y, inset, z_side", [
+    pytest.param(0.695, 1.008, 8.4e-9, 0.0, id="radius 0.695 at z = 0, 8.4e-9 in"),
+    pytest.param(0.698, 0.94, 7.8e-9, 0.0, id="radius 0.698 at z = 0, 7.8e-9 in"),
+    pytest.param(0.871, 0.984, 8e-9, 2.0, id="radius 0.871 at z = 2, 8e-9 in"),
+    pytest.param(0.655, 0.917, 8.8e-9, 2.0, id="radius 0.655 at z = 2, 8.8e-9 in"),
+])
+def test_a_ball_inside_a_blocks_edge_with_its_poles_along_it_meshes_closed(radius, y, inset, z_side):
+    centre = (inset, y, z_side + inset if z_side == 0.0 else z_side - inset)
+    inside = ball_in_box(centre, radius, (0, 0, 0), (2, 2, 2))
+    ball = 4 * math.pi * radius**3 / 3
+    frame = Frame(Point(*centre), Vector(0, 0, 1), Vector(1, 0, 0))
+    exact = {booleans.fuse: 8 + ball - inside, booleans.cut: 8 - inside, booleans.intersect: inside}
+    for operation, volume in exact.items():
+        solid = operation(solids.block(2, 2, 2), solids.sphere(radius, frame))
+        assert solid_properties(solid).amount == pytest.approx(volume, rel=1e-9), operation.__name__
+        mesh = tessellate(solid)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=MESH_VOLUME), operation.__name__

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -53,6 +54,17 @@ PinnedPoints pinned_loop(const PlaneLoop& loop) {
 const PlaneLoop half{{pi, pi / 2.0},        {pi, 0.5},        {pi, -0.5},      {pi, -pi / 2.0},
                      {2.0 * pi, -pi / 2.0}, {2.0 * pi, -0.5}, {2.0 * pi, 0.5}, {2.0 * pi, pi / 2.0}};
 
+// Whether two sides of the loop meet anywhere but at a shared end.
+bool crosses_itself(const PlaneLoop& loop) {
+    const std::size_t n = loop.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (segments_intersect_strict(loop[i], loop[(i + 1) % n], loop[j], loop[(j + 1) % n])) return true;
+        }
+    }
+    return false;
+}
+
 TEST(PoleToPoleOuter, TheLoopsChainOfLowerUMovesAPeriodOverToCloseTheRest) {
     PinnedPoints pinned = pinned_loop(half);
     const auto outer = pole_to_pole_outer(half, pinned, 2.0 * pi);
@@ -70,6 +82,67 @@ TEST(PoleToPoleOuter, TheLoopsChainOfLowerUMovesAPeriodOverToCloseTheRest) {
         EXPECT_EQ(*pinned.find(p), pinned_point(before));
     }
     EXPECT_TRUE(pinned.is_curved_chord({3.0 * pi, 0.5}, {3.0 * pi, -0.5}));
+}
+
+// A quarter ball's rest as the inner loop of the quarter u in [3 pi / 2,
+// 2 pi] that holds both poles, its sections passing the upper pole 1e-7
+// off: there the loop has three vertices of its edges within 1e-7 of the
+// pole, laid along the upper row at their own places round it within the
+// turn the loop takes (u from pi / 2 to pi), the last again in line with
+// the way down. The bottom section runs through its pole.
+constexpr double top = pi / 2.0;
+const PlaneLoop passing{{pi / 2.0, top},  {0.75 * pi, top}, {pi, top},   {1.5 * pi, top}, {1.5 * pi, 0.5},
+                        {1.5 * pi, -0.5}, {1.5 * pi, -top}, {0.0, -top}, {0.0, -0.5},     {0.0, 0.5}};
+
+TEST(PoleToPoleOuter, ARunOfVerticesPassingAPoleLiesAlongTheRestsOwnRowStretch) {
+    PinnedPoints pinned;
+    // The vertices beside the pole, each its own model point.
+    const auto near_pole = [](double u) { return ball.point_at(u, top - 1e-7); };
+    const std::vector<Point3> run{near_pole(pi / 2.0), near_pole(0.75 * pi), near_pole(pi)};
+    for (std::size_t k = 0; k < 3; ++k) pinned.pin(passing[k], run[k]);
+    pinned.pin(passing[3], run[2]);
+    for (std::size_t k = 4; k < passing.size(); ++k) pinned.pin(passing[k], pinned_point(passing[k]));
+    for (std::size_t k = 0; k < passing.size(); ++k) {
+        const Point2 p = passing[k];
+        const Point2 q = passing[(k + 1) % passing.size()];
+        if (k == 2 || k == 6) {
+            pinned.note_collapsed(p, q, *pinned.find(p));
+        } else {
+            pinned.pin_chord(p, q, true);
+        }
+    }
+    const auto outer = pole_to_pole_outer(passing, pinned, 2.0 * pi);
+    ASSERT_TRUE(outer.has_value());
+    // The rest of the period, u from 3 pi / 2 to 2 pi: its upper row runs
+    // back from 2 pi to 3 pi / 2 through the three vertices in the loop's
+    // order, so the loop is simple and keeps every vertex.
+    EXPECT_FALSE(crosses_itself(*outer));
+    EXPECT_NEAR(std::fabs(signed_area(*outer)), pi * pi / 2.0, 1e-12);
+    EXPECT_LT(signed_area(*outer) * signed_area(passing), 0.0);
+    // Round the loop from the way up at 2 pi: the three vertices, then the
+    // last again where the loop goes down at 3 pi / 2.
+    const std::size_t n = outer->size();
+    std::size_t at = 0;
+    while (at < n && !((*outer)[at].y == top && (*outer)[(at + n - 1) % n].y != top)) ++at;
+    ASSERT_LT(at, n);
+    std::vector<Point2> ordered;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Point2 p = (*outer)[(at + k) % n];
+        if (p.y == top) ordered.push_back(p);
+    }
+    ASSERT_EQ(ordered.size(), 4U);
+    EXPECT_EQ(ordered.front().x, 2.0 * pi);
+    EXPECT_EQ(ordered.back().x, 1.5 * pi);
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (k > 0) {
+            EXPECT_LT(ordered[k].x, ordered[k - 1].x);
+        }
+        ASSERT_NE(pinned.find(ordered[k]), nullptr);
+        EXPECT_EQ(*pinned.find(ordered[k]), run[std::min<std::size_t>(k, 2)]);
+    }
+    // The chords between the vertices stay the edges' chords.
+    EXPECT_TRUE(pinned.is_curved_chord(ordered[0], ordered[1]));
+    EXPECT_TRUE(pinned.is_curved_chord(ordered[1], ordered[2]));
 }
 
 TEST(PoleToPoleOuter, LoopsThatDoNotRunFromPoleToPoleStay) {
@@ -99,17 +172,6 @@ TEST(PoleToPoleOuter, LoopsThatDoNotRunFromPoleToPoleStay) {
 // down the meridian u = pi / 2 and back along the equator.
 const PlaneLoop eighth{{0.0, 0.0},      {0.0, 0.8},      {0.0, pi / 2.0}, {pi / 2.0, pi / 2.0},
                        {pi / 2.0, 0.8}, {pi / 2.0, 0.0}, {0.8, 0.0}};
-
-// Whether two sides of the loop meet anywhere but at a shared end.
-bool crosses_itself(const PlaneLoop& loop) {
-    const std::size_t n = loop.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = i + 1; j < n; ++j) {
-            if (segments_intersect_strict(loop[i], loop[(i + 1) % n], loop[j], loop[(j + 1) % n])) return true;
-        }
-    }
-    return false;
-}
 
 TEST(OnePoleOuter, ALoopThroughOnePoleOpensIntoALoopCappingTheOther) {
     PinnedPoints pinned = pinned_loop(eighth);
