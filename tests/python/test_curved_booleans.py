@@ -909,6 +909,13 @@ def _assert_moved_copy_answers(shift, common):
     pytest.param((0.05, 5e-5, 5e-7), id="(0.05, 5e-5, 5e-7)"),
     pytest.param((0.1, 1e-4, 1e-8), id="(0.1, 1e-4, 1e-8)"),
     pytest.param((0.2, 2e-4, 2e-8), id="(0.2, 2e-4, 2e-8)"),
+    # Lifted by the square of the move over twice r, a loop grazes the top
+    # circle of the torus (where its patches meet) within 1e-12 of it over
+    # some 3e-3 rad, where that edge's polynomial stays within its error
+    # bound: its root search ran past its budget and left no seed at all.
+    pytest.param((0.001, 0.0, 1e-6), id="(0.001, 0, 1e-6), grazing a patch edge"),
+    pytest.param((0.002, 1e-6, 4e-6), id="(0.002, 1e-6, 4e-6), grazing a patch edge"),
+    pytest.param((0.0006, 0.0008, 1e-6), id="(0.0006, 0.0008, 1e-6), grazing a patch edge"),
 ])
 def test_a_torus_and_its_copy_moved_mostly_in_its_plane(shift):
     # Moved by a hundredth of its size or more, 1e-7 to 5e-4 of it out of the

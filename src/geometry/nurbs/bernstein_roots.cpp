@@ -1,5 +1,6 @@
 #include "geometry/nurbs/bernstein_roots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -56,11 +57,17 @@ std::optional<double> monotone_root(const std::vector<double>& c, double margin)
     return std::nullopt;
 }
 
-}  // namespace
+bool is_flat(const std::vector<double>& c, double margin) {
+    return std::ranges::all_of(c, [&](double value) { return std::fabs(value) <= margin; });
+}
 
-std::optional<std::vector<double>> bernstein_roots(std::span<const double> coefficients, double margin,
-                                                   std::size_t budget) {
+// The roots of `bernstein_roots`; with `through_flats`, runs of pieces zero
+// within the margin give their middles instead of being split.
+std::optional<std::vector<double>> roots_of(std::span<const double> coefficients, double margin, std::size_t budget,
+                                            bool through_flats) {
     std::vector<double> roots;
+    // The runs of flat pieces side by side, as their ends.
+    std::vector<std::pair<double, double>> flats;
     std::vector<Piece> stack{Piece{{coefficients.begin(), coefficients.end()}, 0.0, 1.0, 0}};
     std::size_t visits = 0;
     // The end of the last undecided piece at the depth limit.
@@ -72,6 +79,15 @@ std::optional<std::vector<double>> bernstein_roots(std::span<const double> coeff
         const std::vector<double>& c = piece.coefficients;
         if (bernstein_sign(c, margin) != 0) continue;
         const double width = piece.hi - piece.lo;
+        if (through_flats && is_flat(c, margin)) {
+            // Pieces come off the stack in increasing order.
+            if (!flats.empty() && flats.back().second == piece.lo) {
+                flats.back().second = piece.hi;
+            } else {
+                flats.emplace_back(piece.lo, piece.hi);
+            }
+            continue;
+        }
         // A difference of two coefficients errs by up to twice their bound.
         if (c.size() > 1 && bernstein_sign(differences(c), 2.0 * margin) != 0) {
             if (const auto root = monotone_root(c, margin)) roots.push_back(piece.lo + *root * width);
@@ -90,7 +106,22 @@ std::optional<std::vector<double>> bernstein_roots(std::span<const double> coeff
         stack.push_back({std::move(high), mid, piece.hi, piece.depth + 1});
         stack.push_back({std::move(low), piece.lo, mid, piece.depth + 1});
     }
+    if (flats.empty()) return roots;
+    for (const auto& [lo, hi] : flats) roots.push_back(0.5 * (lo + hi));
+    std::ranges::sort(roots);
     return roots;
+}
+
+}  // namespace
+
+std::optional<std::vector<double>> bernstein_roots(std::span<const double> coefficients, double margin,
+                                                   std::size_t budget) {
+    return roots_of(coefficients, margin, budget, false);
+}
+
+std::optional<std::vector<double>> bernstein_roots_through_flats(std::span<const double> coefficients, double margin,
+                                                                 std::size_t budget) {
+    return roots_of(coefficients, margin, budget, true);
 }
 
 }  // namespace vorel::geometry::nurbs

@@ -20,4 +20,15 @@ namespace vorel::geometry::nurbs {
 [[nodiscard]] std::optional<std::vector<double>> bernstein_roots(std::span<const double> coefficients, double margin,
                                                                  std::size_t budget);
 
+// The roots as `bernstein_roots` finds them, except that a piece whose
+// coefficients all lie within `margin` of zero (the polynomial is zero
+// within its error over the whole piece) is not split further: each run of
+// such pieces side by side gives one root, its middle. A polynomial that
+// stays within its error of zero over a short stretch (a curve crossing
+// the interval's line at a grazing angle) so costs a few pieces instead
+// of running past the budget. Roots come in increasing order and may
+// repeat; none when more than `budget` pieces are visited.
+[[nodiscard]] std::optional<std::vector<double>> bernstein_roots_through_flats(std::span<const double> coefficients,
+                                                                               double margin, std::size_t budget);
+
 }  // namespace vorel::geometry::nurbs

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -57,6 +58,34 @@ TEST(BernsteinRoots, GivesADoubleRootAndRefusesAZeroPolynomial) {
     for (const double r : *twice) EXPECT_NEAR(r, 0.4, 1e-7);
     // Zero within the margin everywhere: no piece is ever decided.
     EXPECT_FALSE(bernstein_roots(std::vector<double>{1e-13, -1e-13, 1e-13}, 1e-12, 512).has_value());
+}
+
+// (7e-7 - s^2)(s - 0.7): within the margin 1e-6 of zero over s < 1.7e-3 or
+// so, where its root 8.4e-4 crosses zero at a grazing slope, and a plain
+// root at 0.7. The plain search splits the flat stretch down to its depth
+// limit and runs past the budget; through flats, the stretch gives a root or
+// two inside it (where the value lies within the margin: its middle, and
+// where a piece at its end stays undecided) and the plain root stays. A polynomial zero within the margin everywhere
+// gives the middle.
+TEST(BernsteinRoots, GivesOneRootPerStretchWithinTheMargin) {
+    const double margin = 1e-6;
+    BernsteinPatch grazing = BernsteinPatch{2, 0, {7e-7, 7e-7, 7e-7 - 1.0}} * BernsteinPatch{1, 0, {-0.7, 0.3}};
+    const std::vector<double> coefficients = grazing.edge(SquareEdge::T0);
+    EXPECT_FALSE(bernstein_roots(coefficients, margin, 512).has_value());
+    const auto found = bernstein_roots_through_flats(coefficients, margin, 512);
+    ASSERT_TRUE(found.has_value());
+    ASSERT_GE(found->size(), 2u);
+    EXPECT_LE(found->size(), 4u);
+    EXPECT_NEAR(found->back(), 0.7, 1e-12);
+    for (std::size_t k = 0; k + 1 < found->size(); ++k) {
+        EXPECT_LE(std::fabs(bernstein_value(coefficients, (*found)[k])), 1.01 * margin);
+        EXPECT_LT((*found)[k], 2e-3);
+    }
+
+    const auto zero = bernstein_roots_through_flats(std::vector<double>{1e-13, -1e-13, 1e-13}, 1e-12, 512);
+    ASSERT_TRUE(zero.has_value());
+    ASSERT_EQ(zero->size(), 1u);
+    EXPECT_DOUBLE_EQ(zero->front(), 0.5);
 }
 
 }  // namespace

@@ -195,7 +195,11 @@ private:
 
     [[nodiscard]] bool seed_edges(const nurbs::BezierSurface& patch, const Cell& cell, double noise) {
         for (const SquareEdge edge : square_edges) {
-            const auto roots = geometry::nurbs::bernstein_roots(cell.value.edge(edge), noise, edge_root_budget);
+            // A stretch of the edge within the noise of zero lies within
+            // about 1e-12 mm of the torus: split to the last halving, it
+            // would spend the budget, while any of its points is a seed.
+            const auto roots = geometry::nurbs::bernstein_roots_through_flats(cell.value.edge(edge), noise,
+                                                                              edge_root_budget);
             if (!roots) return false;
             for (const double root : *roots) {
                 if (!add_seed(patch, edge_point(cell, edge, root))) return false;

@@ -23,7 +23,12 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // partial derivative). Every piece of the section then meets the edge of a
 // proved cell, where the edge's roots give the seeds; the other surface
 // may be bounded anywhere, since a piece that leaves it meets the edge of
-// its square. Of two tori both must be whole. Nearly parallel tori (a copy
+// its square. Where an edge's polynomial stays within its error bound over
+// a stretch (a section that grazes the edge within about 1e-12 of the
+// tube, as the loops of a copy moved 1e-3 in the plane and lifted by its
+// square over 2r graze the top circle, where patches meet), the middle of
+// that stretch is a seed, checked on both surfaces like any other. Of two
+// tori both must be whole. Nearly parallel tori (a copy
 // moved by a little) need as few cells as distant ones, since the
 // polynomial's coefficients close in on its values relative to its own
 // size. A seed where two tori cross at an angle whose sine is below 100

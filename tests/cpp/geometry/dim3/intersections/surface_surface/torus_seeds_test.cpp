@@ -204,5 +204,93 @@ TEST(TorusSeeds, LeavesAShallowCrossingPartial) {
     EXPECT_FALSE((*copy)->intersections.empty());
 }
 
+// The torus (1.5, 0.5) about z and its copy moved by `move`: the points of
+// their section on the meridian of the first at angle u, by sign changes of
+// the second's distance formula over 4096 steps round the tube, bisected.
+std::vector<Point3> section_on_meridian(double u, const Vector3& move) {
+    const auto at = [&](double v) {
+        return Point3{(1.5 + 0.5 * std::cos(v)) * std::cos(u), (1.5 + 0.5 * std::cos(v)) * std::sin(u),
+                      0.5 * std::sin(v)};
+    };
+    const auto off = [&](double v) {
+        const Point3 p = at(v);
+        return std::hypot(std::hypot(p.x - move.x, p.y - move.y) - 1.5, p.z - move.z) - 0.5;
+    };
+    constexpr int steps = 4096;
+    std::vector<Point3> points;
+    for (int k = 0; k < steps; ++k) {
+        double lo = 2 * pi * k / steps;
+        double hi = 2 * pi * (k + 1) / steps;
+        if ((off(lo) < 0) == (off(hi) < 0)) continue;
+        const bool rising = off(hi) > off(lo);
+        for (int step = 0; step < 60; ++step) {
+            const double mid = 0.5 * (lo + hi);
+            ((off(mid) < 0) == rising ? lo : hi) = mid;
+        }
+        points.push_back(at(0.5 * (lo + hi)));
+    }
+    return points;
+}
+
+// The distance (mm) from p to the nearest chord between successive samples
+// of the branches.
+double off_samples(const std::vector<const SurfaceIntersectionBranch*>& branches, const Point3& p) {
+    double nearest = 1e9;
+    for (const auto* branch : branches) {
+        const auto& samples = branch->samples;
+        for (std::size_t k = 0; k + 1 < samples.size(); ++k) {
+            const Vector3 chord = samples[k + 1].point - samples[k].point;
+            const double s = std::clamp(dot(p - samples[k].point, chord) / chord.length_squared(), 0.0, 1.0);
+            nearest = std::min(nearest, distance(samples[k].point + s * chord, p));
+        }
+    }
+    return nearest;
+}
+
+// Moved 1e-3 in its plane and lifted by its square over twice the tube's
+// radius, a copy of the torus (1.5, 0.5) crosses it along a loop that
+// grazes the top circle of the first (where its patches meet) near the
+// move's line, within 1e-12 mm of it over some 3e-3 rad: that edge's
+// polynomial stays within its error bound there, whose root search ran past
+// its budget and left the whole search without a seed. The answer is
+// complete, its loops lie on both tori and pass through every point of the
+// section found meridian by meridian from the tori's formulas.
+TEST(TorusSeeds, SeedsALoopThatGrazesAPatchEdge) {
+    const IntersectionOptions options;
+    const Vector3 moves[] = {{0.001, 0, 1e-6}, {0.001, 1e-6, 1e-6}};
+    const Torus ring{Frame{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1.5, 0.5};
+    for (const Vector3& move : moves) {
+        SCOPED_TRACE(move.y);
+        const Torus copy{Frame{Point3{0, 0, 0} + move, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1.5, 0.5};
+        const auto answer = intersect_surfaces(whole(ring), whole(copy), options);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+        std::vector<const SurfaceIntersectionBranch*> loops;
+        for (const auto& item : (*answer)->intersections) {
+            const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+            ASSERT_NE(branch, nullptr);
+            EXPECT_TRUE(branch->closed);
+            EXPECT_TRUE(branch->accepted);
+            for (const auto& sample : branch->samples) {
+                const Vector3 d = sample.point - Point3{0, 0, 0};
+                const Vector3 e = sample.point - (Point3{0, 0, 0} + move);
+                EXPECT_LE(std::fabs(std::hypot(std::hypot(d.x, d.y) - 1.5, d.z) - 0.5), options.fit_tolerance);
+                EXPECT_LE(std::fabs(std::hypot(std::hypot(e.x, e.y) - 1.5, e.z) - 0.5), options.fit_tolerance);
+            }
+            loops.push_back(branch);
+        }
+        ASSERT_FALSE(loops.empty());
+        std::size_t found = 0;
+        for (int k = 0; k < 180; ++k) {
+            for (const Point3& p : section_on_meridian(2 * pi * (k + 0.5) / 180, move)) {
+                ++found;
+                EXPECT_LE(off_samples(loops, p), 1e-3) << p.x << " " << p.y << " " << p.z;
+            }
+        }
+        EXPECT_GE(found, 360u);
+    }
+}
+
 }  // namespace
 }  // namespace vorel::geometry::dim3::intersections::surface_surface
