@@ -683,6 +683,27 @@ std::expected<std::vector<Contact>, BooleanError> clip_imprint_to_trim(
     return contacts;
 }
 
+namespace {
+
+// A circle or ellipse pcurve with its start (`at_start`) or end moved along
+// the conic to `target`, where the conic passes within the chart's
+// tolerance of it; none for any other pcurve or target.
+std::optional<TrimmedCurve2> conic_pcurve_ending_at(const TrimmedCurve2& pcurve, bool at_start, Point2 target) {
+    const auto along = [&](const auto& conic) -> std::optional<TrimmedCurve2> {
+        const double from = at_start ? pcurve.interval.start.value : pcurve.interval.end.value;
+        const double t = nearest_turn_to(conic.parameter_at(target), from);
+        if (!(geometry::distance(conic.point_at(t), target) <= faces::imprint_tolerance)) return std::nullopt;
+        Interval interval = pcurve.interval;
+        (at_start ? interval.start : interval.end) = NativeParam{t};
+        return TrimmedCurve2{pcurve.curve, interval};
+    };
+    if (const auto* circle = pcurve.curve.get_if<geometry::dim2::Circle2>()) return along(*circle);
+    if (const auto* ellipse = pcurve.curve.get_if<geometry::dim2::Ellipse2>()) return along(*ellipse);
+    return std::nullopt;
+}
+
+}  // namespace
+
 double snap_reach(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, bool at_start, Vector2 offset,
                   double tolerance) {
     const auto shift_at = [&](double s) {
@@ -705,6 +726,17 @@ std::expected<TrimmedCurve2, NurbsError> snapped_pcurve(const TrimmedCurve2& pcu
     if (du * du + dv * dv == 0.0) return pcurve;
     const Vector2 offset{du, dv};
     const bool is_line = pcurve.curve.is<geometry::dim2::Line2>();
+    // A conic pcurve keeps its form. Its end moves only when it lies farther
+    // than the chart's tolerance from its target, and then along the conic,
+    // as the 3D conic does (`conic_ending_at`): a closed section whose start
+    // lies within the step tolerance of a trim crossing ends at its start,
+    // a few linear tolerances from the crossing where it meets the boundary
+    // edge almost head on, and its pcurve must reach the edge there too.
+    if (!is_line && !pcurve.curve.is<geometry::dim2::NurbsCurve2>()) {
+        if (!(std::hypot(du, dv) > faces::imprint_tolerance)) return pcurve;
+        const Point2 target = pcurve.point_at(at_start ? 0.0 : 1.0) + offset;
+        return conic_pcurve_ending_at(pcurve, at_start, target).value_or(pcurve);
+    }
     if (is_line && !(reach < 1.0)) {
         Point2 start = pcurve.point_at(0.0);
         Point2 end = pcurve.point_at(1.0);
@@ -715,7 +747,6 @@ std::expected<TrimmedCurve2, NurbsError> snapped_pcurve(const TrimmedCurve2& pcu
         if (length <= 1e-9) return TrimmedCurve2{geometry::dim2::Line2{start, {1.0, 0.0}, 0.0}, unit};
         return TrimmedCurve2{geometry::dim2::Line2{start, {chord.x / length, chord.y / length}, length}, unit};
     }
-    if (!is_line && !pcurve.curve.is<geometry::dim2::NurbsCurve2>()) return pcurve;
     auto nurbs = is_line ? pcurve.to_nurbs()
                          : pcurve.curve.trimmed_native(pcurve.interval.start.value, pcurve.interval.end.value);
     if (!nurbs) return std::unexpected(std::move(nurbs.error()));

@@ -67,7 +67,9 @@ namespace contacts {
 // line with the whole reach is rebuilt between its new ends over [0, 1];
 // a NURBS curve, and a line with a shorter reach as a polyline, has its end
 // control point moved, after a knot at the reach where its end span is
-// longer, and is returned over its whole domain; a circle or an ellipse is
+// longer, and is returned over its whole domain; a circle or an ellipse
+// moves its end along itself to the target when the move is longer than
+// the chart's tolerance and the target lies on it, and is otherwise
 // returned unchanged. A zero move returns a copy. Errors: those of
 // converting or rebuilding the NURBS form.
 [[nodiscard]] std::expected<geometry::dim2::TrimmedCurve2, geometry::nurbs::NurbsError> snapped_pcurve(

@@ -164,6 +164,62 @@ def test_block_and_tilted_sphere_volumes(origin, x, y, radius):
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-6, abs=1e-7), function.__name__
 
 
+def ball_on_edge_inside(r, h, d):
+    """The volume of a ball of radius r inside two orthogonal planes each d
+    off its centre (the centre inside both) and a third plane across their
+    line h beyond the centre: the quarter ball less its cap beyond the
+    third plane (height r - h when h < r), plus d times the two half great
+    discs less the halves of their segments beyond that plane, plus d^2
+    times the length r + min(h, r) of the planes' line inside the ball (the
+    d^3 term is below 1e-24 for the offsets taken here)."""
+    cap_height = max(r - h, 0.0)
+    cap = math.pi * cap_height**2 * (3 * r - cap_height) / 3
+    segment = r * r * math.acos(h / r) - h * math.sqrt(r * r - h * h) if h < r else 0.0
+    return (4 * math.pi * r**3 / 3 - cap) / 4 + (math.pi * r * r - segment) * d + (r + min(h, r)) * d * d
+
+
+def _turned_about_y(angle, v):
+    c, s = math.cos(angle), math.sin(angle)
+    return (c * v[0] + s * v[2], v[1], -s * v[0] + c * v[2])
+
+
+# Balls centred d inside both sides at an edge x = 0 of the block [0, 2]^3
+# (the edge along y), d a little over the linear tolerance (3.5e-9) and
+# under 1e-9 of a turn of the sides' section circles: (radius, centre, x
+# direction, y direction, h the distance from the centre to the side y = 2).
+# Each side cuts the ball along a circle that starts at its point nearest
+# the other side, d from where it crosses the edge; that crossing lies
+# within the step tolerance of the start, so the section runs from the
+# start, and its pcurve, a circle in the side's chart, must be carried the
+# d along itself to the edge.
+_TURN = 0.1
+BALLS_ON_AN_EDGE = [
+    pytest.param(0.766, lambda d: (d, 1.0, 2 - d), (0, 1, 0), (0, 0, 1), 1.0, 4.4e-9, id="r 0.766, poles along x"),
+    pytest.param(0.766, lambda d: (d, 1.0, 2 - d), (0, 1, 0), (0, 0, 1), 1.0, 4.7e-9, id="r 0.766, poles along x, 4.7e-9"),
+    pytest.param(1.0, lambda d: (d, 1.1, d), (0, 0, 1), (1, 0, 0), 0.9, 5.5e-9, id="poles along y"),
+    pytest.param(1.0, lambda d: (d, 1.1, d), (0, 0, 1), (1, 0, 0), 0.9, 5e-9, id="poles along y, 5e-9"),
+    pytest.param(1.0, lambda d: (d, 1.1, d), (0, 0, 1), (1, 0, 0), 0.9, 6.2e-9, id="poles along y, 6.2e-9"),
+    pytest.param(1.0, lambda d: (d, 1.1, 2 - d), _turned_about_y(_TURN, (1, 0, 0)), (0, 1, 0), 0.9, 5.7e-9,
+                 id="poles turned about the edge"),
+    pytest.param(1.0, lambda d: (d, 1.1, 2 - d), _turned_about_y(_TURN, (1, 0, 0)), (0, 1, 0), 0.9, 5e-9,
+                 id="poles turned about the edge, 5e-9"),
+]
+
+
+@pytest.mark.parametrize("radius, centre_at, x, y, h, d", BALLS_ON_AN_EDGE)
+def test_balls_just_inside_an_edge_give_exact_volumes(radius, centre_at, x, y, h, d):
+    ball = 4.0 / 3.0 * math.pi * radius**3
+    inside = ball_on_edge_inside(radius, h, d)
+    sphere = solids.sphere(radius, Frame(Point(*centre_at(d)), Vector(*x), Vector(*y)))
+    results, volumes, common = assert_boolean_answers(solids.block(2, 2, 2), sphere, BLOCK_VOLUME, ball, False, 1e-9)
+    expected = {"fuse": BLOCK_VOLUME + ball - inside, "cut": BLOCK_VOLUME - inside, "intersect": inside}
+    for name, volume in expected.items():
+        assert volumes[name] == pytest.approx(volume, rel=1e-9), name
+        back = step_from_string(step_to_string(results[name]), strict=True)
+        assert len(back.solids) == 1, name
+        assert solid_properties(back.solids[0]).amount == pytest.approx(volume, rel=1e-9), name
+
+
 def _adaptive_integral(f, lo, hi, depth=0):
     """Gauss-Legendre halved until the halves agree: f may have a square-root end or a kink."""
     whole = _integral(f, lo, hi, pieces=1)

@@ -1551,11 +1551,14 @@ TEST(SolidBooleanMesh, BallsCentredOnACornerWithThePoleAxisAlongAnEdgeMeshClosed
 // pole inside the block d off a meridian, with no vertex there: the
 // circle's polyline takes a point at its closest approach, which the
 // ball's loop lays through the pole, and no chord from one side of the
-// pole to the other is drawn round it.
+// pole to the other is drawn round it. At 5e-9, under 1e-9 of a turn,
+// each side's circle starts d from where it crosses the edge, within the
+// step tolerance of that crossing: its pcurve, a circle in the side's
+// chart, is carried along itself to the edge.
 TEST(SolidBooleanMesh, BallsOnAnEdgeMeshClosed) {
     const double ball = 4.0 / 3.0 * pi;
     constexpr std::size_t crossing_stride = 40;
-    for (const double d : {1e-8, 2e-8, 3e-8, 4e-8, 1e-7, 2e-7, 1e-6}) {
+    for (const double d : {5e-9, 1e-8, 2e-8, 3e-8, 4e-8, 1e-7, 2e-7, 1e-6}) {
         const double inside = test_scenes::ball_on_edge_inside(d);
         for (const double x : {0.0, 2.0}) {
             for (const double z : {0.0, 2.0}) {

@@ -647,7 +647,9 @@ INSTANTIATE_TEST_SUITE_P(Offsets, StepRoundTripBallOnACorner,
 // pole to the pole and back, a stretch longer than the written uncertainty
 // at 1e-7; the loop left when the seam is healed away goes once round the
 // pole, though its pcurves, fitted to edges that swing round the pole 1.4 d
-// off, part there by a few roundings over that distance.
+// off, part there by a few roundings over that distance. At 5e-9 and 6e-9
+// each side's section circle starts within the step tolerance of where it
+// crosses the edge, d from it, and its pcurve is carried along itself there.
 class StepRoundTripBallOnAnEdge : public ::testing::TestWithParam<double> {};
 
 TEST_P(StepRoundTripBallOnAnEdge, ReadsBackExactly) {
@@ -682,7 +684,7 @@ TEST_P(StepRoundTripBallOnAnEdge, ReadsBackExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, StepRoundTripBallOnAnEdge,
-                         ::testing::Values(0.0, 1e-9, 2e-9, 3e-9, 1e-8, 1e-7, 1e-6, 1e-5), offset_name);
+                         ::testing::Values(0.0, 1e-9, 2e-9, 3e-9, 5e-9, 6e-9, 1e-8, 1e-7, 1e-6, 1e-5), offset_name);
 
 INSTANTIATE_TEST_SUITE_P(Booleans, StepRoundTrip, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
