@@ -260,7 +260,11 @@ std::optional<std::array<CurveSurfaceIntersection::Point, 2>> dipping_crossings(
         VOREL_CHECK(attr != nullptr, "face should be in the model");
         const auto uv = attr->surface.param_at(hit.point);
         if (!uv) return false;
-        const geometry::Vector3 across = cross(along, attr->surface.normal_at(uv->x, uv->y));
+        const geometry::Vector3 normal = attr->surface.normal_at(uv->x, uv->y);
+        // A face along the wall there (a block's side on a hole's wall) is
+        // tangent to it, and its section touches it as the edge does.
+        if (cross(normal, wall).length() <= options.angular_tolerance * normal.length() * wall.length()) return false;
+        const geometry::Vector3 across = cross(along, normal);
         const double slope = std::fabs(dot(across, wall)) / (across.length() * wall.length());
         return dip > options.linear_tolerance * slope;
     };
