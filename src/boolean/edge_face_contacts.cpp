@@ -1,6 +1,7 @@
 #include "boolean/edge_face_contacts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/intersections/analytic/curve_surface.h"
+#include "geometry/dim3/intersections/analytic/roots.h"
 #include "geometry/dim3/intersections/curve_surface/intersect_curve_surface.h"
 #include "geometry/dim3/nurbs/knot_vector.h"
 #include "geometry/dim3/nurbs/nurbs_curve.h"
@@ -28,6 +30,7 @@
 #include "geometry/reparam.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
+#include "model/views/face.h"
 #include "support/check.h"
 
 namespace vorel::builders::boolean {
@@ -37,6 +40,7 @@ namespace {
 namespace dim2 = geometry::dim2;
 namespace dim3 = geometry::dim3;
 namespace nurbs = geometry::dim3::nurbs;
+namespace analytic = geometry::dim3::intersections::analytic;
 using dim3::intersections::CurveSurfaceIntersection;
 using dim3::intersections::CurveSurfaceIntersections;
 using dim3::intersections::IntersectionOptions;
@@ -220,6 +224,63 @@ std::optional<dim3::TrimmedCurve> touching_stretch(const EdgeFacePair& pair, con
     }
     if (lo == hi) return std::nullopt;
     return dim3::TrimmedCurve{pair.curve, {{lo}, {hi}}};
+}
+
+// The two points where a line edge really crosses a cylinder's wall, where
+// the closed form merged them into the touch `hit` since the line dips into
+// the wall by no more than the tolerance, but a face along the edge has its
+// section with the wall pass the edge by more. Near the touch the wall is
+// the plane of its normal n there; a face leaving the edge along w (square
+// to it) meets that plane d / |w . n| beyond the edge for the dip d, so its
+// section crosses the edge at the line's own two crossings, 2 sqrt(2 r d)
+// apart (some 1e-4 mm for a dip of 1e-9 on a radius of 1, thousands of
+// tolerances off the touch), and the edge's contacts must lie there for the
+// section's ends to meet them. None where every such section stays within
+// the tolerance of the edge: there the edge and the sections all touch the
+// wall at one point.
+std::optional<std::array<CurveSurfaceIntersection::Point, 2>> dipping_crossings(
+    const EdgeFacePair& pair, const CurveSurfaceIntersection::Point& hit, const IntersectionOptions& options) {
+    const auto* line = pair.curve.get_if<dim3::Line>();
+    const auto* cylinder = pair.surface.get_if<dim3::Cylinder>();
+    if (line == nullptr || cylinder == nullptr) return std::nullopt;
+    const geometry::Vector3& z = cylinder->frame.z_dir;
+    const geometry::Vector3 u = line->scale * line->axis.direction;
+    const geometry::Vector3 offset = line->axis.origin - cylinder->frame.origin;
+    const geometry::Vector3 u_radial = u - dot(u, z) * z;
+    const geometry::Vector3 offset_radial = offset - dot(offset, z) * z;
+    const double run = u_radial.length();
+    if (!(run > 0.0)) return std::nullopt;
+    const double dip = cylinder->radius - cross(offset_radial, u_radial).length() / run;
+    if (!(dip > 0.0 && dip <= options.linear_tolerance)) return std::nullopt;
+
+    const geometry::Vector3 wall = pair.surface.normal_at(hit.u, hit.v);
+    const geometry::Vector3 along = line->axis.direction;
+    const auto passes_beyond = [&](const model::views::Face& face) {
+        const auto* attr = pair.edge.model().faces().get(face.key());
+        VOREL_CHECK(attr != nullptr, "face should be in the model");
+        const auto uv = attr->surface.param_at(hit.point);
+        if (!uv) return false;
+        const geometry::Vector3 normal = attr->surface.normal_at(uv->x, uv->y);
+        // A face along the wall there (a block's side on a hole's wall) is
+        // tangent to it, and its section touches it as the edge does.
+        if (cross(normal, wall).length() <= options.angular_tolerance * normal.length() * wall.length()) return false;
+        const geometry::Vector3 across = cross(along, normal);
+        const double slope = std::fabs(dot(across, wall)) / (across.length() * wall.length());
+        return dip > options.linear_tolerance * slope;
+    };
+    const auto faces = pair.edge.faces();
+    if (std::ranges::none_of(faces, passes_beyond)) return std::nullopt;
+
+    const auto roots = analytic::line_radius_roots(offset_radial, u_radial, cylinder->radius, 0.0);
+    if (roots.size() != 2) return std::nullopt;
+    std::array<CurveSurfaceIntersection::Point, 2> crossings;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Point3 p = line->point_at(roots[i]);
+        const auto uv = pair.surface.param_at(p);
+        if (!uv) return std::nullopt;
+        crossings[i] = {p, roots[i], uv->x, uv->y};
+    }
+    return crossings;
 }
 
 // The curve's NURBS form between the NURBS parameters a and b with its knots
@@ -446,6 +507,14 @@ std::expected<Probed, BooleanError> probe_edge_face(const model::Model& model, P
                     auto imprint = sampled_imprint(*stretch, pair.surface, intersection.step_tolerance);
                     if (!imprint) return std::unexpected(std::move(imprint.error()));
                     probed.deferred.push_back(deferred_imprint(std::move(*imprint)));
+                    continue;
+                }
+                if (const auto crossings = dipping_crossings(pair, *point, intersection)) {
+                    for (const auto& crossing : *crossings) {
+                        if (auto contact = point_contact(pair, crossing, nullptr, intersection, contact_tolerance)) {
+                            probed.contacts.push_back(std::move(*contact));
+                        }
+                    }
                     continue;
                 }
             }

@@ -1985,22 +1985,23 @@ def test_a_cylinder_whose_wall_touches_a_block_edge_at_one_point(direction, offs
 
 
 # Within the Boolean's length tolerance of the block's edge (1e-9 of the
-# operands' size, about 5.2e-9 here) the answer is the touching one, both
-# sections ending at the touch on the edge, so its volume lies within the
-# tolerance times the result's area of the placement's own, and the fuse and
-# the common part add up to the operands. Off the edge the two sections pass
-# each other that close; into the block the edge dips into the wall, each
-# section crossing the edge twice, some 3e-5 apart, its point nearest the
-# touch a few 1e-9 beyond it.
-# Where the slanted sections pass the edge farther off than the tolerance a
-# clean refusal is allowed, never another volume or an open mesh.
-@pytest.mark.parametrize("direction, offset, may_refuse", [
-    ((1.0, -1.0), 1e-9, False), ((1.0, -1.0), 3e-9, False), ((0.8, -0.6), 2e-9, False),
-    ((1.0, -0.3), 1e-9, False), ((1.0, -0.3), 3e-9, False),
-    ((1.0, -1.0), -1e-9, False), ((1.0, -1.0), -2e-9, False), ((1.0, -1.0), -3e-9, False),
-    ((1.0, -1.0), -5e-9, True), ((0.8, -0.6), -2e-9, False), ((0.8, -0.6), -3e-9, False),
-    ((1.0, -0.3), -1e-9, False), ((1.0, -0.3), -3e-9, True)])
-def test_a_cylinder_within_the_tolerance_of_a_block_edge_answers_as_touching(direction, offset, may_refuse):
+# operands' size, about 5.2e-9 here) the volume lies within the tolerance
+# times the result's area of the placement's own, and the fuse and the common
+# part add up to the operands. Off the edge the two sections pass each other
+# that close and the answer is the touching one, both sections ending at the
+# touch on the edge. Into the block the edge dips into the wall and crosses
+# it twice, 5e-5 to 1.2e-4 apart; a side leaving the edge at the slope c to the
+# wall's normal has its section pass the edge by the dip over c, so a slanted
+# side's section passes it farther off than the tolerance while the edge
+# lies within it, and the sections and the edge then all cross at the edge's
+# two crossings; where every section stays within the tolerance the answer
+# is the touching one.
+@pytest.mark.parametrize("direction, offset", [
+    ((1.0, -1.0), 1e-9), ((1.0, -1.0), 3e-9), ((0.8, -0.6), 2e-9), ((1.0, -0.3), 1e-9), ((1.0, -0.3), 3e-9),
+    ((1.0, -1.0), -1e-9), ((1.0, -1.0), -2e-9), ((1.0, -1.0), -3e-9), ((1.0, -1.0), -5e-9), ((0.8, -0.6), -2e-9),
+    ((0.8, -0.6), -3e-9), ((1.0, -0.3), -1e-9), ((1.0, -0.3), -3e-9), ((1.0, -0.3), -1.6e-9), ((1.0, -1.0), -4.2e-9),
+    ((1.0, -0.307), -4.7e-9), ((1.0, -0.886), -3.8e-9), ((1.0, -0.472), -5.1e-9)])
+def test_a_cylinder_within_the_tolerance_of_a_block_edge_answers(direction, offset):
     radius, length = EDGE_TOOL_RADIUS, EDGE_TOOL_LENGTH
     start, (dx, dy), tool_volume, expected = _cylinder_at_the_block_edge(direction, offset)
     # The operands' size is at least the diagonal of the box of the block and
@@ -2013,11 +2014,7 @@ def test_a_cylinder_within_the_tolerance_of_a_block_edge_answers_as_touching(dir
     amounts = {}
     for function, volume in expected.items():
         tool = solids.cylinder(radius, length, Frame(start, Vector(0, 0, 1), Vector(dy, -dx, 0)))
-        try:
-            result = function(solids.block(2, 2, 2), tool)
-        except ValueError as error:
-            assert may_refuse, f"{function.__name__}: {error}"
-            continue
+        result = function(solids.block(2, 2, 2), tool)
         amounts[function] = solid_properties(result).amount
         area = sum(face_properties(face).amount for face in result.faces())
         assert abs(amounts[function] - volume) <= tolerance * area, function.__name__
@@ -2028,6 +2025,5 @@ def test_a_cylinder_within_the_tolerance_of_a_block_edge_answers_as_touching(dir
         assert len(read) == 1
         # Read back, the sections' pcurves are taken from their curves again.
         assert abs(solid_properties(read[0]).amount - volume) <= tolerance * area, function.__name__
-    if booleans.fuse in amounts and booleans.intersect in amounts:
-        total = amounts[booleans.fuse] + amounts[booleans.intersect]
-        assert total == pytest.approx(BLOCK_VOLUME + tool_volume, rel=1e-9)
+    total = amounts[booleans.fuse] + amounts[booleans.intersect]
+    assert total == pytest.approx(BLOCK_VOLUME + tool_volume, rel=1e-9)

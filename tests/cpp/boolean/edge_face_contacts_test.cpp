@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -25,6 +26,8 @@
 #include "geometry/dim3/surface.h"
 #include "model/edit/model_edit.h"
 #include "model/views/edge_core.h"
+#include "model/views/merge_topology.h"
+#include "model/views/solid.h"
 #include "modeling/edges.h"
 #include "modeling/solids.h"
 #include "support/check.h"
@@ -259,6 +262,93 @@ TEST(EdgeFaceContacts, AnEdgeTouchingACylinderWithAnEndOnItLiesInItUpToTheTouch)
     ASSERT_NE(point, nullptr);
     EXPECT_LT(geometry::distance(point->point, {0, 1, 1}), 1e-7);
     EXPECT_TRUE(point->tangential);
+}
+
+// block(2, 2, 2) and a cylinder of radius 0.33 lying square to the block's
+// upright edge x = y = 0 along (dx, dy) at the height 1.56, its wall passing
+// `offset` off that edge (into the block when negative), in one model.
+struct CylinderAcrossCornerFixture {
+    static constexpr double radius = 0.33;
+    static constexpr double height = 1.56;
+    model::Model model = modeling::block_at_with(dim3::Frame::xyz(), 2.0, 2.0, 2.0)->model;
+    EdgeKey edge{};
+    FaceKey wall{};
+
+    CylinderAcrossCornerFixture(double dx, double dy, double offset) {
+        const double norm = std::hypot(dx, dy);
+        dx /= norm;
+        dy /= norm;
+        const double distance = radius + offset;
+        const Point3 start{-dy * distance - 2.0 * dx, dx * distance - 2.0 * dy, height};
+        const auto frame = dim3::Frame::from_xy(start, {0, 0, 1}, {dy, -dx, 0});
+        const auto cylinder = modeling::cylinder_at_with(frame, radius, 4.0);
+        const auto* solid = cylinder->model.solids().get(cylinder->key);
+        const auto merged = model.run_transaction(
+            [&](model::edit::ModelEdit& edit) -> std::expected<topology::Dart, model::edit::ModelEditError> {
+                return edit.model().merge(model::views::Solid(cylinder->model, cylinder->key, solid->outer_shell));
+            });
+        EXPECT_TRUE(merged.has_value());
+        wall = face_through<dim3::Cylinder>(model, {-dy * offset, dx * offset, height});
+        for (const auto& [key, attr] : model.edges()) {
+            const auto* line = attr.curve.get_if<dim3::Line>();
+            if (line != nullptr && std::fabs(line->axis.direction.z) == 1.0 && line->axis.origin.x == 0.0 &&
+                line->axis.origin.y == 0.0) {
+                edge = key;
+            }
+        }
+    }
+};
+
+TEST(EdgeFaceContacts, ABlockEdgeDippingIntoAWallCrossesItWhereTheSidesSectionsDo) {
+    // The edge dips into the wall by |offset|, within the tolerance 5e-9, and
+    // crosses it at 1.56 +- sqrt(r^2 - (r + offset)^2), some 5e-5 either side
+    // of the touch. The sides x = 0 and y = 0 leave the edge at the slopes dx
+    // and |dy| to the wall's normal, so their sections pass the edge by
+    // |offset| / dx and |offset| / |dy|: where one of these exceeds the
+    // tolerance, that section crosses the edge at those two points and the
+    // edge's contacts lie there; where both stay within it, the edge touches
+    // the wall at one point, as the sections do.
+    struct Row {
+        const char* name;
+        double dx;
+        double dy;
+        double offset;
+        bool crosses;
+    };
+    const std::vector<Row> rows = {
+        {"slope 0.3, side passing 5.6e-9", 1.0, -0.3, -1.6e-9, true},
+        {"slope 0.3, side passing 1e-8", 1.0, -0.3, -3e-9, true},
+        {"slope 1, sides passing 5.9e-9", 1.0, -1.0, -4.2e-9, true},
+        {"slope 1, sides passing 2.8e-9", 1.0, -1.0, -2e-9, false},
+        {"slope 0.3, sides passing at most 3.5e-9", 1.0, -0.3, -1e-9, false},
+    };
+    const auto options = options_with(5e-9);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CylinderAcrossCornerFixture fixture(row.dx, row.dy, row.offset);
+        PreparedGeometry prepared;
+        TrimCache trims;
+        const auto probed = probe_edge_face(fixture.model, prepared, trims, fixture.edge, fixture.wall, options, 1e-4);
+        ASSERT_TRUE(probed.has_value());
+        EXPECT_TRUE(probed->deferred.empty());
+        const double r = CylinderAcrossCornerFixture::radius;
+        const double half_gap = std::sqrt(r * r - (r + row.offset) * (r + row.offset));
+        const std::vector<double> heights = row.crosses ? std::vector{CylinderAcrossCornerFixture::height - half_gap,
+                                                                      CylinderAcrossCornerFixture::height + half_gap}
+                                                        : std::vector{CylinderAcrossCornerFixture::height};
+        ASSERT_EQ(probed->contacts.size(), heights.size());
+        std::vector<double> found;
+        for (const auto& contact : probed->contacts) {
+            const auto* point = contact.get_if<Contact::Point>();
+            ASSERT_NE(point, nullptr);
+            EXPECT_EQ(point->tangential, !row.crosses);
+            EXPECT_EQ(point->point.x, 0.0);
+            EXPECT_EQ(point->point.y, 0.0);
+            found.push_back(point->point.z);
+        }
+        std::ranges::sort(found);
+        for (std::size_t i = 0; i < heights.size(); ++i) EXPECT_NEAR(found[i], heights[i], 1e-10);
+    }
 }
 
 TEST(EdgeFaceContacts, SearchedTouchesAreTangential) {
