@@ -299,6 +299,13 @@ bool misses(const std::optional<Bounds>& box, const std::optional<Bounds>& bound
     return box && bounds && !box->overlaps(*bounds);
 }
 
+// How far (rad) a fragment too thin for a probe may turn from a face it
+// lies on. Lying on the face within the linear tolerance, it turns from it
+// by about its width over the face's radius of curvature, far less than
+// this; a sliver standing across a face, less than the tolerance high,
+// turns by about a right angle.
+constexpr double lying_angle = 1e-3;
+
 // The verdicts on one fragment, whose probe is searched on the first
 // caster that needs it. A fragment lies wholly outside an operand, its
 // probe included, when its box misses that operand's bounds, and also when
@@ -333,9 +340,10 @@ public:
         }
         if (!probe_) {
             const bool thin = own_ && unprobed_->is<BooleanError::NoInteriorProbe>();
-            const auto off = thin ? probe_off(caster) : std::nullopt;
-            if (!off) return std::unexpected(*unprobed_);
-            return caster.classify(off->point, off->normal, fragment_->face);
+            if (!thin) return std::unexpected(*unprobed_);
+            if (const auto off = probe_off(caster)) return caster.classify(off->point, off->normal, fragment_->face);
+            if (const auto on = lying_on(caster)) return *on;
+            return std::unexpected(*unprobed_);
         }
         auto verdict = caster.classify(probe_->point, probe_->normal, fragment_->face);
         if (!verdict || !own_ || !is_on(*verdict)) return verdict;
@@ -386,6 +394,31 @@ private:
         if (!uv) return std::nullopt;
         const model::views::Face view(*model_, fragment_->face, false);
         return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
+    }
+
+    // The verdict on a fragment too thin for a probe that lies on a face of
+    // `caster`: each edge of its loops lies on the caster's boundary at its
+    // middle, and the grid point over its trim farthest inside it lies on
+    // one face, parallel to it, whose coincidence verdict it takes, as a
+    // probe of a wider fragment there would. Edges are cut where they leave
+    // a section or a face they lie on, so such a fragment runs along the
+    // face between edges on it; one that spans a gap in the boundary or
+    // bulges off it between its edges is off every face at its middle, and
+    // one standing across a face within the tolerance is not parallel to it.
+    std::optional<FragmentClass> lying_on(const SolidRayCaster& caster) const {
+        for (const auto& loop : model::views::Face(*model_, fragment_->face, false).loops()) {
+            for (const topology::Dart dart : loop.darts()) {
+                const auto middle = edge_middle(*model_, dart);
+                if (!middle || !caster.is_on(*middle)) return std::nullopt;
+            }
+        }
+        const auto* attr = model_->faces().get(fragment_->face);
+        VOREL_CHECK(attr != nullptr, "face should be in the model");
+        const auto& domain = own_->face->domain();
+        const auto uv = grid_candidate(domain, trim_box(domain), trim_doubt(domain));
+        if (!uv) return std::nullopt;
+        const model::views::Face view(*model_, fragment_->face, false);
+        return caster.lying_on(attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y), lying_angle);
     }
 
     // The other faces of the fragment's own caster around the edges of its

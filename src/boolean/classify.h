@@ -41,10 +41,12 @@ inline constexpr std::size_t probe_segments_per_turn = 16;
 // lineages are `lineages` (in operand order), each fragment visited against
 // the operands other than its own until the operation's outcome for it is
 // fixed. A fragment held by a caster but too thin for an interior probe
-// takes the records of a neighbour across an edge that lies off every
-// operand it is classified against (a neighbour without a probe passes on
-// the records it took); the run fails with NoInteriorProbe where no such
-// neighbour exists. Any other error ends the run.
+// is probed where it lies farther than the clearance from an operand, or,
+// with its edges on that operand, takes the verdict of a face of it that
+// it lies on; else it takes the records of a neighbour across an edge that
+// lies off every operand it is classified against (a neighbour without a
+// probe passes on the records it took); the run fails with NoInteriorProbe
+// where no such neighbour exists. Any other error ends the run.
 [[nodiscard]] std::expected<std::vector<ClassRecords>, BooleanError> run(
     std::span<const BoundaryFragment> fragments, std::span<const BooleanLineage> lineages, const model::Model& model,
     const BooleanOptions& options, const BooleanTolerances& tolerances, BooleanOperation operation);

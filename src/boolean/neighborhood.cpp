@@ -71,6 +71,22 @@ double distance_outside(const Point3& point, const Bounds& box) {
                       gap(point.z, box.min.z, box.max.z));
 }
 
+// The parameters of the point of the support surface of `face` nearest
+// `point`, the image next to the face's parameter box, when that point lies
+// within `tolerance` of `point`.
+std::optional<Point2> uv_near(const model::Model& model, const RayFace& face, const Point3& point, double tolerance) {
+    if (face.predicate == RayPredicate::Plane &&
+        std::abs(dot(point - face.plane_origin, face.plane_normal)) > tolerance) {
+        return std::nullopt;
+    }
+    const Surface& surface = surface_of(model, face.face);
+    const auto found = surface.param_at(point);
+    if (!found) return std::nullopt;
+    const Point2 uv = faces::periodic_image_near(surface, *found, face.uv_centre);
+    if (geometry::distance_squared(surface.point_at(uv.x, uv.y), point) > tolerance * tolerance) return std::nullopt;
+    return uv;
+}
+
 bool is_inside(const model::views::FaceTrimDomain& domain, Point2 uv) {
     return domain.classify(uv).is<TrimClassification::Inside>();
 }
@@ -249,23 +265,31 @@ std::expected<FragmentClass, BooleanError> SolidRayCaster::classify(const Point3
     return std::unexpected(BooleanError::AmbiguousClassification{BooleanCell::of(cell), point, rays_});
 }
 
-std::optional<FragmentClass> SolidRayCaster::coincidence(const Point3& point, const Vector3& normal) const {
-    const double tolerance = tolerances_.linear_tolerance;
+std::optional<FragmentClass> SolidRayCaster::coincidence(const Point3& point, const Vector3& normal,
+                                                         double least_alignment) const {
     for (const RayFace& face : faces_) {
-        if (face.predicate == RayPredicate::Plane &&
-            std::abs(dot(point - face.plane_origin, face.plane_normal)) > tolerance) {
-            continue;
-        }
-        const Surface& surface = surface_of(*model_, face.face);
-        const auto found = surface.param_at(point);
-        if (!found) continue;
-        const Point2 uv = faces::periodic_image_near(surface, *found, face.uv_centre);
-        if (geometry::distance_squared(surface.point_at(uv.x, uv.y), point) > tolerance * tolerance) continue;
-        if (!is_inside(face.domain(), uv)) continue;
-        const Vector3 face_normal = model::views::Face(*model_, face.face, false).normal_at(uv.x, uv.y);
-        return dot(face_normal, normal) > 0.0 ? FragmentClass::OnSame : FragmentClass::OnOpposite;
+        const auto uv = uv_near(*model_, face, point, tolerances_.linear_tolerance);
+        if (!uv || !is_inside(face.domain(), *uv)) continue;
+        const Vector3 face_normal = model::views::Face(*model_, face.face, false).normal_at(uv->x, uv->y);
+        const double alignment = dot(face_normal, normal);
+        // Negated: a NaN alignment passes, as it always did.
+        if (std::abs(alignment) < least_alignment * face_normal.length() * normal.length()) continue;
+        return alignment > 0.0 ? FragmentClass::OnSame : FragmentClass::OnOpposite;
     }
     return std::nullopt;
+}
+
+std::optional<FragmentClass> SolidRayCaster::lying_on(const Point3& point, const Vector3& normal, double angle) const {
+    return coincidence(point, normal, std::cos(angle));
+}
+
+bool SolidRayCaster::is_on(const Point3& point) const {
+    return std::ranges::any_of(faces_, [&](const RayFace& face) {
+        const auto uv = uv_near(*model_, face, point, tolerances_.linear_tolerance);
+        if (!uv) return false;
+        const TrimPlace place = trim_place(face, *uv);
+        return place.inside || place.distance <= clearance(face, tolerances_);
+    });
 }
 
 double SolidRayCaster::distance_bound(const Point3& point) const {

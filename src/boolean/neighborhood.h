@@ -93,6 +93,18 @@ public:
     // outside the face's box and, on those surfaces, its distance from the
     // face's support surface; infinity without faces.
     [[nodiscard]] double distance_bound(const geometry::Point3& point) const;
+    // Whether `point` lies on the operand's boundary: within the linear
+    // tolerance of a face's support surface, inside that face's trim or off
+    // it by no more than the trim's own doubt (a point on an edge between
+    // two faces).
+    [[nodiscard]] bool is_on(const geometry::Point3& point) const;
+    // The verdict on a fragment through `point` with the oriented normal
+    // `normal` that lies on a face there: OnSame or OnOpposite for the
+    // first face within the linear tolerance of `point` and holding it
+    // inside its trim, when the face's normal there and `normal` are
+    // parallel or opposite within `angle` (rad); else none.
+    [[nodiscard]] std::optional<FragmentClass> lying_on(const geometry::Point3& point, const geometry::Vector3& normal,
+                                                        double angle) const;
 
     [[nodiscard]] const std::optional<Bounds>& bounds() const { return bounds_; }
     [[nodiscard]] const std::vector<RayFace>& faces() const { return faces_; }
@@ -106,9 +118,11 @@ private:
         : model_(&model), bounds_(bounds), faces_(std::move(faces)), tolerances_(tolerances), rays_(rays) {}
 
     // The face coincidence test: OnSame or OnOpposite for the first face
-    // holding the point inside its trim.
+    // holding the point inside its trim whose normal there makes a cosine
+    // of at least `least_alignment` in magnitude with `normal`.
     [[nodiscard]] std::optional<FragmentClass> coincidence(const geometry::Point3& point,
-                                                           const geometry::Vector3& normal) const;
+                                                           const geometry::Vector3& normal,
+                                                           double least_alignment = 0.0) const;
     // The number of faces the ray from `point` along `direction` crosses, or
     // none when the direction must be abandoned: among others, when two
     // faces are crossed at one point.

@@ -169,6 +169,12 @@ FLUSH_BLOCKS = {
     "edge on the round's start": (0.0, 0.0, 0.5),
     # The block's corners lie on the round within the tolerance and its
     # edges along x touch the round where it starts, lying on it in between.
+    # The strip of the block's side over the round, between the round's
+    # start and the block's edge, is too narrow for a probe of its own; it
+    # lies on the round, as the round's strip under it lies on the side.
+    "edge 2e-8 onto the round": (2e-8, 0.0, 0.5 - sliver_past_the_start(2e-8)),
+    "edge 1e-7 onto the round": (1e-7, 0.0, 0.5 - sliver_past_the_start(1e-7)),
+    "edge 3e-7 onto the round": (3e-7, 0.0, 0.5 - sliver_past_the_start(3e-7)),
     "edge 1e-6 onto the round": (1e-6, 0.0, 0.5 - sliver_past_the_start(1e-6)),
     "edge 3e-6 onto the round": (3e-6, 0.0, 0.5 - sliver_past_the_start(3e-6)),
     "edge 1e-5 onto the round": (1e-5, 0.0, 0.5 - sliver_past_the_start(1e-5)),

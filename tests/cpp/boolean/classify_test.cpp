@@ -284,14 +284,14 @@ void expect_thin_solid_records(const modeling::SolidShape& thin, std::span<const
 // 0.2 that only the slab's broad faces meet: its narrow sides take the
 // records of a broad face across an edge that lies off the other solid,
 // which are those the sides get where the clearance lets them be probed.
-// Where every edge of the sides lies on the other solid's faces, they stay
-// refused.
+// Where every edge of the sides lies on the other solid's faces, as the
+// sides do, they take the verdicts of the faces they lie on.
 TEST(ClassifyRun, AFragmentWithoutAProbeTakesTheRecordsOfANeighbourAcrossAnEdgeOffTheOperands) {
     const ThinRow rows[] = {
         {"inside a block", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 4), true},
         {"outside a ball whose box it meets", *modeling::sphere_at_with(frame_at({0, 0, 0}), 1.2), true},
         {"on a block's top, flush", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 1.1), true},
-        {"inside a column, its sides on the column's", *modeling::block_at_with(frame_at({1, 1, 0}), 1, 1, 3), false},
+        {"inside a column, its sides on the column's", *modeling::block_at_with(frame_at({1, 1, 0}), 1, 1, 3), true},
     };
     expect_thin_solid_records(*modeling::block_at_with(frame_at({1, 1, 1}), 1, 1, 0.1), rows);
 }
@@ -301,12 +301,12 @@ TEST(ClassifyRun, AFragmentWithoutAProbeTakesTheRecordsOfANeighbourAcrossAnEdgeO
 // face of it has a neighbour to take records from. A face that lies as far
 // from the other solid somewhere is probed there, and gets the records that
 // probes give where the clearance lets them; the rod's foot lying on a
-// block's top is not, and stays refused.
+// block's top takes the verdict of the top.
 TEST(ClassifyRun, AFragmentNarrowerThanTheClearanceIsProbedWhereItLiesThatFarFromTheOperand) {
     const ThinRow rows[] = {
         {"inside a block", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 4), true},
         {"outside a ball whose box it meets", *modeling::sphere_at_with(frame_at({0, 0, 0}), 1.2), true},
-        {"standing on a block's top", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 1), false},
+        {"standing on a block's top", *modeling::block_at_with(frame_at({0, 0, 0}), 4, 4, 1), true},
     };
     expect_thin_solid_records(*modeling::block_at_with(frame_at({1, 1, 1}), 0.1, 0.1, 1), rows);
 }
