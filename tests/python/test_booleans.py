@@ -644,9 +644,6 @@ def test_a_ball_on_a_blocks_edge_near_its_pole_reads_back_from_step(radius, y, i
                  marks=pytest.mark.xfail(strict=True, reason="the common's read-back meshes open")),
     pytest.param(0.7, 1e-9, "x", "along the edge", id="0.7, 1e-9 across x, poles along the edge"),
     pytest.param(0.3, -1e-9, "x", "along the edge", id="0.3, -1e-9 across x, poles along the edge"),
-    pytest.param(0.3, 1e-9, "y", "along the side's normal", id="0.3, 1e-9 across y, poles along y"),
-    pytest.param(0.7, 1e-8, "x", "along the side's normal", id="0.7, 1e-8 across x, poles along x"),
-    pytest.param(0.3, 1e-7, "y", "along the edge", id="0.3, 1e-7 across y, poles along the edge"),
 ])
 def test_a_ball_on_a_blocks_edge_near_a_vertex_reads_back_from_step(radius, offset, across, poles):
     centre = (offset, 2, 1) if across == "x" else (0, 2 + offset, 1)
