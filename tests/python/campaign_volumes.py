@@ -32,10 +32,15 @@ def integral(f, lo, hi, tolerance, depth=0):
     return integral(f, lo, mid, 0.5 * tolerance, depth + 1) + integral(f, mid, hi, 0.5 * tolerance, depth + 1)
 
 
-def _half_chord_integral(x, r):
-    """The integral of sqrt(r^2 - s^2) for s from 0 to x, x clamped to [-r, r]."""
+def _half_chord_integral(x, r, root=None):
+    """The integral of sqrt(r^2 - s^2) for s from 0 to x, x clamped to [-r, r];
+    `root` is sqrt(r^2 - x^2) where the caller knows it better than its
+    rounded x tells: the angle is taken from both legs, since asin(x / r)
+    near x = r turns an ulp of x into sqrt(2 ulp) of angle."""
     x = max(-r, min(r, x))
-    return 0.5 * (x * math.sqrt(max(0.0, r * r - x * x)) + r * r * math.asin(x / r))
+    if root is None:
+        root = math.sqrt(max(0.0, r * r - x * x))
+    return 0.5 * (x * root + r * r * math.atan2(x, root))
 
 
 def _disc_below(x_top, y_top, r):
@@ -45,18 +50,23 @@ def _disc_below(x_top, y_top, r):
     x_top = min(r, x_top)
     if y_top >= r:
         return 2.0 * (_half_chord_integral(x_top, r) - _half_chord_integral(-r, r))
-    # Over x in [-r, x_top]: the column of the disc below y_top.
+    # Over x in [-r, x_top]: the column of the disc below y_top. At the
+    # chord's ends x = +-w the disc's half height is |y_top| exactly, which
+    # w, rounded next to r for a chord near the centre, no longer tells.
     w = math.sqrt(r * r - y_top * y_top)
+
+    def chord(x):
+        return _half_chord_integral(x, r, abs(y_top) if abs(x) == w else None)
 
     def full(lo, hi):
         lo, hi = max(lo, -r), min(hi, x_top)
-        return 2.0 * (_half_chord_integral(hi, r) - _half_chord_integral(lo, r)) if hi > lo else 0.0
+        return 2.0 * (chord(hi) - chord(lo)) if hi > lo else 0.0
 
     def cut(lo, hi):
         lo, hi = max(lo, -r), min(hi, x_top)
         if hi <= lo:
             return 0.0
-        return y_top * (hi - lo) + _half_chord_integral(hi, r) - _half_chord_integral(lo, r)
+        return y_top * (hi - lo) + chord(hi) - chord(lo)
 
     if y_top >= 0.0:
         return full(-r, -w) + cut(-w, w) + full(w, r)

@@ -176,6 +176,33 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     assert volume == pytest.approx(midpoint, rel=1e-8)
 
 
+@pytest.mark.parametrize("c, depth", [
+    pytest.param((0, 2 + 1e-9, 1), -1e-9, id="1e-9 beyond the side y = 2"),
+    pytest.param((0, 2 - 1e-9, 1), 1e-9, id="1e-9 within the side y = 2"),
+    pytest.param((0, -1e-9, 1), -1e-9, id="1e-9 beyond the side y = 0"),
+])
+def test_a_ball_a_hair_across_a_blocks_side_integrates_to_its_cap(monkeypatch, c, depth):
+    # A ball about a point on the side x = 0, `depth` inside the side y = 2
+    # (or y = 0) through the edge: half the cap of height r + depth. The
+    # slices' chords pass 1e-9 from their centres, whose half chord w
+    # rounds next to r, and asin(w / r) then took the angle 1e-8 off: the
+    # halves never agreed and the integral split to its depth limit.
+    r = 0.3
+    calls = 0
+    disc = exact.disc_in_rectangle
+
+    def counted(*args):
+        nonlocal calls
+        calls += 1
+        assert calls < 100_000, "the integral keeps splitting"
+        return disc(*args)
+
+    monkeypatch.setattr(exact, "disc_in_rectangle", counted)
+    h = r + depth
+    half_cap = 0.5 * math.pi * h * h * (3 * r - h) / 3
+    assert exact.ball_in_box(c, r, (0, 0, 0), (2, 2, 2)) == pytest.approx(half_cap, rel=1e-13)
+
+
 @pytest.mark.parametrize("index", [
     # A disc 0.009 thick across the pipe's wall: the walls' section across
     # the disc's rim, 0.011 long, was traced in two points and taken as

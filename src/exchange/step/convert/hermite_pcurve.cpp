@@ -398,6 +398,7 @@ private:
             return std::nullopt;
         }
         Point2 uv = *found;
+        if (is_placed_by_convention(surface_, poles_, uv, p)) uv = own_place(surface_, uv, p);
         if (is_on_collapsed_row(surface_, collapsed_, uv)) {
             // A pole: every value of the row's free coordinate maps there,
             // and the one the image comes from continues it.

@@ -86,6 +86,14 @@ void fill_collapsed_rows(const Surface& surface, std::vector<Point2>& uv) {
     }
 }
 
+// The parameter distance from the nearest of `rows` to `value`; infinite
+// without rows.
+double row_distance(double value, const std::vector<double>& rows) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const double row : rows) nearest = std::min(nearest, std::abs(value - row));
+    return nearest;
+}
+
 // Each coordinate moved by whole periods next to the one before it.
 void unwrap(std::vector<Point2>& uv, Axis2 direction, double period) {
     for (std::size_t k = 1; k < uv.size(); ++k) {
@@ -152,6 +160,62 @@ std::vector<geometry::Point3> pole_points(const Surface& surface) {
     return poles;
 }
 
+Point2 own_place(const Surface& surface, Point2 uv, const Point3& p) {
+    const CollapsedRows rows = CollapsedRows::of(surface);
+    const double to_u_row = row_distance(uv.x, rows.u);
+    const double to_v_row = row_distance(uv.y, rows.v);
+    if (!std::isfinite(to_u_row) && !std::isfinite(to_v_row)) return uv;
+    const Axis2 free = to_u_row <= to_v_row ? Axis2::V : Axis2::U;
+    const auto domain = surface.domain();
+    const geometry::Interval range = free == Axis2::U ? domain.u : domain.v;
+    const double lo = range.start.value;
+    const double hi = range.end.value;
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi)) return uv;
+    const auto miss = [&](double x) {
+        Point2 at = uv;
+        coordinate(at, free) = x;
+        return geometry::distance_squared(surface.point_at(at.x, at.y), p);
+    };
+    // The row's neighbourhood is a small loop about the pole: the nearest of
+    // even steps round it, refined by golden sections within a step of it.
+    constexpr int steps = 256;
+    const double step = (hi - lo) / steps;
+    double best = coordinate(uv, free);
+    double best_miss = miss(best);
+    for (int k = 0; k < steps; ++k) {
+        const double x = lo + step * k;
+        if (const double m = miss(x); m < best_miss) {
+            best = x;
+            best_miss = m;
+        }
+    }
+    constexpr double golden = 0.6180339887498949;
+    double a = best - step;
+    double b = best + step;
+    for (int k = 0; k < 60; ++k) {
+        const double c = b - golden * (b - a);
+        const double d = a + golden * (b - a);
+        if (miss(c) < miss(d)) {
+            b = d;
+        } else {
+            a = c;
+        }
+    }
+    const double refined = 0.5 * (a + b);
+    if (miss(refined) < best_miss) best = refined;
+    coordinate(uv, free) = std::clamp(best, lo, hi);
+    return uv;
+}
+
+bool is_placed_by_convention(const Surface& surface, std::span<const Point3> poles, const Point2& uv, const Point3& p) {
+    if (poles.empty()) return false;
+    const double missed = geometry::distance(surface.point_at(uv.x, uv.y), p);
+    return std::ranges::any_of(poles, [&](const Point3& pole) {
+        const double to_pole = geometry::distance(p, pole);
+        return to_pole <= pole_reach && to_pole < missed;
+    });
+}
+
 bool is_on_collapsed_row(const Surface& surface, const CollapsedRows& rows, const Point2& uv) {
     if (surface.is_degenerate_at(uv.x, uv.y)) return true;
     return near_any(uv.x, rows.u, row_rounding) || near_any(uv.y, rows.v, row_rounding);
@@ -159,11 +223,14 @@ bool is_on_collapsed_row(const Surface& surface, const CollapsedRows& rows, cons
 
 std::expected<std::vector<Point2>, geometry::nurbs::NurbsError> invert(const Surface& surface, const TrimmedCurve& edge,
                                                                        std::span<const double> samples) {
+    const std::vector<Point3> poles = pole_points(surface);
     std::vector<Point2> uv;
     uv.reserve(samples.size());
     for (const double s : samples) {
-        auto p = surface.param_at(edge.curve.point_at(edge.interval.at(geometry::NormalizedParam{s}).value));
+        const Point3 point = edge.curve.point_at(edge.interval.at(geometry::NormalizedParam{s}).value);
+        auto p = surface.param_at(point);
         if (!p) return std::unexpected(p.error());
+        if (is_placed_by_convention(surface, poles, *p, point)) *p = own_place(surface, *p, point);
         uv.push_back(*p);
     }
     if (uv.empty()) return uv;

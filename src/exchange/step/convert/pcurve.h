@@ -56,6 +56,20 @@ inline constexpr double vertex_gap = 1e-7;
 // The points the collapsed rows of `surface` map to (a sphere's poles).
 [[nodiscard]] std::vector<geometry::Point3> pole_points(const geometry::dim3::Surface& surface);
 
+// Whether the inversion placed `p` at `uv` by its convention for points on
+// a pole's axis (a sphere's u = 0 within the length tolerance of it)
+// rather than at its own u: the image lies farther from `p` than a pole
+// within `pole_reach` of it does. `poles` are the surface's `pole_points`.
+[[nodiscard]] bool is_placed_by_convention(const geometry::dim3::Surface& surface,
+                                           std::span<const geometry::Point3> poles, const geometry::Point2& uv,
+                                           const geometry::Point3& p);
+
+// `uv`, placed by the inversion's convention beside a collapsed row, with
+// its free coordinate moved to where the surface's points beside the row
+// come nearest `p`: the point's own u about a sphere's pole.
+[[nodiscard]] geometry::Point2 own_place(const geometry::dim3::Surface& surface, geometry::Point2 uv,
+                                         const geometry::Point3& p);
+
 // `is_on_collapsed_row` with the surface's `rows` gathered before.
 [[nodiscard]] bool is_on_collapsed_row(const geometry::dim3::Surface& surface, const CollapsedRows& rows,
                                        const geometry::Point2& uv);
