@@ -1932,6 +1932,14 @@ def cylinder_in_block(direction, distance, radius, length):
             t = (edge - shift) / scale
             if -0.5 * length < t < 0.5 * length:
                 breaks.add(t)
+    # The slices through the corners of the block's square, where a bound
+    # changes face or the band closes: the halving would miss a kink whose
+    # sliver lies beyond the last nodes of an interval, all of them reading 0.
+    for x in (0.0, 2.0):
+        for y in (0.0, 2.0):
+            t = (x - distance * nx) * dx + (y - distance * ny) * dy
+            if -0.5 * length < t < 0.5 * length:
+                breaks.add(t)
     t = sorted(breaks)
     return sum(_adaptive_integral(area, t[k], t[k + 1]) for k in range(len(t) - 1))
 
@@ -1982,6 +1990,32 @@ def test_a_cylinder_whose_wall_touches_a_block_edge_at_one_point(direction, offs
         read = step_from_string(step_to_string(result), strict=True).solids
         assert len(read) == 1
         assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9, abs=1e-10), function.__name__
+
+
+# The common part starts at the slice square to the axis through the
+# block's corner (0, 2), 0.08 from the cylinder's end, where the faces x = 0
+# and y = 2 close the slice's band: it opens linearly from there. At these
+# slopes a slice integral that does not break there reads only slices
+# short of the corner near it and misses 2e-8 to 5e-8 of the volume.
+@pytest.mark.parametrize("direction, offset", [((0.2953, -1.0), -1e-6), ((0.2955, -1.0), -1e-6),
+                                               ((0.2958, -1.0), 1e-3), ((0.296, -1.0), 1e-3)])
+def test_a_cylinder_across_the_block_edge_keeps_the_sliver_at_the_far_corner(direction, offset):
+    radius, length = EDGE_TOOL_RADIUS, EDGE_TOOL_LENGTH
+    start, (dx, dy), tool_volume, expected = _cylinder_at_the_block_edge(direction, offset)
+    amounts = {}
+    for function, volume in expected.items():
+        tool = solids.cylinder(radius, length, Frame(start, Vector(0, 0, 1), Vector(dy, -dx, 0)))
+        result = function(solids.block(2, 2, 2), tool)
+        amounts[function] = solid_properties(result).amount
+        assert amounts[function] == pytest.approx(volume, rel=1e-9, abs=1e-10), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=1e-2), function.__name__
+        read = step_from_string(step_to_string(result), strict=True).solids
+        assert len(read) == 1
+        assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9, abs=1e-10), function.__name__
+    assert amounts[booleans.fuse] + amounts[booleans.intersect] == pytest.approx(BLOCK_VOLUME + tool_volume, rel=1e-9)
+    assert amounts[booleans.cut] + amounts[booleans.intersect] == pytest.approx(BLOCK_VOLUME, rel=1e-9)
 
 
 # Within the Boolean's length tolerance of the block's edge (1e-9 of the
