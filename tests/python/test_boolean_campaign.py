@@ -151,13 +151,10 @@ def test_exact_volumes_of_the_reference_shapes():
     assert exact.slab_of_ball(1.0, 0.0, 1.0) == pytest.approx(2.0 * math.pi / 3.0, rel=1e-14)
 
 
-def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkeypatch):
-    # Case 302 of seed 1: the ball crosses three faces of the box, one 0.008
-    # of its radius from a pole. Halving the tolerance with every split took
-    # the halves below the rounding of their sums, and the integral split
-    # to its depth limit all along. The midpoint rule over many thin slices
-    # is the independent estimate.
-    c, r, side = (1.8884526674292197, 1.984729093547746, 1.7269516214184097), 1.0239569040169958, 2.7256852395052356
+@pytest.fixture
+def bounded_discs(monkeypatch):
+    """Stops a test whose integral splits without end: counts the calls of
+    the disc's area, failing at 100,000; returns the area uncounted."""
     calls = 0
     disc = exact.disc_in_rectangle
 
@@ -168,11 +165,21 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
         return disc(*args)
 
     monkeypatch.setattr(exact, "disc_in_rectangle", counted)
+    return disc
+
+
+def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(bounded_discs):
+    # Case 302 of seed 1: the ball crosses three faces of the box, one 0.008
+    # of its radius from a pole. Halving the tolerance with every split took
+    # the halves below the rounding of their sums, and the integral split
+    # to its depth limit all along. The midpoint rule over many thin slices
+    # is the independent estimate.
+    c, r, side = (1.8884526674292197, 1.984729093547746, 1.7269516214184097), 1.0239569040169958, 2.7256852395052356
     volume = exact.ball_in_box(c, r, (0, 0, 0), (side,) * 3)
     z0, z1, n = c[2] - r, side, 20_000
     h = (z1 - z0) / n
-    midpoint = sum(disc(c, math.sqrt(max(0.0, r * r - (z0 + (k + 0.5) * h - c[2]) ** 2)), (0, 0), (side, side)) * h
-                   for k in range(n))
+    midpoint = sum(bounded_discs(c, math.sqrt(max(0.0, r * r - (z0 + (k + 0.5) * h - c[2]) ** 2)), (0, 0),
+                                 (side, side)) * h for k in range(n))
     assert volume == pytest.approx(midpoint, rel=1e-8)
 
 
@@ -181,23 +188,13 @@ def test_a_ball_crossing_three_faces_near_a_pole_integrates_in_few_slices(monkey
     pytest.param((0, 2 - 1e-9, 1), 1e-9, id="1e-9 within the side y = 2"),
     pytest.param((0, -1e-9, 1), -1e-9, id="1e-9 beyond the side y = 0"),
 ])
-def test_a_ball_a_hair_across_a_blocks_side_integrates_to_its_cap(monkeypatch, c, depth):
+def test_a_ball_a_hair_across_a_blocks_side_integrates_to_its_cap(bounded_discs, c, depth):
     # A ball about a point on the side x = 0, `depth` inside the side y = 2
     # (or y = 0) through the edge: half the cap of height r + depth. The
     # slices' chords pass 1e-9 from their centres, whose half chord w
     # rounds next to r, and asin(w / r) then took the angle 1e-8 off: the
     # halves never agreed and the integral split to its depth limit.
     r = 0.3
-    calls = 0
-    disc = exact.disc_in_rectangle
-
-    def counted(*args):
-        nonlocal calls
-        calls += 1
-        assert calls < 100_000, "the integral keeps splitting"
-        return disc(*args)
-
-    monkeypatch.setattr(exact, "disc_in_rectangle", counted)
     h = r + depth
     half_cap = 0.5 * math.pi * h * h * (3 * r - h) / 3
     assert exact.ball_in_box(c, r, (0, 0, 0), (2, 2, 2)) == pytest.approx(half_cap, rel=1e-13)

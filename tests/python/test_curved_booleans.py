@@ -1966,6 +1966,27 @@ def _cylinder_at_the_block_edge(direction, offset):
     return start, (dx, dy), tool_volume, expected
 
 
+def _assert_edge_cylinder_answers(direction, offset):
+    """Checks each Boolean of block(2, 2, 2) and the cylinder at its edge
+    against the exact volume, its mesh closed and its STEP text read back;
+    returns the volumes by operation and the cylinder's volume."""
+    start, (dx, dy), tool_volume, expected = _cylinder_at_the_block_edge(direction, offset)
+    amounts = {}
+    for function, volume in expected.items():
+        tool = solids.cylinder(EDGE_TOOL_RADIUS, EDGE_TOOL_LENGTH, Frame(start, Vector(0, 0, 1), Vector(dy, -dx, 0)))
+        result = function(solids.block(2, 2, 2), tool)
+        amounts[function] = solid_properties(result).amount
+        assert amounts[function] == pytest.approx(volume, rel=1e-9, abs=1e-10), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        # The chords of the sections cut off about 2e-3 of the smallest part.
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=1e-2), function.__name__
+        read = step_from_string(step_to_string(result), strict=True).solids
+        assert len(read) == 1
+        assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9, abs=1e-10), function.__name__
+    return amounts, tool_volume
+
+
 @pytest.mark.parametrize("direction", [(1.0, -1.0), (0.8, -0.6), (1.0, -0.6), (1.0, -0.3)],
                          ids=["equal", "0.8,-0.6", "1,-0.6", "1,-0.3"])
 @pytest.mark.parametrize("offset", [0.0, 5e-9, 7e-9, 1e-8, 3e-8, -6e-9, -1e-8, -3e-8, 1e-7, -1e-7, 1e-3, -1e-3])
@@ -1977,19 +1998,7 @@ def test_a_cylinder_whose_wall_touches_a_block_edge_at_one_point(direction, offs
     # off the edge the wall between the sections is a band whose neck, where
     # they pass each other, is a few 1e-9 wide (twice the offset along the
     # axis at the square angle).
-    radius, length = EDGE_TOOL_RADIUS, EDGE_TOOL_LENGTH
-    start, (dx, dy), tool_volume, expected = _cylinder_at_the_block_edge(direction, offset)
-    for function, volume in expected.items():
-        tool = solids.cylinder(radius, length, Frame(start, Vector(0, 0, 1), Vector(dy, -dx, 0)))
-        result = function(solids.block(2, 2, 2), tool)
-        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9, abs=1e-10), function.__name__
-        mesh = tessellate(result)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
-        # The chords of the sections cut off about 2e-3 of the smallest part.
-        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=1e-2), function.__name__
-        read = step_from_string(step_to_string(result), strict=True).solids
-        assert len(read) == 1
-        assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9, abs=1e-10), function.__name__
+    _assert_edge_cylinder_answers(direction, offset)
 
 
 # The common part starts at the slice square to the axis through the
@@ -2000,20 +2009,7 @@ def test_a_cylinder_whose_wall_touches_a_block_edge_at_one_point(direction, offs
 @pytest.mark.parametrize("direction, offset", [((0.2953, -1.0), -1e-6), ((0.2955, -1.0), -1e-6),
                                                ((0.2958, -1.0), 1e-3), ((0.296, -1.0), 1e-3)])
 def test_a_cylinder_across_the_block_edge_keeps_the_sliver_at_the_far_corner(direction, offset):
-    radius, length = EDGE_TOOL_RADIUS, EDGE_TOOL_LENGTH
-    start, (dx, dy), tool_volume, expected = _cylinder_at_the_block_edge(direction, offset)
-    amounts = {}
-    for function, volume in expected.items():
-        tool = solids.cylinder(radius, length, Frame(start, Vector(0, 0, 1), Vector(dy, -dx, 0)))
-        result = function(solids.block(2, 2, 2), tool)
-        amounts[function] = solid_properties(result).amount
-        assert amounts[function] == pytest.approx(volume, rel=1e-9, abs=1e-10), function.__name__
-        mesh = tessellate(result)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
-        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=1e-2), function.__name__
-        read = step_from_string(step_to_string(result), strict=True).solids
-        assert len(read) == 1
-        assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9, abs=1e-10), function.__name__
+    amounts, tool_volume = _assert_edge_cylinder_answers(direction, offset)
     assert amounts[booleans.fuse] + amounts[booleans.intersect] == pytest.approx(BLOCK_VOLUME + tool_volume, rel=1e-9)
     assert amounts[booleans.cut] + amounts[booleans.intersect] == pytest.approx(BLOCK_VOLUME, rel=1e-9)
 

@@ -30,11 +30,39 @@ PreparedSurface prepared_over(const Surface& surface, double u0, double u1, doub
 
 PreparedSurface whole(const Torus& torus) { return prepared_over(torus, 0, 2 * pi, 0, 2 * pi); }
 
-// The distance (mm) of p from the torus (2, 0.5) centred at `origin`, by its
-// formula.
-double off_ring(const Point3& p, const Point3& origin) {
+// The distance (mm) of p from the torus (major, minor) about z centred at
+// `origin`, by its formula.
+double off_torus(const Point3& p, const Point3& origin, double major, double minor) {
     const Vector3 d = p - origin;
-    return std::fabs(std::hypot(std::hypot(d.x, d.y) - 2.0, d.z) - 0.5);
+    return std::fabs(std::hypot(std::hypot(d.x, d.y) - major, d.z) - minor);
+}
+
+double off_ring(const Point3& p, const Point3& origin) { return off_torus(p, origin, 2.0, 0.5); }
+
+// The loops of the answer of two tori about z centred at `first` and
+// `second`, each checked closed and accepted with every sample within the
+// fit tolerance of both tori; the answer checked complete. The loops point
+// into `answer`.
+std::vector<const SurfaceIntersectionBranch*> checked_loops(
+    const std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError>& answer,
+    const IntersectionOptions& options, const Point3& first, const Point3& second, double major, double minor) {
+    std::vector<const SurfaceIntersectionBranch*> loops;
+    EXPECT_TRUE(answer.has_value() && answer->has_value());
+    if (!answer.has_value() || !answer->has_value()) return loops;
+    EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+    for (const auto& item : (*answer)->intersections) {
+        const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+        EXPECT_NE(branch, nullptr);
+        if (branch == nullptr) continue;
+        EXPECT_TRUE(branch->closed);
+        EXPECT_TRUE(branch->accepted);
+        for (const auto& sample : branch->samples) {
+            EXPECT_LE(off_torus(sample.point, first, major, minor), options.fit_tolerance);
+            EXPECT_LE(off_torus(sample.point, second, major, minor), options.fit_tolerance);
+        }
+        loops.push_back(branch);
+    }
+    return loops;
 }
 
 // The widest gap (rad) between the turns about z of the points, sorted
@@ -78,23 +106,9 @@ TEST(TorusSeeds, SeedBothLoopsOfATorusAndItsCopyMovedByALittle) {
         }
 
         const auto answer = intersect_surfaces(a, b, options);
-        ASSERT_TRUE(answer.has_value());
-        ASSERT_TRUE(answer->has_value());
-        EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
-        std::vector<const SurfaceIntersectionBranch*> loops;
-        for (const auto& item : (*answer)->intersections) {
-            const auto* branch = item.get_if<SurfaceIntersectionBranch>();
-            ASSERT_NE(branch, nullptr);
-            EXPECT_TRUE(branch->closed);
-            EXPECT_TRUE(branch->accepted);
-            EXPECT_LT(widest_turn_gap(branch->samples), 0.1);
-            for (const auto& sample : branch->samples) {
-                EXPECT_LE(off_ring(sample.point, centre), options.fit_tolerance);
-                EXPECT_LE(off_ring(sample.point, moved), options.fit_tolerance);
-            }
-            loops.push_back(branch);
-        }
+        const auto loops = checked_loops(answer, options, centre, moved, 2.0, 0.5);
         ASSERT_EQ(loops.size(), 2u);
+        for (const auto* loop : loops) EXPECT_LT(widest_turn_gap(loop->samples), 0.1);
         double nearest = 1e9;
         for (const auto& p : loops[0]->samples) {
             for (const auto& q : loops[1]->samples) nearest = std::min(nearest, distance(p.point, q.point));
@@ -262,24 +276,9 @@ TEST(TorusSeeds, SeedsALoopThatGrazesAPatchEdge) {
     for (const Vector3& move : moves) {
         SCOPED_TRACE(move.y);
         const Torus copy{Frame{Point3{0, 0, 0} + move, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1.5, 0.5};
+        const Point3 centre{0, 0, 0};
         const auto answer = intersect_surfaces(whole(ring), whole(copy), options);
-        ASSERT_TRUE(answer.has_value());
-        ASSERT_TRUE(answer->has_value());
-        EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
-        std::vector<const SurfaceIntersectionBranch*> loops;
-        for (const auto& item : (*answer)->intersections) {
-            const auto* branch = item.get_if<SurfaceIntersectionBranch>();
-            ASSERT_NE(branch, nullptr);
-            EXPECT_TRUE(branch->closed);
-            EXPECT_TRUE(branch->accepted);
-            for (const auto& sample : branch->samples) {
-                const Vector3 d = sample.point - Point3{0, 0, 0};
-                const Vector3 e = sample.point - (Point3{0, 0, 0} + move);
-                EXPECT_LE(std::fabs(std::hypot(std::hypot(d.x, d.y) - 1.5, d.z) - 0.5), options.fit_tolerance);
-                EXPECT_LE(std::fabs(std::hypot(std::hypot(e.x, e.y) - 1.5, e.z) - 0.5), options.fit_tolerance);
-            }
-            loops.push_back(branch);
-        }
+        const auto loops = checked_loops(answer, options, centre, centre + move, 1.5, 0.5);
         ASSERT_FALSE(loops.empty());
         std::size_t found = 0;
         for (int k = 0; k < 180; ++k) {
