@@ -183,21 +183,33 @@ FLUSH_BLOCKS = {
     # The edge's lower half lies up to 5e-7 onto the round, its upper half
     # on the flat side.
     "edge turned 1e-6 rad about the side's normal": (0.0, 1e-6, None),
+    "edge turned -3e-8 rad about the side's normal": (0.0, -3e-8, None),
+    "edge turned 2e-9 rad about the side's normal": (0.0, 2e-9, None),
 }
 
 
-@pytest.mark.parametrize("offset, turn, common", list(FLUSH_BLOCKS.values()), ids=list(FLUSH_BLOCKS))
-def test_a_block_flush_with_a_side_just_onto_a_round(offset, turn, common):
-    # block(2, 2, 2) with only its upright edge at the origin rounded: the
-    # block loses the square of side RADIUS less its quarter disc.
+def block_rounded_on_its_upright_edge():
+    """block(2, 2, 2) with only its upright edge at the origin rounded: the
+    block loses the square of side RADIUS less its quarter disc."""
     block = solids.block(2, 2, 2)
     target = blend.BlendTarget()
     (edge,) = [e for e in block.edges()
                if max(abs(p) for v in (e.start.point, e.end.point) for p in (v.x, v.y)) == 0.0]
     target.add_edge(edge)
-    a = blend.filleted_solid(block, target, RADIUS)
-    va, vb = 8.0 - 2.0 * RADIUS**2 * (1.0 - math.pi / 4.0), 0.5
-    assert volume(a) == pytest.approx(va, rel=1e-12, abs=0.0)
+    return blend.filleted_solid(block, target, RADIUS), 8.0 - 2.0 * RADIUS**2 * (1.0 - math.pi / 4.0), 1e-12
+
+
+# The small block lies on the side between the rounds, so its common part
+# is the same whether one edge or every edge is rounded. (The corners'
+# eighth balls hold the rounded block's volume to about 1.5e-12.)
+@pytest.mark.parametrize("rounded", [block_rounded_on_its_upright_edge,
+                                     lambda: (rounded_block(), ROUNDED_VOLUME, 1e-11)],
+                         ids=["one edge rounded", "every edge rounded"])
+@pytest.mark.parametrize("offset, turn, common", list(FLUSH_BLOCKS.values()), ids=list(FLUSH_BLOCKS))
+def test_a_block_flush_with_a_side_just_onto_a_round(rounded, offset, turn, common):
+    a, va, exact = rounded()
+    vb = 0.5
+    assert volume(a) == pytest.approx(va, rel=exact, abs=0.0)
     b = block_flush_with_the_side(offset, turn)
     results = {op: getattr(booleans, op)(a, b) for op in ("fuse", "cut", "intersect")}
     if common is None:
