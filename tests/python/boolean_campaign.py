@@ -3,8 +3,8 @@
 Each case is a pair of solids drawn from a family of placements: primitives
 (block, cylinder, sphere, torus, and a block with every edge rounded) and
 modeled solids (a disc swept along a line, a square frustum lofted between
-two squares, a disc revolved part of a turn); fuse, cut and intersect run
-on it and
+two squares, a disc revolved part of a turn), or a block and several block
+tools given together; fuse, cut and intersect run on it and
 every answer is checked against truth that does not come from the kernel:
 exact volumes where the family knows them, the volume identities of the
 three operations, the classification of sample points against the
@@ -230,6 +230,9 @@ class Primitive:
         sector = max(start, end) if s[2] <= math.pi else min(start, end)
         return max(tube, sector)
 
+    def distances(self, p):
+        return (self.distance(p),)
+
     def local_box(self):
         s = self.sizes
         if self.kind in ("block", "rounded_block"):
@@ -256,12 +259,40 @@ def _box_distance(d):
     return outside if outside > 0.0 else max(d)
 
 
+@dataclass(frozen=True)
+class Tools:
+    """Several primitives given together as the tools of one Boolean: the
+    fuse and the cut take their union, the common part takes each as an
+    operand of its own. `volume` is their union's (the family that draws
+    them knows it)."""
+    members: tuple
+    union_volume: float
+
+    def moved(self, turn=IDENTITY, shift=(0.0, 0.0, 0.0), factor=1.0):
+        return Tools(tuple(m.moved(turn, shift, factor) for m in self.members), self.union_volume * factor ** 3)
+
+    def build(self):
+        return [m.build() for m in self.members]
+
+    def volume(self):
+        return self.union_volume
+
+    def distances(self, p):
+        return tuple(m.distance(p) for m in self.members)
+
+    def box(self):
+        boxes = [m.box() for m in self.members]
+        return (tuple(min(b[0][k] for b in boxes) for k in range(3)),
+                tuple(max(b[1][k] for b in boxes) for k in range(3)))
+
+
 # ---------------------------------------------------------------- cases
 
 @dataclass
 class Case:
-    """One pair and what the family knows of its answers: exact volumes and
-    solid counts per operation (absent where unknown)."""
+    """One pair (its second operand a Primitive or Tools) and what the
+    family knows of its answers: exact volumes and solid counts per
+    operation (absent where unknown)."""
     family: str
     seed: int
     index: int
@@ -795,6 +826,50 @@ def fam_filleted(rng, case):
     return case
 
 
+def _union_volume(boxes):
+    """The volume of the union of boxes (lo, hi) without a turn: the cells
+    of the grid of their planes that lie in one of them."""
+    planes = [sorted({box[end][k] for box in boxes for end in (0, 1)}) for k in range(3)]
+    total = 0.0
+    for x0, x1 in zip(planes[0], planes[0][1:]):
+        for y0, y1 in zip(planes[1], planes[1][1:]):
+            for z0, z1 in zip(planes[2], planes[2][1:]):
+                c = (0.5 * (x0 + x1), 0.5 * (y0 + y1), 0.5 * (z0 + z1))
+                if any(all(lo[k] < c[k] < hi[k] for k in range(3)) for lo, hi in boxes):
+                    total += (x1 - x0) * (y1 - y0) * (z1 - z0)
+    return total
+
+
+def fam_shared_planes(rng, case):
+    """A block and two or three blocks given together as the tools, all on
+    one grid of planes a quarter of the block apart, so that the tools share
+    planes with each other and with the block (flush, overlapping or
+    touching); or the block's copies moved half its side along two axes."""
+    side = _size(rng, 0.5, 5.0)
+    grid = [side * k / 4.0 for k in range(-2, 7)]
+    target = ((0.0, 0.0, 0.0), (side, side, side))
+    if rng.random() < 0.25:
+        steps = rng.sample(range(3), 2)
+        boxes = [(tuple(0.5 * side * (k == s) for k in range(3)), tuple(side + 0.5 * side * (k == s) for k in range(3)))
+                 for s in steps]
+        case.note = "copies moved along two axes"
+    else:
+        boxes = []
+        for _ in range(rng.choice((2, 3))):
+            ends = [sorted(rng.sample(range(len(grid)), 2)) for _ in range(3)]
+            boxes.append((tuple(grid[i] for i, _ in ends), tuple(grid[j] for _, j in ends)))
+        case.note = f"{len(boxes)} tools on a grid"
+    case.a = Primitive("block", target[1])
+    tools = _union_volume(boxes)
+    case.b = Tools(tuple(Primitive("block", tuple(h - l for l, h in zip(lo, hi)), lo) for lo, hi in boxes), tools)
+    fused = _union_volume([target] + boxes)
+    common = 1.0
+    for k in range(3):
+        common *= max(0.0, min(hi[k] for _, hi in [target] + boxes) - max(lo[k] for lo, _ in [target] + boxes))
+    case.volumes = {"fuse": fused, "cut": fused - tools, "intersect": common}
+    return _turned(case, rng)
+
+
 def _random_modeled(rng):
     kind = rng.choice(MODELED)
     if kind == "pipe":
@@ -848,7 +923,10 @@ PRIMITIVE_FAMILIES = {
     "identical": fam_identical,
     "filleted": fam_filleted,
 }
-FAMILIES = {**PRIMITIVE_FAMILIES, "modeled": fam_modeled}
+# The families of pairs, in the order whose draw names the cases kept
+# before the tools came; then the family of several tools.
+PAIR_FAMILIES = {**PRIMITIVE_FAMILIES, "modeled": fam_modeled}
+FAMILIES = {**PAIR_FAMILIES, "shared_planes": fam_shared_planes}
 
 
 def make_case(seed, index, families=FAMILIES):
@@ -933,18 +1011,20 @@ def _samples(case, rng):
     points = []
     for _ in range(SAMPLES * 4):
         p = tuple(rng.uniform(lo[k], hi[k]) for k in range(3))
-        da, db = case.a.distance(p), case.b.distance(p)
-        if min(abs(da), abs(db)) > CLEARANCE * scale:
-            points.append((p, da < 0.0, db < 0.0))
+        da, db = case.a.distance(p), case.b.distances(p)
+        if min(abs(da), *(abs(d) for d in db)) > CLEARANCE * scale:
+            points.append((p, da < 0.0, min(db) < 0.0, max(db) < 0.0))
         if len(points) == SAMPLES:
             break
     return points
 
 
+# Whether a point inside or outside the target, the union of the tools and
+# every tool lies inside each answer.
 MEMBERSHIP = {
-    "fuse": lambda ia, ib: ia or ib,
-    "cut": lambda ia, ib: ia and not ib,
-    "intersect": lambda ia, ib: ia and ib,
+    "fuse": lambda ia, ib, every: ia or ib,
+    "cut": lambda ia, ib, every: ia and not ib,
+    "intersect": lambda ia, ib, every: ia and every,
 }
 
 
@@ -967,15 +1047,15 @@ def check_solid(report, op, answer, points, scale_volume, exact=None):
     if not (answer.volume > 0.0):
         report.add("invalid", op, f"volume {answer.volume}")
         return
-    expected = [MEMBERSHIP[op](ia, ib) for _, ia, ib in points]
+    expected = [MEMBERSHIP[op](*inside) for _, *inside in points]
     if points:
         try:
-            got = _testing.classify_points(solid, [p for p, _, _ in points])
+            got = _testing.classify_points(solid, [p for p, *_ in points])
         except ValueError as error:
             report.add("refused", op, f"point classification: {error}")
             got = None
         if got is not None:
-            wrong = [(p, g) for (p, _, _), g, e in zip(points, got, expected) if (g == "inside") != e]
+            wrong = [(p, g) for (p, *_), g, e in zip(points, got, expected) if (g == "inside") != e]
             if wrong:
                 p, g = wrong[0]
                 report.add("wrong", op, f"{len(wrong)} sample points misplaced, e.g. {p} {g}")
@@ -1075,7 +1155,7 @@ def run_case(case, checks=True):
         if answer.kind == "solid" and checks:
             check_solid(report, op, answer, points, scale_volume, case.volumes.get(op))
         # The picture: every sample inside means a result exists.
-        insiders = sum(MEMBERSHIP[op](ia, ib) for _, ia, ib in points)
+        insiders = sum(MEMBERSHIP[op](*inside) for _, *inside in points)
         if answer.kind == "empty" and insiders:
             report.add("wrong", op, f"empty, but {insiders} sample points lie inside")
         known = case.counts.get(op)
@@ -1084,7 +1164,9 @@ def run_case(case, checks=True):
         if op in case.volumes and answer.volume is not None:
             check_volume(report, op, answer.volume, case.volumes[op], scale_volume, "volume", case.rounding)
     vol = {op: ans.volume for op, ans in report.answers.items()}
-    if all(vol.get(op) is not None for op in OPERATIONS):
+    # With several tools the common part is every operand's, and the
+    # identities of a pair do not hold: the family's exact volumes judge.
+    if all(vol.get(op) is not None for op in OPERATIONS) and not isinstance(case.b, Tools):
         check_volume(report, "identity", vol["fuse"] + vol["intersect"], va + vb, scale_volume, "fuse + intersect",
                      2.0 * case.rounding)
         check_volume(report, "identity", vol["cut"] + vol["intersect"], va, scale_volume, "cut + intersect",
@@ -1149,8 +1231,10 @@ def main(argv=None):
     parser.add_argument("--quiet", action="store_true", help="no list of failing cases")
     parser.add_argument("--primitives", action="store_true",
                         help="draw from the families of primitives alone, as the kept cases of seed 1 were")
+    parser.add_argument("--pairs", action="store_true",
+                        help="draw from the families of pairs alone, as the later kept cases were")
     args = parser.parse_args(argv)
-    families = PRIMITIVE_FAMILIES if args.primitives else FAMILIES
+    families = PRIMITIVE_FAMILIES if args.primitives else PAIR_FAMILIES if args.pairs else FAMILIES
     if args.case is not None:
         report = run_case(make_case(args.seed, args.case, families))
         c = report.case

@@ -80,11 +80,28 @@ def test_the_checker_finds_misplaced_points():
     report = campaign.run_case(case)
     assert report.outcome() == "ok"
     sphere = campaign.Primitive("sphere", (1.0,), (1.0, 1.0, 1.0))
-    points = [((0.05, 0.05, 0.05), True, False), ((1.0, 1.0, 1.0), True, False)]
+    points = [((0.05, 0.05, 0.05), True, False, False), ((1.0, 1.0, 1.0), True, False, False)]
     lying = campaign.Report(case)
     answer = campaign.run_operation("cut", sphere.build(), case.b.build())
     campaign.check_solid(lying, "cut", answer, points, 8.0)
     assert [f[0] for f in lying.findings] == ["wrong"]
+
+
+def test_several_tools_are_judged_as_one_boolean():
+    # block(2, 2, 2) and its copies moved by 1 along x and along y: their
+    # union is 16, the block less both tools 2, and the common part of all
+    # three operands 2 (the block's common part with the tools' union is 4,
+    # which the checker must call wrong).
+    boxes = [((1.0, 0.0, 0.0), (3.0, 2.0, 2.0)), ((0.0, 1.0, 0.0), (2.0, 3.0, 2.0))]
+    assert campaign._union_volume([((0.0, 0.0, 0.0), (2.0, 2.0, 2.0))] + boxes) == 16.0
+    tools = campaign.Tools(tuple(campaign.Primitive("block", (2.0, 2.0, 2.0), lo) for lo, _ in boxes),
+                           campaign._union_volume(boxes))
+    assert tools.volume() == 14.0
+    case = campaign.Case("shared_planes", 0, 0, campaign.Primitive("block", (2.0, 2.0, 2.0)), tools,
+                         volumes={"fuse": 16.0, "cut": 2.0, "intersect": 2.0})
+    assert campaign.run_case(case).outcome() == "ok"
+    with_the_union = dataclasses.replace(case, volumes={**case.volumes, "intersect": 4.0})
+    assert [f[:2] for f in campaign.run_case(with_the_union).findings] == [("wrong", "intersect")]
 
 
 def test_the_checker_judges_a_mesh_against_the_solid_it_meshes():
@@ -211,7 +228,7 @@ def test_a_ball_a_hair_across_a_blocks_side_integrates_to_its_cap(bounded_discs,
 def test_a_pipe_answers_as_the_cylinder_it_sweeps(index):
     # A straight pipe's wall is exactly the cylinder's, so its Booleans must
     # give the cylinder's volumes, which the closed forms find.
-    case = campaign.make_case(1, index)
+    case = campaign.make_case(1, index, campaign.PAIR_FAMILIES)
     assert case.a.kind == "pipe"
     cylinder = dataclasses.replace(case.a, kind="cylinder").build()
     pipe, tool = case.a.build(), case.b.build()
@@ -411,7 +428,7 @@ def test_far_pairs_are_judged_within_their_operands_rounding():
     # A slab through a torus 1e6 from the origin: coordinates there round by
     # 1.2e-10, which moves the slab's faces by 4e-9 of its thickness, and
     # the answers 1e-9 off what the same pair gives at the origin.
-    case = campaign.make_case(7, 1846)
+    case = campaign.make_case(7, 1846, campaign.PAIR_FAMILIES)
     assert case.family == "far" and 0.0 < case.rounding < 1e-7 * case.a.volume()
     assert campaign.run_case(case).outcome() == "ok"
     # An answer off by more than the rounding can move it is still caught.
