@@ -629,22 +629,23 @@ def test_a_ball_on_a_blocks_edge_near_its_pole_reads_back_from_step(radius, y, i
         assert closed_mesh_volume(tessellate(back)) is not None, operation.__name__
 
 
-# A ball about a point `offset` (mm) off block(2, 2, 2)'s upright edge
-# x = 0, y = 2, across the side x = 0, its poles along the edge: a vertex of
-# the answer where the two sections meet lies that far off a pole. Within
-# the length tolerance of the axis the ball's chart gives a point u = 0, and
-# the reader took that for the point's own u at one end of a section and its
-# curve's at the other, laid the next use a period off, and refused the cut
-# ("a loop encloses more of the chart than its support's whole domain").
-@pytest.mark.parametrize("radius, offset, operation", [
-    pytest.param(0.3, 1e-9, booleans.cut, id="cut, 0.3, 1e-9 across x"),
-    # The common's read-back here does not mesh (a fault of its own, left
-    # open): marked so that the mend that closes it shows.
-    pytest.param(0.3, 1e-9, booleans.intersect, id="common, 0.3, 1e-9 across x",
-                 marks=pytest.mark.xfail(strict=True, reason="the common's read-back does not mesh")),
+# A ball about `centre`, 1e-9 mm across the side x = 0 off an upright edge
+# of block(2, 2, 2) (at y = 2 or y = 0), its poles along the edge: the
+# vertices where the two sections meet lie that far off the poles. Within
+# the length tolerance of the axis the ball's chart gives a point u = 0,
+# and the reader took that for the point's own u at one end of a section
+# and its curve's at the other, laid the next use a period off, and refused
+# the cut ("a loop encloses more of the chart than its support's whole
+# domain"). With the own u taken only where a section starts, the common's
+# ball face had a section ending at such a vertex a quarter turn from where
+# the next use starts there, their pcurves crossing in the chart: its mesh
+# was refused or open.
+@pytest.mark.parametrize("radius, centre, operation", [
+    pytest.param(0.3, (1e-9, 2, 1), booleans.cut, id="cut, 0.3, 1e-9 across x"),
+    pytest.param(0.3, (1e-9, 2, 1), booleans.intersect, id="common, 0.3, 1e-9 across x"),
+    pytest.param(0.45, (1e-9, 0, 1), booleans.intersect, id="common, 0.45, 1e-9 across x off y = 0"),
 ])
-def test_a_ball_on_a_blocks_edge_near_a_vertex_reads_back_from_step(radius, offset, operation):
-    centre = (offset, 2, 1)
+def test_a_ball_on_a_blocks_edge_near_a_vertex_reads_back_from_step(radius, centre, operation):
     inside = ball_in_box(centre, radius, (0, 0, 0), (2, 2, 2))
     volume = {booleans.cut: 8 - inside, booleans.intersect: inside}[operation]
     ball = solids.sphere(radius, Frame(Point(*centre), Vector(1, 0, 0), Vector(0, 1, 0)))
@@ -652,7 +653,7 @@ def test_a_ball_on_a_blocks_edge_near_a_vertex_reads_back_from_step(radius, offs
     assert solid_properties(solid).amount == pytest.approx(volume, rel=1e-9)
     [back] = step_from_string(step_to_string(solid), strict=True).solids
     assert solid_properties(back).amount == pytest.approx(volume, rel=1e-9)
-    assert closed_mesh_volume(tessellate(back)) is not None
+    assert closed_mesh_volume(tessellate(back)) == pytest.approx(volume, rel=MESH_VOLUME)
 
 
 def _cross(a, b):

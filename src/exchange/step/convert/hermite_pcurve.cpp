@@ -144,6 +144,7 @@ public:
         const std::vector<double> parameters = starting_parameters(breaks);
         const auto first = start_uv ? std::expected<Point2, NurbsError>{*start_uv} : first_image(parameters);
         if (!first) return std::unexpected(first.error());
+        first_ = *first;
         const Point3 on_surface = surface_.point_at(first->x, first->y);
         std::vector<Node> start{
             {parameters.front(), *first, {}, {}, geometry::distance(edge_point(parameters.front()), on_surface)}};
@@ -398,8 +399,14 @@ private:
             return std::nullopt;
         }
         Point2 uv = *found;
-        if (is_placed_by_convention(surface_, poles_, uv, p)) uv = own_place(surface_, uv, p);
-        if (is_on_collapsed_row(surface_, collapsed_, uv)) {
+        // A point the inversion placed at u = 0 beside a pole (a vertex 1e-9
+        // mm off it) takes its own u and keeps it, as the first image does:
+        // continuing the image before it instead, a section ending at such a
+        // vertex ended a quarter turn from where the next use starts there,
+        // its last stretch swinging back across that use in the chart.
+        const bool by_convention = is_placed_by_convention(surface_, poles_, uv, p);
+        if (by_convention) uv = own_place(surface_, uv, p);
+        if (!by_convention && is_on_collapsed_row(surface_, collapsed_, uv)) {
             // A pole: every value of the row's free coordinate maps there,
             // and the one the image comes from continues it.
             if (std::ranges::any_of(collapsed_.u, [&](double row) { return std::abs(uv.x - row) <= pole_band; })) {
@@ -414,6 +421,7 @@ private:
             const double target = coordinate(near, direction);
             if (const auto period = periods_[index]) {
                 x -= *period * std::round((x - target) / *period);
+                if (by_convention) x = nearer_the_start(x, target, *period, coordinate(first_, direction));
                 continue;
             }
             const double lo = ranges_[index].start.value;
@@ -433,6 +441,21 @@ private:
             if (geometry::distance_squared(here, there) <= coincident_squared) x = other;
         }
         return Sample{uv, p, surface_.point_at(uv.x, uv.y)};
+    }
+
+    // `x`, the image of a point placed about a pole at its own u, moved
+    // next to `target`, the image before it. Where it still lies more than
+    // a quarter period from it the edge runs through the pole between them
+    // (within what the inversion and the follow's halvings tell apart), and
+    // its image jumps by about half a period either way round: the way back
+    // towards `start`, the fit's first image, is taken, so that an edge from
+    // a vertex beside one pole through both poles to a vertex beside the
+    // other returns to the u it started from, as the uses of the face
+    // between them do.
+    static double nearer_the_start(double x, double target, double period, double start) {
+        if (!(std::abs(x - target) > 0.25 * period)) return x;
+        const double other = x > target ? x - period : x + period;
+        return std::abs(other - start) < std::abs(x - start) ? other : x;
     }
 
     // Whether the piece from a to b runs beside a collapsed row, both its
@@ -678,6 +701,8 @@ private:
     std::array<Interval, 2> ranges_;
     std::array<std::vector<double>, 2> lines_;
     std::vector<Node> nodes_;
+    // The fit's first image.
+    Point2 first_{0.0, 0.0};
     std::optional<NurbsError> error_;
     double deviation_ = 0.0;
 };

@@ -36,7 +36,9 @@ struct HermitePcurve {
 // pieces as its miss asks for, up to `most_pieces` pieces. Beside a pole
 // pieces may be far shorter, and a piece that stays within `pole_reach` of
 // it is taken as it lies (an image through a pole jumps along its row
-// there, a point on the row continuing the image it is followed from).
+// there, a point on the row continuing the image it is followed from; a
+// point the inversion places by its convention beside the pole keeps its
+// own u, the jump to it taken back towards the first image).
 // Nothing when the fit does not apply: derivatives that do not span a plane
 // (a node right on a pole), or cutting that does not settle; interpolation
 // then serves. Fails only with the error of an inversion or of the curve's

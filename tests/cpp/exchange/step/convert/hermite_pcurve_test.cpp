@@ -249,5 +249,44 @@ TEST(HermitePcurve, FollowsImagesThroughAPole) {
     }
 }
 
+// The ball of radius 0.3 about (1e-9, 2, 1), poles along z, in the corner
+// of the sides x = 0 and y = 2: the sides' sections meet at vertices
+// (0, 2, 1 -+ 0.3), 1e-9 across x = 0 off the poles, where the inversion
+// puts every point at u = 0. An edge that starts or ends there is laid to
+// the vertex's own u (pi) at either end, so that the uses meeting there
+// meet in the chart: the side x = 0's arc down to the vertex swings round
+// to pi in its last stretch, and the side y = 2's half circle through both
+// poles, from vertex to vertex, returns to the u it started from.
+TEST(HermitePcurve, EndsAtTheOwnPlaceOfAVertexBesideAPole) {
+    const Sphere ball{Frame::from_xy({1e-9, 2, 1}, {1, 0, 0}, {0, 1, 0}), 0.3};
+    const double beyond = std::asin(1e-9 / 0.3);
+    struct Row {
+        const char* name;
+        TrimmedCurve edge;
+        bool from_a_vertex;
+    };
+    const Row rows[] = {
+        {"arc of the side x = 0 down to a vertex",
+         circle_on({0, 2, 1}, {0, -1, 0}, {1, 0, 0}, std::sqrt(0.09 - 1e-18), 0.0, pi / 2), false},
+        {"half circle of the side y = 2 from vertex to vertex",
+         circle_on({1e-9, 2, 1}, {-1, 0, 0}, {0, 1, 0}, 0.3, pi / 2 - beyond, 3 * pi / 2 + beyond), true},
+        {"the same half circle the other way",
+         circle_on({1e-9, 2, 1}, {-1, 0, 0}, {0, -1, 0}, 0.3, pi / 2 - beyond, 3 * pi / 2 + beyond), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double breaks[] = {0.0, 1.0};
+        const auto fit = hermite_pcurve(ball, row.edge, breaks, 1e-10, 4096);
+        ASSERT_TRUE(fit.has_value());
+        ASSERT_TRUE(fit->has_value());
+        EXPECT_LE(largest_miss(ball, row.edge, (*fit)->pcurve), 1e-8);
+        const auto end = (*fit)->pcurve.point_at(1.0);
+        EXPECT_NEAR(std::remainder(end.x - pi, 2 * pi), 0.0, 1e-6) << "ends at u = " << end.x;
+        if (!row.from_a_vertex) continue;
+        const auto start = (*fit)->pcurve.point_at(0.0);
+        EXPECT_NEAR(end.x, start.x, 1e-6);
+    }
+}
+
 }  // namespace
 }  // namespace vorel::exchange::step::convert
