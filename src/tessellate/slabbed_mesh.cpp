@@ -88,16 +88,55 @@ bool clears_lines(const PlaneLoop& loop, std::size_t axis, double origin, double
     });
 }
 
+// Whether the points where the lines of `first` cross the loop's sides lie
+// as clear of the lines `origin` + k `width` along the other axis as the
+// loop's own points must. Cutting by `first` makes those crossings points
+// of the slabs' loops. A line of the next family that passes one within
+// the cutter's tolerance moves it onto itself where the face lies on one
+// side of the loop's side and cuts a sliver a rounding wide off beside it
+// where the face lies on the other, so the two copies of a bridge are cut
+// at points a rounding apart; one that passes a little farther off may
+// fail to cut. (A bridge that slants as the grid's diagonal passes a
+// corner of the grid at every step.)
+bool clears_crossings(const PlaneLoop& loop, const SlabCut& first, double origin, double width) {
+    const std::size_t along = first.axis;
+    const std::size_t axis = 1 - along;
+    const double clearance = std::max(line_clearance * width, least_line_clearance);
+    const std::size_t n = loop.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point2 p = loop[i];
+        const Point2 q = loop[(i + 1) % n];
+        const double a = coordinate(p, along);
+        const double b = coordinate(q, along);
+        if (!std::isfinite(a) || !std::isfinite(b) || a == b) continue;
+        const double low = std::min(a, b);
+        const double high = std::max(a, b);
+        for (double k = std::ceil((low - first.origin) / first.width); k * first.width + first.origin < high;
+             k += 1.0) {
+            const double line = k * first.width + first.origin;
+            if (!(line > low)) continue;
+            const double t = (line - a) / (b - a);
+            const double c = coordinate(p, axis) + t * (coordinate(q, axis) - coordinate(p, axis));
+            if (std::fabs(c - (origin + std::round((c - origin) / width) * width)) <= clearance) return false;
+        }
+    }
+    return true;
+}
+
 // The origin of a family of lines `width` apart along `axis`: half a step
 // below the loops' least coordinate, or near that where a line would pass
-// a point of the loops too closely.
-double line_origin(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, std::size_t axis, double width) {
+// a point of the loops, or a crossing of the loops with the lines of the
+// family cut before (`first`), too closely.
+double line_origin(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, std::size_t axis, double width,
+                   const std::optional<SlabCut>& first) {
     const double low = lowest(outer, holes, axis);
+    const auto clears = [&](const PlaneLoop& loop, double origin) {
+        return clears_lines(loop, axis, origin, width) && (!first || clears_crossings(loop, *first, origin, width));
+    };
     for (const double offset : line_offsets) {
         const double origin = low - offset * width;
-        if (clears_lines(outer, axis, origin, width) && std::ranges::all_of(holes, [&](const PlaneLoop& hole) {
-                return clears_lines(hole, axis, origin, width);
-            })) {
+        if (clears(outer, origin) &&
+            std::ranges::all_of(holes, [&](const PlaneLoop& hole) { return clears(hole, origin); })) {
             return origin;
         }
     }
@@ -107,7 +146,8 @@ double line_origin(const PlaneLoop& outer, const std::vector<PlaneLoop>& holes, 
 // Slabs one grid step wide along a direction that spans more than one
 // step and is not sliced yet, the direction of more steps first (v on a
 // tie); each family's lines half a step off the polygon's least coordinate,
-// or near that (`line_origin`).
+// or near that (`line_origin`), the second family's clear of the points
+// where the first one's lines cross the loops.
 SlabPlan plan_slabs(const geometry::dim3::Surface& surface, const PlaneLoop& outer, const std::vector<PlaneLoop>& holes,
                     GridCounts counts, Sliced sliced, std::optional<double> row_step) {
     UvSteps grid = grid_steps(surface, counts);
@@ -120,7 +160,8 @@ SlabPlan plan_slabs(const geometry::dim3::Surface& surface, const PlaneLoop& out
     SlabPlan plan;
     const auto add = [&](std::size_t axis) {
         const double width = axis == 0 ? grid.u : grid.v;
-        plan.push_back({axis, line_origin(outer, holes, axis, width), width});
+        const auto cut_before = plan.empty() ? std::nullopt : std::optional<SlabCut>(plan.front());
+        plan.push_back({axis, line_origin(outer, holes, axis, width, cut_before), width});
     };
     if (may_u && may_v) {
         const std::size_t first = n_v >= n_u ? 1 : 0;

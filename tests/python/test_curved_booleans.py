@@ -972,6 +972,19 @@ def _assert_moved_copy_answers(shift, common):
     pytest.param((0.001, 0.0, 1e-6), id="(0.001, 0, 1e-6), grazing a patch edge"),
     pytest.param((0.002, 1e-6, 4e-6), id="(0.002, 1e-6, 4e-6), grazing a patch edge"),
     pytest.param((0.0006, 0.0008, 1e-6), id="(0.0006, 0.0008, 1e-6), grazing a patch edge"),
+    # Moved a little across as well, the faces' charts are bands whose
+    # bridges slant as the grid's diagonal, through its corners: the slab
+    # lines along v passed the points where the lines along u cross a bridge
+    # too closely, so the bridge's two copies were cut at points about 1e-9
+    # apart (the fuse's and the cut's meshes open along it), or a slab's cut
+    # failed (their meshes refused).
+    pytest.param((0.001, 1e-6, 1e-6), id="(0.001, 1e-6, 1e-6), bridges along the grid's diagonal"),
+    pytest.param((0.001, 2e-6, 1e-6), id="(0.001, 2e-6, 1e-6), bridges along the grid's diagonal"),
+    pytest.param((0.0005, 1e-6, 2.5e-7), id="(0.0005, 1e-6, 2.5e-7), bridges along the grid's diagonal"),
+    pytest.param((0.0007, 2e-6, 4.9e-7), id="(0.0007, 2e-6, 4.9e-7), bridges along the grid's diagonal"),
+    pytest.param((0.001, 1e-6, 1.001e-6), id="(0.001, 1e-6, 1.001e-6), bridges along the grid's diagonal"),
+    pytest.param((0.0015, 2e-6, 2.25e-6), id="(0.0015, 2e-6, 2.25e-6), bridges along the grid's diagonal"),
+    pytest.param((0.002, 2e-6, 4.004e-6), id="(0.002, 2e-6, 4.004e-6), bridges along the grid's diagonal"),
 ])
 def test_a_torus_and_its_copy_moved_mostly_in_its_plane(shift):
     # Moved by a hundredth of its size or more, 1e-7 to 5e-4 of it out of the

@@ -16,6 +16,8 @@
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/sphere.h"
+#include "geometry/dim3/torus.h"
+#include "tessellate/face.h"
 #include "tessellate/grid.h"
 #include "tessellate/tessellate_fixtures.h"
 
@@ -246,6 +248,71 @@ TEST(SlabbedPolygonMesh, PartsOfALoopShareTheLinesLaidOverTheWhole) {
         return std::fabs(p.first - 1.5) < 1e-12 && std::fabs(p.second - 1.2) < 1e-12;
     }));
     EXPECT_NEAR(mesh_area(*left_part) + mesh_area(*right_part), 6.0, 1e-12);
+}
+
+// The chart of a band on the torus (1.5, 0.5) between two loops that wind
+// once round its axis (as two tori's sections leave it): its rims along the
+// rows v0 and v1 = v0 + 3 pi/2 + `rise`, sampled as edges' polylines, and
+// its bridge's two copies a period apart along u, slanting as the grid's
+// diagonal (pi/32 along u and pi/16 along v a step), so that the lines
+// along u cross them within a rounding of the grid's corners. Laid half a
+// step off the rim, the lines along v passed those crossings closer than
+// they may pass the loop's own points: the cutter moved some onto the line
+// on one copy and cut a sliver a rounding wide off beside them on the
+// other, so the copies were cut at points about 1e-9 apart, which do not
+// weld, or a slab's cut failed. Welded, the mesh is open along its rims
+// alone and holds the band's area.
+TEST(SlabbedPolygonMesh, BridgeCopiesAlongTheGridsDiagonalWeldIntoOne) {
+    struct Row {
+        std::string name;
+        double v0;
+        double rise;
+    };
+    const std::vector<Row> rows{
+        {"from the top circle", pi / 2.0, 0.0},
+        {"2e-9 steeper", pi / 2.0, 2e-9},
+        {"2e-9 flatter", pi / 2.0, -2e-9},
+        {"4e-9 steeper", pi / 2.0 - 1e-9, 4e-9},
+    };
+    const double major = 1.5;
+    const double minor = 0.5;
+    const Surface torus = geometry::dim3::Torus{Frame::xyz(), major, minor};
+    constexpr std::size_t samples = 64;
+    const double slant = 0.75 * pi;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double v1 = row.v0 + 2.0 * slant + row.rise;
+        PlaneLoop band;
+        PinnedPoints pinned(true);
+        for (std::size_t k = 0; k <= samples; ++k) {
+            band.push_back({2.0 * pi * static_cast<double>(k) / samples, row.v0});
+        }
+        for (std::size_t k = 0; k <= samples; ++k) {
+            band.push_back({2.0 * pi + slant - 2.0 * pi * static_cast<double>(k) / samples, v1});
+        }
+        for (const Point2& p : band) pinned.pin(p, torus.point_at(p.x, p.y));
+        for (std::size_t i = 0; i < band.size(); ++i) {
+            const Point2 a = band[i];
+            const Point2 b = band[(i + 1) % band.size()];
+            if (i == samples || i + 1 == band.size()) {
+                pinned.note_bridge(a, b);
+            } else {
+                pinned.pin_chord(a, b, true);
+            }
+        }
+        const auto mesh = slabbed_polygon_mesh(torus, band, {}, 1e-3, true, {64, 32}, {}, {}, &pinned);
+        ASSERT_TRUE(mesh.has_value()) << display(mesh.error());
+        const FaceMesh welded = weld_vertices(*mesh);
+        std::size_t open = 0;
+        for (const auto& [edge, uses] : edge_uses(welded)) {
+            ASSERT_LE(uses, 2);
+            if (uses == 1) ++open;
+        }
+        EXPECT_EQ(open, 2 * samples);
+        // Each row of the band spans a period along u.
+        const double area = 2.0 * pi * minor * (major * (v1 - row.v0) + minor * (std::sin(v1) - std::sin(row.v0)));
+        EXPECT_NEAR(mesh_area(welded), area, 1e-2 * area);
+    }
 }
 
 // A slab line that passes a corner 1e-5 short of it cuts off a sliver of
