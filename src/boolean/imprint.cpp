@@ -20,6 +20,7 @@
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
+#include "model/views/vertex.h"
 #include "support/check.h"
 
 namespace vorel::builders::boolean {
@@ -148,6 +149,44 @@ std::vector<double> without_vanished_parts(std::vector<double> positions, const 
     return positions;
 }
 
+// Whether `edge` runs through `p` within `length` (mm).
+bool edge_holds(const model::Model& model, EdgeKey edge, const Point3& p, double length) {
+    const auto* attr = model.edges().get(edge);
+    VOREL_CHECK(attr != nullptr, "edge key should be in map");
+    return model::views::EdgeCore(model, edge, attr->dart).trimmed_curve().contains(p, length);
+}
+
+// Whether `p` lies within `length` (mm) of a vertex of `edge`.
+bool is_at_vertex_of(const model::Model& model, EdgeKey edge, const Point3& p, double length) {
+    const auto* attr = model.edges().get(edge);
+    VOREL_CHECK(attr != nullptr, "edge key should be in map");
+    const auto vertices = model::views::EdgeCore(model, edge, attr->dart).vertices();
+    return std::ranges::any_of(vertices, [&](const model::views::Vertex& vertex) {
+        const auto* at = model.vertices().get(vertex.key());
+        VOREL_CHECK(at != nullptr, "vertex key should be in map");
+        return geometry::distance(at->point, p) <= length;
+    });
+}
+
+// The edge of the section that runs through `p`, a point of the section
+// away from the walk's cuts: `current` when it does, else a piece of it
+// beside one of its vertices. A section that another imprint of the face
+// ends on (a T where a section leaves the other operand's face across an
+// edge that lies on this face) is cut there by the face's split, after its
+// edge was recorded whole: the walk then meets that cut made already.
+EdgeKey section_edge_through(const model::Model& model, EdgeKey current, const Point3& p, double length) {
+    if (edge_holds(model, current, p, length)) return current;
+    const auto* attr = model.edges().get(current);
+    VOREL_CHECK(attr != nullptr, "edge key should be in map");
+    for (const auto& vertex : model::views::EdgeCore(model, current, attr->dart).vertices()) {
+        for (const auto& edge : vertex.edges()) {
+            const EdgeKey key = edge.core().key();
+            if (key != current && edge_holds(model, key, p, length)) return key;
+        }
+    }
+    return current;
+}
+
 // Walks one new imprint edge from s0 to s1, cutting it where its span
 // pieces meet, and records each part on its span.
 std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, const SpanImprint& imprint,
@@ -169,8 +208,19 @@ std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, con
     for (std::size_t k = 0; k + 1 < positions.size(); ++k) {
         const auto part = attribute_section(positions[k], positions[k + 1], imprint, tolerances.parameter);
         if (!part) return std::unexpected(part.error());
+        const Point3 middle = imprint_point_at(imprint.face_imprint, 0.5 * (positions[k] + positions[k + 1]));
+        current = section_edge_through(edit.model(), current, middle, tolerances.length);
         noted.emplace_back(part->span, Crossing{part->order_key, current});
         if (k + 2 < positions.size()) {
+            // The face's split may have cut the edge there already: the
+            // edge then ends there and the next part lies beyond it.
+            const Point3 at = imprint_point_at(imprint.face_imprint, positions[k + 1]);
+            const Point3 next_middle = imprint_point_at(imprint.face_imprint,
+                                                        0.5 * (positions[k + 1] + positions[k + 2]));
+            if (is_at_vertex_of(edit.model(), current, at, tolerances.length) &&
+                !edge_holds(edit.model(), current, next_middle, tolerances.length)) {
+                continue;
+            }
             auto next = cut_section_at(edit, imprint.face_imprint, current, positions[k + 1]);
             if (!next) return std::unexpected(std::move(next.error()));
             current = *next;

@@ -15,7 +15,7 @@ import math
 
 import pytest
 
-from campaign_volumes import disc_in_rectangle, integral, lens_area, sign_changes
+from campaign_volumes import _half_chord_integral, disc_in_rectangle, integral, lens_area, sign_changes
 from modeling_support import assert_boolean_answers
 from vorel.core import Frame, Plane, Point, Vector
 from vorel.core.measurement import solid_properties
@@ -457,3 +457,120 @@ def test_a_block_along_the_seam_of_an_oblique_slots_end(offset, y_axis):
     assert _volume(booleans.cut(target, block)) == pytest.approx(target_volume, abs=EXACT * target_volume)
     with pytest.raises(ValueError, match="result is empty"):
         booleans.intersect(target, block)
+
+
+def _ball_in_slot_slice(rho, centre, shift):
+    """The area of the disc of radius rho about `centre` within the slot's
+    section at a height, the stadium moved by `shift`: the rectangle
+    [sx, 3 + sx] x [sy - 1, sy + 1] and the unit discs about (sx, sy) and
+    (3 + sx, sy). Over x it is the overlap of the disc's chord with the
+    stadium's, integrated in closed form between the x where an end of
+    either chord changes its form: the ends of the discs, the rectangle's
+    ends and the end discs' ends, where the disc's circle meets a side's
+    line or an end's circle."""
+    (cx, cy), (sx, sy) = centre, shift
+
+    def half(x, x0, r):
+        return math.sqrt(max(0.0, r * r - (x - x0) ** 2))
+
+    def stadium(x):
+        if sx <= x <= 3 + sx:
+            return sy - 1, sy + 1
+        h = half(x, sx if x < sx else 3 + sx, 1.0)
+        return sy - h, sy + h
+
+    def along_circle(x0, y0, r, sign):
+        return lambda x: y0 * x + sign * _half_chord_integral(x - x0, r)
+
+    breaks = {cx - rho, cx + rho, sx - 1, sx, 3 + sx, 4 + sx}
+    for y in (sy - 1, sy + 1):
+        if abs(y - cy) < rho:
+            w = math.sqrt(rho * rho - (y - cy) ** 2)
+            breaks.update({cx - w, cx + w})
+    for ex in (sx, 3 + sx):
+        d = math.hypot(ex - cx, sy - cy)
+        if abs(rho - 1) < d < rho + 1:
+            a = (d * d + rho * rho - 1) / (2 * d)
+            h = math.sqrt(max(0.0, rho * rho - a * a))
+            ux, uy = (ex - cx) / d, (sy - cy) / d
+            breaks.update({cx + a * ux - h * uy, cx + a * ux + h * uy})
+    xs = sorted(x for x in breaks if cx - rho <= x <= cx + rho)
+    total = 0.0
+    for x0, x1 in zip(xs, xs[1:]):
+        m = 0.5 * (x0 + x1)
+        lo, hi = stadium(m)
+        h = half(m, cx, rho)
+        if x1 <= x0 or min(hi, cy + h) <= max(lo, cy - h):
+            continue
+        end = sx if m < sx else 3 + sx
+        inside = sx <= m <= 3 + sx
+        # The upper and the lower end of the overlap: the disc's chord, a
+        # side's line or an end's chord, and their antiderivatives in x.
+        upper = (along_circle(cx, cy, rho, 1.0) if cy + h <= hi else
+                 (lambda x: (sy + 1) * x) if inside else along_circle(end, sy, 1.0, 1.0))
+        lower = (along_circle(cx, cy, rho, -1.0) if cy - h >= lo else
+                 (lambda x: (sy - 1) * x) if inside else along_circle(end, sy, 1.0, -1.0))
+        total += (upper(x1) - upper(x0)) - (lower(x1) - lower(x0))
+    return total
+
+
+def _ball_in_slot(r, centre, slant):
+    """The volume of the ball within the slot extruded along `slant`: the
+    slices' areas integrated in z between the heights where their form
+    changes, where the ball's circle starts or stops meeting an end's
+    circle or a side's line, or passes a rectangle's end."""
+    kx, ky, height = slant[0] / slant[2], slant[1] / slant[2], slant[2]
+    cx, cy, cz = centre
+    z0, z1 = max(0.0, cz - r), min(height, cz + r)
+
+    def reach(z):
+        return math.sqrt(max(0.0, r * r - (z - cz) ** 2))
+
+    def area(z):
+        return _ball_in_slot_slice(reach(z), (cx, cy), (kx * z, ky * z))
+
+    def distance(z, ex):
+        return math.hypot(ex + kx * z - cx, ky * z - cy)
+
+    conditions = []
+    for ex in (0.0, 3.0):
+        conditions += [lambda z, ex=ex: distance(z, ex) - 1 - reach(z),
+                       lambda z, ex=ex: distance(z, ex) - abs(1 - reach(z)),
+                       lambda z, ex=ex: abs(ex + kx * z - cx) - reach(z)]
+    conditions += [lambda z, side=side: abs(ky * z + side - cy) - reach(z) for side in (-1.0, 1.0)]
+    breaks = {z0, z1}
+    if z0 < cz < z1:
+        breaks.add(cz)
+    for condition in conditions:
+        breaks.update(sign_changes(condition, z0, z1, samples=400, halvings=100))
+    z = sorted(breaks)
+    return sum(integral(area, z[k], z[k + 1], 1e-15) for k in range(len(z) - 1))
+
+
+# (slant, the ball's centre, its radius). The ball holds the rim of an end
+# arc: it meets the end's ruled wall along that rim and along the rim's
+# mirror image in the plane through its centre square to the slant, a
+# circle that crosses the rim where the slant is square to the radius; the
+# bottom or top face it meets along the full circle, of which the rim is
+# half. Without a closed form the march along the rim stalled at the
+# crossings and the seed search gave up on the rim lying on the ball; then
+# the section left across the ball's cap from where its equator's loop
+# closes was laid a period away from that loop, and the cap's part round
+# the pole lost its pole.
+SLOT_BALLS = {
+    "end rim, slant (0.3, 0.2, 1.5)": ((0.3, 0.2, 1.5), (3, 0, 0), 1.0),
+    "end rim, slant (0.3, 0, 1.5)": ((0.3, 0, 1.5), (3, 0, 0), 1.0),
+    "end rim, slant (0, 0.3, 1.5)": ((0, 0.3, 1.5), (3, 0, 0), 1.0),
+    "other end rim, slant (0.3, 0.2, 1.5)": ((0.3, 0.2, 1.5), (0, 0, 0), 1.0),
+    "top end rim, slant (0.3, 0.2, 1.5)": ((0.3, 0.2, 1.5), (3.3, 0.2, 1.5), 1.0),
+    "end rim, radius 1 + 1e-9": ((0.3, 0.2, 1.5), (3, 0, 0), 1.0 + 1e-9),
+}
+
+
+@pytest.mark.parametrize("slant, centre, r", list(SLOT_BALLS.values()), ids=list(SLOT_BALLS))
+def test_a_ball_about_the_centre_of_an_oblique_slots_end_rim(slant, centre, r):
+    target, target_volume = _slot(slant)
+    ball = solids.sphere(r, _frame(centre, None))
+    ball_volume = 4.0 / 3.0 * math.pi * r**3
+    _, _, common = assert_boolean_answers(target, ball, target_volume, ball_volume, False, EXACT)
+    assert common == pytest.approx(_ball_in_slot(r, centre, slant), abs=EXACT * target_volume)

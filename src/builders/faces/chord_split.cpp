@@ -75,13 +75,20 @@ void check_done(const std::expected<void, model::edit::ModelEditError>& done, co
 
 // The four darts of each chord piece, a and b on one side (a at the piece's
 // start), c and d on the other (d at the piece's start), chained piece to
-// piece; each piece's pcurve goes into `pcurves` at a, reversed at c, and a
-// vertex at the start of every piece after the first.
+// piece; each piece's pcurve goes into `pcurves` at a moved by `shifts[0]`,
+// reversed at c moved by `shifts[1]`, and a vertex at the start of every
+// piece after the first.
 std::vector<std::array<Dart, 4>> add_chord_darts(model::edit::ModelEdit& edit, topology::FaceKey face,
-                                                 topology::FaceAttr& attr, const FaceImprintCut& cut) {
+                                                 topology::FaceAttr& attr, const FaceImprintCut& cut,
+                                                 const std::array<geometry::Vector2, 2>& shifts) {
     std::vector<std::array<Dart, 4>> chord;
     for (std::size_t k = 0; k < cut.pieces.size(); ++k) {
         const auto& pcurve = cut.pieces[k].imprint.pcurve;
+        const auto moved = [&](const geometry::Vector2& shift) {
+            if (shift.x == 0.0 && shift.y == 0.0) return pcurve;
+            auto translated = pcurve.translated(shift.x, shift.y);
+            return translated ? std::move(*translated) : pcurve;
+        };
         const Dart a = edit.add_dart();
         const Dart b = edit.add_dart();
         const Dart c = edit.add_dart();
@@ -90,8 +97,8 @@ std::vector<std::array<Dart, 4>> add_chord_darts(model::edit::ModelEdit& edit, t
         check_done(edit.link(Dim::Zero, c, d), "fresh section edge");
         check_done(edit.link(Dim::Two, a, d), "fresh section sides");
         check_done(edit.link(Dim::Two, b, c), "fresh section sides");
-        attr.pcurves.insert_or_assign(a, pcurve);
-        attr.pcurves.insert_or_assign(c, pcurve.reversed());
+        attr.pcurves.insert_or_assign(a, moved(shifts[0]));
+        attr.pcurves.insert_or_assign(c, moved(shifts[1]).reversed());
         if (k > 0) {
             check_done(edit.link(Dim::One, chord.back()[1], a), "chain vertex");
             check_done(edit.link(Dim::One, d, chord.back()[2]), "reverse chain vertex");
@@ -137,10 +144,12 @@ std::pair<LoopKind, LoopKind> side_kinds(const model::Model& model, const LoopDe
     const auto axis = wraps != nullptr ? wraps->axis : kind.get_if<LoopKind::Capping>()->axis;
     const double retained_travel = std::abs(loop_travel(model, retained.pcurves, retained.seed, axis));
     const double fresh_travel = std::abs(loop_travel(model, fresh.pcurves, fresh.seed, axis));
-    const LoopKind wrapping{{}, LoopKind::Wrapping{axis}};
+    // The side that still goes round keeps the loop's kind: a loop round a
+    // pole (a cap) stays one, and the trim of its part reaches the pole.
+    const LoopKind round = wraps != nullptr ? LoopKind{{}, LoopKind::Wrapping{axis}} : kind;
     const LoopKind outer{{}, LoopKind::Outer{}};
-    if (fresh_travel > retained_travel) return {outer, wrapping};
-    return {wrapping, outer};
+    if (fresh_travel > retained_travel) return {outer, round};
+    return {round, outer};
 }
 
 LoopDefinition definition_of(const SplitSide& side) {
@@ -525,6 +534,48 @@ void hand_over_owned_cells(model::edit::ModelEdit& edit, topology::FaceKey face,
     }
 }
 
+// The whole periods that move `from` onto `to` along the surface's
+// periodic axes; zero where the surface has no period along an axis, and
+// zero where the moved point would still miss `to` by more than the
+// imprint tolerance.
+geometry::Vector2 period_shift(const geometry::dim3::Surface& surface, geometry::Point2 from, geometry::Point2 to) {
+    const auto periods = surface.periodicity();
+    const auto whole = [](std::optional<double> period, double gap) {
+        return period && *period > 0.0 ? std::round(gap / *period) * *period : 0.0;
+    };
+    const geometry::Vector2 shift{whole(periods.period_u(), to.x - from.x), whole(periods.period_v(), to.y - from.y)};
+    const geometry::Point2 moved{from.x + shift.x, from.y + shift.y};
+    if (!(geometry::distance(moved, to) <= imprint_tolerance)) return {0.0, 0.0};
+    return shift;
+}
+
+// The shifts of the chord's pcurves on its two sides, the a-side (along the
+// chord, after the use that comes into the start corner) and the c-side
+// (against it, after the use that comes into the end corner), that make
+// each follow on from that use by whole periods. A chord laid on the image
+// of its own middle may start a period away from the boundary it leaves on
+// one side (a section from where a ball's equator closes its loop to a
+// point of it further on): that side's loop would then jump there, and on
+// a loop round a pole the jump would cancel its turn.
+std::array<geometry::Vector2, 2> chord_shifts(const topology::FaceAttr& attr, const std::vector<Dart>& darts,
+                                              std::size_t start_corner, std::size_t end_corner,
+                                              const FaceImprintCut& cut) {
+    const std::size_t n = darts.size();
+    const auto incoming_end = [&](std::size_t corner) -> std::optional<geometry::Point2> {
+        const auto found = attr.pcurves.find(darts[(corner + n - 1) % n]);
+        if (found == attr.pcurves.end()) return std::nullopt;
+        return found->second.point_at(1.0);
+    };
+    std::array<geometry::Vector2, 2> shifts{};
+    if (const auto at = incoming_end(start_corner)) {
+        shifts[0] = period_shift(attr.surface, cut.pieces.front().imprint.pcurve.point_at(0.0), *at);
+    }
+    if (const auto at = incoming_end(end_corner)) {
+        shifts[1] = period_shift(attr.surface, cut.pieces.back().imprint.pcurve.point_at(1.0), *at);
+    }
+    return shifts;
+}
+
 std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(model::edit::ModelEdit& edit,
                                                                               topology::FaceKey face,
                                                                               topology::FaceAttr attr,
@@ -551,7 +602,7 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
     const CornerDarts start = corner_darts(model, darts, start_corner);
     const CornerDarts end = corner_darts(model, darts, end_corner);
 
-    const auto chord = add_chord_darts(edit, face, attr, cut);
+    const auto chord = add_chord_darts(edit, face, attr, cut, chord_shifts(attr, darts, start_corner, end_corner, cut));
     // The start corner's cut ends up on the side through the chord's a-side,
     // the end corner's on the other.
     const auto [other_seed, chord_seed] = attach_chord(edit, start, end, same_corner, chord);
@@ -763,7 +814,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     const CornerDarts end = corner_darts(model, darts, last);
     VOREL_CHECK(same_corner || !(region_on_chord_side ? start : end).cut,
                 "the hole's cut was moved off the region's corner");
-    const auto chord = add_chord_darts(edit, face, attr, cut);
+    const auto chord = add_chord_darts(edit, face, attr, cut, chord_shifts(attr, darts, first, last, cut));
     const auto [other_seed, chord_seed] = attach_chord(edit, start, end, same_corner, chord);
 
     add_split_profile(edit, other_seed, chord_seed, *source_profile);

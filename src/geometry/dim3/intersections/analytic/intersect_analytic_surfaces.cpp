@@ -11,6 +11,7 @@
 #include "geometry/dim3/intersections/analytic/plane_torus.h"
 #include "geometry/dim3/intersections/analytic/revolved_torus.h"
 #include "geometry/dim3/intersections/analytic/sphere_cylinder.h"
+#include "geometry/dim3/intersections/analytic/sphere_ruled.h"
 #include "geometry/dim3/intersections/analytic/sphere_torus.h"
 #include "geometry/dim3/intersections/analytic/torus_torus.h"
 
@@ -105,6 +106,12 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> int
     if (cylinder_a != nullptr && cylinder_b != nullptr) return cylinder_cylinder(*cylinder_a, *cylinder_b, options);
     if (sphere_a != nullptr && cylinder_b != nullptr) return sphere_cylinder(*sphere_a, *cylinder_b, false, options);
     if (cylinder_a != nullptr && sphere_b != nullptr) return sphere_cylinder(*sphere_b, *cylinder_a, true, options);
+    if (const auto* ruled = b.get_if<RuledSurface>(); sphere_a != nullptr && ruled != nullptr) {
+        return sphere_ruled(*sphere_a, *ruled, false, options);
+    }
+    if (const auto* ruled = a.get_if<RuledSurface>(); ruled != nullptr && sphere_b != nullptr) {
+        return sphere_ruled(*sphere_b, *ruled, true, options);
+    }
     const auto* cone_a = a.get_if<Cone>();
     const auto* cone_b = b.get_if<Cone>();
     if (cone_a != nullptr && cylinder_b != nullptr) return cone_cylinder(*cone_a, *cylinder_b, true, options);
