@@ -54,27 +54,40 @@ std::vector<Point3> probe_points(const model::views::Face& face, const geometry:
     return points;
 }
 
-// Whether some probe point of `face` (trim `own`) lies strictly inside
-// `other`. A boundary point inside `other` has points of the face beside it
-// there; the mean counts only where it lies inside the face itself, which
-// a face that is not convex need not hold (an L beside the square in its
-// notch).
+// Whether `point` of a plane lies inside the face of trim `domain` farther
+// than `clearance` (mm; a plane's chart is in mm) from its boundary.
+bool is_inside_beyond(const geometry::dim3::Surface& surface, const model::views::FaceTrimDomain& domain,
+                      const Point3& point, double clearance) {
+    const auto uv = surface.param_at(point);
+    if (!uv) return false;
+    const auto where = domain.classify(*uv);
+    const auto* inside = where.get_if<model::views::TrimClassification::Inside>();
+    return inside != nullptr && inside->distance > clearance;
+}
+
+// Whether some probe point of `face` (trim `own`) lies inside `other`
+// farther than `clearance` from its boundary. A boundary point inside
+// `other` has points of the face beside it there; the mean counts only
+// where it lies inside the face itself, which a face that is not convex
+// need not hold (an L beside the square in its notch). A point nearer than
+// the clearance marks an overlap whose sides the network, at that
+// tolerance, merges into one span along both faces' edges: a touch along
+// that span, which a region could not close around.
 bool has_point_inside(const model::Model& model, topology::FaceKey face, const geometry::dim3::Surface& surface,
                       const model::views::FaceTrimDomain& own, const geometry::dim3::Surface& other_surface,
-                      const model::views::FaceTrimDomain& other) {
+                      const model::views::FaceTrimDomain& other, double clearance) {
     const auto points = probe_points(model::views::Face(model, face, false), surface);
     for (std::size_t k = 0; k < points.size(); ++k) {
-        const auto uv = other_surface.param_at(points[k]);
-        if (!uv || !other.classify(*uv).is<model::views::TrimClassification::Inside>()) continue;
+        if (!is_inside_beyond(other_surface, other, points[k], clearance)) continue;
         if (k + 1 < points.size()) return true;
-        const auto own_uv = surface.param_at(points[k]);
-        if (own_uv && own.classify(*own_uv).is<model::views::TrimClassification::Inside>()) return true;
+        if (is_inside_beyond(surface, own, points[k], clearance)) return true;
     }
     return false;
 }
 
 // Two parallel planes: one CoincidentFaces when they are one plane and a
-// probe point of either face lies inside the other, else nothing.
+// probe point of either face lies inside the other beyond the tolerance,
+// else nothing.
 std::expected<Probed, BooleanError> parallel_planes(const model::Model& model, TrimCache& trims,
                                                     topology::FaceKey first, const Plane& plane_a,
                                                     topology::FaceKey second, const Plane& plane_b,
@@ -87,8 +100,9 @@ std::expected<Probed, BooleanError> parallel_planes(const model::Model& model, T
     if (!domain_b) return std::unexpected(domain_b.error());
     const geometry::dim3::Surface surface_a{plane_a};
     const geometry::dim3::Surface surface_b{plane_b};
-    if (has_point_inside(model, first, surface_a, **domain_a, surface_b, **domain_b) ||
-        has_point_inside(model, second, surface_b, **domain_b, surface_a, **domain_a)) {
+    const double clearance = options.linear_tolerance;
+    if (has_point_inside(model, first, surface_a, **domain_a, surface_b, **domain_b, clearance) ||
+        has_point_inside(model, second, surface_b, **domain_b, surface_a, **domain_a, clearance)) {
         return Probed::of({Contact::CoincidentFaces{}});
     }
     return Probed{};

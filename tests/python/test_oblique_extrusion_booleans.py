@@ -574,3 +574,101 @@ def test_a_ball_about_the_centre_of_an_oblique_slots_end_rim(slant, centre, r):
     ball_volume = 4.0 / 3.0 * math.pi * r**3
     _, _, common = assert_boolean_answers(target, ball, target_volume, ball_volume, False, EXACT)
     assert common == pytest.approx(_ball_in_slot(r, centre, slant), abs=EXACT * target_volume)
+
+
+def _turned(v, k, angle):
+    """v turned by `angle` (rad) about the unit vector k."""
+    c, s = math.cos(angle), math.sin(angle)
+    kv, along = _cross(k, v), _dot(k, v)
+    return tuple(v[i] * c + kv[i] * s + k[i] * along * (1 - c) for i in range(3))
+
+
+def _seam_frame(slant):
+    """SLOT_N, SLOT_M, SLOT_T and SLOT_SEAM_POINT for the slot along `slant`."""
+    n = _unit(slant)
+    m = _unit(_cross((1, 0, 0), slant))
+    m = m if m[1] < 0 else tuple(-c for c in m)
+    return n, m, _cross(n, m), tuple(p + 0.5 * s for p, s in zip((3, -1, 0), slant))
+
+
+def _area_before(polygon, level):
+    """The area of the convex polygon [(u, v)] with v <= level."""
+    kept = []
+    for p, q in zip(polygon, polygon[1:] + polygon[:1]):
+        if p[1] <= level:
+            kept.append(p)
+        if (p[1] - level) * (q[1] - level) < 0:
+            r = (level - p[1]) / (q[1] - p[1])
+            kept.append((p[0] + r * (q[0] - p[0]), level))
+    return 0.5 * abs(sum(p[0] * q[1] - q[0] * p[1] for p, q in zip(kept, kept[1:] + kept[:1])))
+
+
+def _seam_block_common(slant, corner, axes, sizes):
+    """The volume of the block (corner, axes (x, y, z), sizes) inside the
+    slot along `slant`, the block having one axis along the side's normal m.
+    The slot is its section square to the slant moved along the slant, so
+    its slice at depth b below the side (b along -m, a along t from the seam,
+    c along n) is a <= w(b), the end's wall at a(th) = tx cos th + ty (1 +
+    sin th) for b = k (1 + sin th) as in _below_the_end, and the block's a
+    rectangle in (c, a): the integral over th of its area with a <= a(th)
+    times db/dth = k cos th, split where a(th) passes a corner."""
+    n, m, t, seam_point = _seam_frame(slant)
+    tx, ty, k = t[0], t[1], -m[1]
+    rel = tuple(p - s for p, s in zip(corner, seam_point))
+    edges = [tuple(c * size for c in axis) for axis, size in zip(axes, sizes)]
+    deep = max(range(3), key=lambda i: abs(_dot(axes[i], m)))
+    u, v = (edges[i] for i in range(3) if i != deep)
+    c0 = (_dot(rel, n), _dot(rel, t))
+    polygon = [(c0[0] + a * _dot(u, n) + b * _dot(v, n), c0[1] + a * _dot(u, t) + b * _dot(v, t))
+               for a, b in ((0, 0), (1, 0), (1, 1), (0, 1))]
+    depths = sorted(-_dot(rel, m) - s * _dot(edges[deep], m) for s in (0, 1))
+    b0, b1 = max(0.0, depths[0]), depths[1]
+    if b1 <= b0:
+        return 0.0
+    reach, turn = math.hypot(tx, ty), math.atan2(ty, tx)
+
+    def a_of(th):
+        return tx * math.cos(th) + ty * (1 + math.sin(th))
+
+    def th_of_a(a):
+        return turn - math.acos((a - ty) / reach)
+
+    lo, hi = math.asin(b0 / k - 1), math.asin(b1 / k - 1)
+    breaks = sorted({lo, hi} | {th_of_a(p[1]) for p in polygon if a_of(lo) < p[1] < a_of(hi)})
+    return sum(integral(lambda th: _area_before(polygon, a_of(th)) * k * math.cos(th), x0, x1, 1e-15)
+               for x0, x1 in zip(breaks, breaks[1:]))
+
+
+# (slant, y axis "t" or "m" as in SEAM_BLOCKS, offset along -t, turn about m
+# in rad) for blocks whose face in the side's plane overlaps the side over
+# a strip or a sliver narrower than the Boolean's tolerance (about 6e-9 mm
+# for these operands). Their sides along the seam fall into one span there,
+# so the overlap is a touch along the seam: the blocks across the side
+# answer their exact common part, those lying on the side touch the slot
+# along a line.
+SUB_TOLERANCE_SEAM_BLOCKS = [(slant, y_axis, offset, turn)
+                             for slant in (SLOT_SLANT, (0.0, 0.0, 1.5)) for y_axis in ("t", "m")
+                             for offset, turn in ((1e-9, 0.0), (3e-9, 0.0), (0.0, 1e-9))]
+
+
+@pytest.mark.parametrize("slant, y_axis, offset, turn", SUB_TOLERANCE_SEAM_BLOCKS,
+                         ids=[f"slant {row[0]}, y along {row[1]}, offset {row[2]:g}, turn {row[3]:g}"
+                              for row in SUB_TOLERANCE_SEAM_BLOCKS])
+def test_a_block_on_the_side_within_the_tolerance_of_the_seam(slant, y_axis, offset, turn):
+    target, target_volume = _slot(slant)
+    n, m, t, seam_point = _seam_frame(slant)
+    axes = (_turned(n, m, turn), _turned(t if y_axis == "t" else m, m, turn))
+    axes += (_cross(*axes),)
+    corner = tuple(p - 0.5 * a - offset * b for p, a, b in zip(seam_point, n, t))
+    block = solids.block(1, 0.5, 0.5, _frame(corner, axes[:2]))
+    common = _seam_block_common(slant, corner, axes, (1, 0.5, 0.5))
+    if y_axis == "t":
+        _, _, found = assert_boolean_answers(target, block, target_volume, 0.25, False, EXACT)
+        assert found == pytest.approx(common, abs=EXACT * target_volume)
+        return
+    assert common == 0.0
+    with pytest.raises(ValueError, match="2 disconnected solids"):
+        booleans.fuse(target, block)
+    assert _volume(booleans.cut(target, block)) == pytest.approx(target_volume, abs=EXACT * target_volume)
+    with pytest.raises(ValueError, match="result is empty"):
+        booleans.intersect(target, block)

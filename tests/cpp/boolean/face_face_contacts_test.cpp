@@ -54,6 +54,10 @@ TEST(FaceFaceContacts, ParallelPlanarFacesCoincideOnlyWhereTheyOverlap) {
         {"sharing one edge", level_frame({1, 0, 0}), 1.0, false},
         {"beside each other", level_frame({2, 0, 0}), 1.0, false},
         {"two tolerances above", level_frame({0.5, 0, 2 * tol}), 1.0, false},
+        // A strip narrower than the tolerance is a touch along the shared
+        // side, where the network merges the two sides into one span.
+        {"over a strip half a tolerance wide", level_frame({1 - 0.5 * tol, 0, 0}), 1.0, false},
+        {"over a strip two tolerances wide", level_frame({1 - 2 * tol, 0, 0}), 1.0, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
