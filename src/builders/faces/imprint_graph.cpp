@@ -373,9 +373,8 @@ std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_s
             if (!hits) return std::unexpected(hits.error());
             for (const auto& hit : (*hits)->intersections) {
                 if (const auto* found = hit.get_if<CurveIntersection2::Point>()) {
-                    const auto point = at_shared_end_in_space(
-                        at_shared_end(*found, imprints[i].pcurve, imprints[j].pcurve, join), imprints[i],
-                        imprints[j]);
+                    const auto in_chart = at_shared_end(*found, imprints[i].pcurve, imprints[j].pcurve, join);
+                    const auto point = at_shared_end_in_space(in_chart, imprints[i], imprints[j]);
                     parameters[i].push_back(point.t_a);
                     parameters[j].push_back(point.t_b);
                 } else if (const auto* overlap = hit.get_if<CurveIntersection2::Overlap>()) {
