@@ -1014,3 +1014,40 @@ def test_a_ball_inside_a_blocks_edge_with_its_poles_along_it_meshes_closed(radiu
         mesh = tessellate(solid)
         assert_closed_and_oriented(mesh.positions, mesh.indices)
         assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=MESH_VOLUME), operation.__name__
+
+
+# Balls centred a few 1e-9 mm from an edge of block(2, 2, 2), inside both
+# sides or outside both, their poles along the edge and their frames spun
+# about it (radius, centre, x and y directions of the frame). The block's
+# edge pierces the ball a few 1e-9 mm from each pole, where the two sides'
+# sections end together; round the pole the ball's chart spreads that
+# stretch over much of a turn, and the search in the chart met the two
+# sections a second time a few 1e-9 mm along each, where in space they do
+# not cross. Cut there, each section kept a piece 1e-10 mm long that became
+# an edge once round its circle, and the face between the two had no room
+# for a probe ("... has no interior probe with sufficient clearance").
+@pytest.mark.parametrize("radius, centre, x_direction, y_direction", [
+    pytest.param(0.766, (5.08e-9, 0.916, 2 - 5.08e-9), (0, 0, 1), (1, 0, 0), id="0.766 inside x = 0, z = 2"),
+    pytest.param(0.5, (-2.45e-9, -2.45e-9, 0.929), (1, 0, 0), (0, 1, 0), id="0.5 outside x = y = 0"),
+    pytest.param(0.677, (4.08e-9, 0.819, 2 - 4.08e-9), (-0.6, 0, -0.8), (-0.8, 0, 0.6),
+                 id="0.677 inside x = 0, z = 2, spun"),
+    pytest.param(0.633, (4.1e-9, 4.1e-9, 1.195), (-0.28, -0.96, 0), (0.96, -0.28, 0),
+                 id="0.633 inside x = y = 0, spun"),
+])
+def test_a_ball_by_a_blocks_edge_with_its_poles_along_it(radius, centre, x_direction, y_direction):
+    inside = ball_in_box(centre, radius, (0, 0, 0), (2, 2, 2))
+    ball = 4 * math.pi * radius**3 / 3
+    frame = Frame(Point(*centre), Vector(*x_direction), Vector(*y_direction))
+    exact = {booleans.fuse: 8 + ball - inside, booleans.cut: 8 - inside, booleans.intersect: inside}
+    volumes = {}
+    for operation, volume in exact.items():
+        solid = operation(solids.block(2, 2, 2), solids.sphere(radius, frame))
+        volumes[operation] = solid_properties(solid).amount
+        assert volumes[operation] == pytest.approx(volume, rel=1e-9), operation.__name__
+        mesh = tessellate(solid)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=MESH_VOLUME), operation.__name__
+        [back] = step_from_string(step_to_string(solid), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(volume, rel=1e-9), operation.__name__
+    assert volumes[booleans.fuse] + volumes[booleans.intersect] == pytest.approx(8 + ball, rel=1e-12)
+    assert volumes[booleans.cut] + volumes[booleans.intersect] == pytest.approx(8, rel=1e-12)

@@ -131,6 +131,48 @@ geometry::Point3 point_in_space(const FaceImprint& imprint, double s) {
     return c.curve.point_at(c.interval.at(geometry::NormalizedParam{s}).value);
 }
 
+// How near (mm) in space the ends of two imprints lie when they share them
+// there, wherever their pcurves end (apart along a collapsed row).
+constexpr double shared_end_gap = 1e-9;
+
+// How far (mm) in space from an end that two imprints share a hit of the two
+// may lie and still be that end: as far as a Boolean's probes keep from a
+// face's boundary (100 linear tolerances), so that no face between the two
+// there could have held a probe.
+constexpr double shared_end_reach_in_space = 1e-7;
+
+// The hit moved onto an end that the two imprints share in space when its
+// points on both curves lie within `shared_end_reach_in_space` of that end and
+// nearer it than their other ends. Next to a row that collapses to a point
+// (a ball's pole) the chart spreads the few 1e-9 mm round the row over much
+// of a turn: two sections that end at one point there (where a block's edge
+// pierces the ball beside its pole) run within the search's tolerance of
+// each other in the chart and meet a second time, a few 1e-9 along each and
+// as far apart in space, where they do not cross at all. Cut there, each
+// kept a piece 1e-10 mm long between that hit and their shared end, which
+// became an edge once round its circle, and the two bounded a face with no
+// room for a probe.
+CurveIntersection2::Point at_shared_end_in_space(const CurveIntersection2::Point& hit, const FaceImprint& a,
+                                                 const FaceImprint& b) {
+    const geometry::Point3 hit_a = point_in_space(a, hit.t_a);
+    const geometry::Point3 hit_b = point_in_space(b, hit.t_b);
+    for (const double end_a : {0.0, 1.0}) {
+        if (!(std::abs(hit.t_a - end_a) < 0.5)) continue;
+        const geometry::Point3 corner = point_in_space(a, end_a);
+        if (geometry::distance(hit_a, corner) > shared_end_reach_in_space) continue;
+        for (const double end_b : {0.0, 1.0}) {
+            if (!(std::abs(hit.t_b - end_b) < 0.5)) continue;
+            const geometry::Point3 other = point_in_space(b, end_b);
+            if (geometry::distance(other, corner) > shared_end_gap) continue;
+            if (geometry::distance(hit_b, other) > shared_end_reach_in_space) continue;
+            const bool merged = std::abs(hit.t_a - end_a) <= imprint_tolerance &&
+                                std::abs(hit.t_b - end_b) <= imprint_tolerance;
+            return merged ? hit : CurveIntersection2::Point{end_a, end_b, a.pcurve.point_at(end_a)};
+        }
+    }
+    return hit;
+}
+
 // Whether a stretch that the search in the chart found the two imprints
 // sharing parts in space: at its start or its end the two lie farther apart
 // than half the longer stretch's chord. Next to a row that collapses to a
@@ -331,7 +373,8 @@ std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_s
             if (!hits) return std::unexpected(hits.error());
             for (const auto& hit : (*hits)->intersections) {
                 if (const auto* found = hit.get_if<CurveIntersection2::Point>()) {
-                    const auto point = at_shared_end(*found, imprints[i].pcurve, imprints[j].pcurve, join);
+                    const auto in_chart = at_shared_end(*found, imprints[i].pcurve, imprints[j].pcurve, join);
+                    const auto point = at_shared_end_in_space(in_chart, imprints[i], imprints[j]);
                     parameters[i].push_back(point.t_a);
                     parameters[j].push_back(point.t_b);
                 } else if (const auto* overlap = hit.get_if<CurveIntersection2::Overlap>()) {

@@ -47,7 +47,9 @@ private:
 // control boxes lie more than 1e-9 apart. A crossing beside an end that two
 // imprints share is that end: within 1e-7 of it, or, for a `join` (in the
 // face's parameters) wider than 1e-9, within its square root where the two
-// run within `join` of each other up to the crossing. Error: Intersection.
+// run within `join` of each other up to the crossing; and one whose points
+// on both imprints lie within 1e-7 mm in space of an end they share there.
+// Error: Intersection.
 [[nodiscard]] std::expected<std::vector<std::vector<double>>, FaceImprintSplitError> imprint_split_parameters(
     std::span<const FaceImprint> imprints, double join = imprint_tolerance);
 // The same, its searches kept in `hits` (made for `imprints`).
