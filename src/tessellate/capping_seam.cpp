@@ -678,8 +678,8 @@ bool align_band_bridges(PlaneLoop& outer, PinnedPoints& pinned, std::size_t axis
     const std::size_t b = (bridges[0] + 1) % n;
     const Point2 c = outer[bridges[1]];
     const Point2 a = outer[(bridges[1] + 1) % n];
-    // Bridges straight across the axis are cut only by the lines across it,
-    // as near each other as their ends lie: they stay as laid.
+    // Bridges straight across the axis are cut only by the lines along it,
+    // at points as near each other as their ends lie: they stay as laid.
     if (is_same(along(outer[e], axis), along(outer[b], axis)) && is_same(along(c, axis), along(a, axis))) return false;
     const geometry::Vector2 closing = outer[e] - a;
     const double turn = std::copysign(period, along_of(closing, axis));

@@ -81,7 +81,7 @@ bool unwrap_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoi
 // The first rim's last point and the second rim's first move onto the
 // images of the first rim's first point and the second rim's last, each
 // pinned to the surface point it had. Bridges straight across the axis,
-// which no line along it cuts, stay. True when a point moved.
+// which only the lines along it cut, stay. True when a point moved.
 bool align_band_bridges(PlaneLoop& outer, PinnedPoints& pinned, std::size_t axis, double period);
 
 // Where a loop around a pole closes through it: the chain's last point E
