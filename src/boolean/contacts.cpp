@@ -1,6 +1,8 @@
 #include "boolean/contacts.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "boolean/broad_phase.h"
 #include "geometry/dim3/surface.h"
@@ -30,6 +32,20 @@ std::pair<double, double> widened(double lo, double hi, const geometry::Point3& 
     if (geometry::distance_squared(at_lo, at_hi) <= tolerance * tolerance) return {lo, hi};
     const double margin = 0.01 * (hi - lo);
     return {collapsed_lo ? lo : lo - margin, collapsed_hi ? hi : hi + margin};
+}
+
+// `range` in a direction in which the surface wraps by `period`, when it
+// spans more than one period: the one period about its middle. A face whose
+// loops lie in charts a part of a turn apart (the wall of a branch standing
+// on a pipe, its junction laid out a quarter turn from its top rim) has a
+// range wider than a turn, and a window over it holds part of the wall
+// twice: a section through that part is traced in both images, each trace
+// stopped at the window's end, and the two pieces overlap. Over one period
+// the tracer wraps at the seam instead and the section is traced once.
+std::pair<double, double> within_one_period(std::pair<double, double> range, std::optional<double> period) {
+    if (!period || !geometry::dim3::is_usable_period(*period) || !(range.second - range.first > *period)) return range;
+    const double middle = range.first + 0.5 * (range.second - range.first);
+    return {middle - 0.5 * *period, middle + 0.5 * *period};
 }
 
 // The curve searched for an edge: a straight edge as the segment over its
@@ -68,10 +84,15 @@ std::expected<PreparedSurface, geometry::nurbs::NurbsError> prepare_face_surface
     const double v_hi = box->second.end.value;
     const double u_mid = (u_lo + u_hi) / 2.0;
     const double v_mid = (v_lo + v_hi) / 2.0;
-    const auto u = widened(u_lo, u_hi, surface.point_at(u_lo, v_mid), surface.point_at(u_hi, v_mid), tolerance,
-                           surface.is_degenerate_at(u_lo, v_mid), surface.is_degenerate_at(u_hi, v_mid));
-    const auto v = widened(v_lo, v_hi, surface.point_at(u_mid, v_lo), surface.point_at(u_mid, v_hi), tolerance,
-                           surface.is_degenerate_at(u_mid, v_lo), surface.is_degenerate_at(u_mid, v_hi));
+    const auto periodicity = surface.periodicity();
+    const auto u = within_one_period(widened(u_lo, u_hi, surface.point_at(u_lo, v_mid), surface.point_at(u_hi, v_mid),
+                                             tolerance, surface.is_degenerate_at(u_lo, v_mid),
+                                             surface.is_degenerate_at(u_hi, v_mid)),
+                                     periodicity.period_u());
+    const auto v = within_one_period(widened(v_lo, v_hi, surface.point_at(u_mid, v_lo), surface.point_at(u_mid, v_hi),
+                                             tolerance, surface.is_degenerate_at(u_mid, v_lo),
+                                             surface.is_degenerate_at(u_mid, v_hi)),
+                                     periodicity.period_v());
     auto prepared = PreparedSurface::over(surface, u.first, u.second, v.first, v.second);
     if (prepared) return prepared;
     return PreparedSurface::over(surface, u_lo, u_hi, v_lo, v_hi);

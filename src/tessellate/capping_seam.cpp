@@ -664,4 +664,41 @@ bool unwrap_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoi
     return band && recut_band(*band, outer, holes, pinned, axis, period, true);
 }
 
+bool align_band_bridges(PlaneLoop& outer, PinnedPoints& pinned, std::size_t axis, double period) {
+    if (!(period > 0.0) || !find_band(outer, pinned, axis, period)) return false;
+    const std::size_t n = outer.size();
+    std::vector<std::size_t> bridges;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (pinned.is_bridge(outer[i], outer[(i + 1) % n])) bridges.push_back(i);
+    }
+    // The bridges E to B and C to A, as `find_band` reads them; E and B move
+    // to A and C a whole period over (and across, as far as the rims wind
+    // round the other way).
+    const std::size_t e = bridges[0];
+    const std::size_t b = (bridges[0] + 1) % n;
+    const Point2 c = outer[bridges[1]];
+    const Point2 a = outer[(bridges[1] + 1) % n];
+    // Bridges straight across the axis are cut only by the lines along it,
+    // at points as near each other as their ends lie: they stay as laid.
+    if (is_same(along(outer[e], axis), along(outer[b], axis)) && is_same(along(c, axis), along(a, axis))) return false;
+    const geometry::Vector2 closing = outer[e] - a;
+    const double turn = std::copysign(period, along_of(closing, axis));
+    const double lean = is_same(across_of(closing, axis), 0.0) ? 0.0 : across_of(closing, axis);
+    const geometry::Vector2 shift = axis == 0 ? geometry::Vector2{turn, lean} : geometry::Vector2{lean, turn};
+    const Point2 new_e = a + shift;
+    const Point2 new_b = c + shift;
+    if (new_e == outer[e] && new_b == outer[b]) return false;
+    const Point2 before = outer[(e + n - 1) % n];
+    const Point2 after = outer[(b + 1) % n];
+    pin_copy(pinned, outer[e], new_e);
+    pin_copy(pinned, outer[b], new_b);
+    segment_copy(pinned, before, outer[e], before, new_e);
+    segment_copy(pinned, outer[b], after, new_b, after);
+    pinned.forget_bridge(outer[e], outer[b]);
+    pinned.note_bridge(new_e, new_b);
+    outer[e] = new_e;
+    outer[b] = new_b;
+    return true;
+}
+
 }  // namespace vorel::tessellate

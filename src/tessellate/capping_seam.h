@@ -70,6 +70,20 @@ bool recut_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoin
 bool unwrap_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned, std::size_t axis,
                       double period);
 
+// Lays the bridges of a band as images of each other a period apart. The
+// rims' ends at the bridges are their first and last edges' pcurve ends,
+// which meet at one vertex only to within their fits (2e-10 apart in the
+// chart where a section's piece meets an older edge), so a rim need not
+// close over exactly a period; the slab lines, laid a period apart, then cut
+// the two bridges at points that lie apart on the surface by that gap times
+// the bridges' slant (1.5e-9 mm on a bridge slanted 30 to 1 along a pipe's
+// bore), farther than the weld joins, and the mesh opens along the seam.
+// The first rim's last point and the second rim's first move onto the
+// images of the first rim's first point and the second rim's last, each
+// pinned to the surface point it had. Bridges straight across the axis,
+// which only the lines along it cut, stay. True when a point moved.
+bool align_band_bridges(PlaneLoop& outer, PinnedPoints& pinned, std::size_t axis, double period);
+
 // Where a loop around a pole closes through it: the chain's last point E
 // (a copy of its first a period over along `axis`), the two ends of the
 // pole row's bridge, and the chain's first point A, one after the other.

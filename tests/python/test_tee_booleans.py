@@ -8,7 +8,7 @@ import math
 
 import pytest
 
-from vorel.core import Frame, Point, Vector
+from vorel.core import Frame, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
 from vorel.core.modeling import booleans, solids
 
@@ -69,19 +69,36 @@ def common_with_sleeve(start, end):
 # Sleeves from `start` over the run's end at x = 3 (or -3), so that every
 # answer is one solid; the tee is symmetric in x = 0, so each sleeve and its
 # mirror image have the same common part.
+#
+# A sleeve from x < 0 covers the whole of the branch's wall from x = 0 to
+# its far side: the wall's loops (its junction with the run and its top
+# rim) lie a quarter turn apart in its chart, so that its window spans more
+# than a turn, and the section of the sleeve's wall with the branch's runs
+# past the window's end. The answers of the sleeves from 0.2, -0.1 and -0.3
+# mesh a wall of the run (its bore or its outside) as a band whose bridge
+# slants about 30 to 1 along the axis, from a vertex of the end disc's
+# section that the section's edges chart 2e-10 apart.
 @pytest.mark.parametrize("start, length", [
     pytest.param(0.5, 3.0, id="end disc across the branch"),
     pytest.param(0.95, 2.55, id="end disc near the branch's far side"),
     pytest.param(0.0, 3.5, id="end disc through the junction's crossings"),
+    pytest.param(0.2, 3.3, id="end disc across the branch, bore bridged at a slant"),
+    pytest.param(-0.1, 3.6, id="end disc across the branch's near side"),
+    pytest.param(-0.3, 3.8, id="end disc across the branch's near side, farther"),
+    pytest.param(-0.7, 4.2, id="end disc tangent to the branch's bore"),
+    pytest.param(-0.95, 4.45, id="end disc near the branch's near side"),
 ])
 def test_a_sleeve_whose_end_disc_crosses_the_branch(start, length):
     target = tee()
     sleeve = along_x(SLEEVE, length, start)
     mirrored = along_x(SLEEVE, length, -start - length)
     sleeve_volume = math.pi * SLEEVE**2 * length
-    _, _, common = assert_boolean_answers(target, sleeve, volume(target), sleeve_volume, False, 1e-9)
+    results, volumes, common = assert_boolean_answers(target, sleeve, volume(target), sleeve_volume, False, 1e-9)
     assert common == pytest.approx(common_with_sleeve(start, start + length), rel=1e-9)
     assert volume(booleans.intersect(target, mirrored)) == pytest.approx(common, rel=1e-9)
+    for name, solid in results.items():
+        [back] = step_from_string(step_to_string(solid), strict=True).solids
+        assert volume(back) == pytest.approx(volumes[name], rel=1e-9), name
 
 
 def test_a_sleeve_over_the_middle_of_the_run_with_its_end_disc_across_the_branch():

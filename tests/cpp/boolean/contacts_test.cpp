@@ -7,6 +7,8 @@
 
 #include "boolean/broad_phase.h"
 #include "boolean/operand.h"
+#include "boolean/solid_boolean.h"
+#include "boolean_fixtures.h"
 #include "geometry/dim3/frame.h"
 #include "modeling/solids.h"
 #include "support/check.h"
@@ -16,11 +18,13 @@ namespace {
 
 using topology::FaceKey;
 
-OperandCells cells_of(const modeling::SolidShape& shape) {
-    auto cells = operand_cells(shape.model, BooleanOperand::of(shape.key));
+OperandCells current_cells_of(const model::Model& model, topology::SolidKey solid) {
+    auto cells = operand_cells(model, BooleanOperand::of(solid));
     EXPECT_TRUE(cells.has_value());
     return std::move(*cells);
 }
+
+OperandCells cells_of(const modeling::SolidShape& shape) { return current_cells_of(shape.model, shape.key); }
 
 // The (u, v) window a prepared surface covers.
 std::pair<std::pair<double, double>, std::pair<double, double>> window(
@@ -84,6 +88,51 @@ TEST(PreparedGeometry, LeavesAFullTurnUnwidened) {
         EXPECT_NEAR(v.second, box->second.end.value + 0.01 * v_span, 1e-12);
     }
     EXPECT_TRUE(met_lateral);
+}
+
+// A branch of radius 1 standing on a pipe of radius 1 along x: the
+// branch's wall has its junction with the pipe and its top rim as loops,
+// laid out a quarter turn apart in its chart, whose u box spans 2.5 pi. Its
+// window spans one turn about the box's middle: a window over the whole box
+// would hold a quarter of the wall twice, and a section through that part
+// would be traced in both images, each trace stopped at an end of the
+// window, into two pieces lying along each other. Every other wall's window
+// holds its box within a turn.
+TEST(PreparedGeometry, CoversAWallWhoseLoopsSpanMoreThanATurnOnce) {
+    constexpr double turn = 2.0 * std::numbers::pi;
+    const auto pipe = [] {
+        return modeling::cylinder_at_with(geometry::dim3::Frame::from_xy({-3, 0, 0}, {0, 1, 0}, {0, 0, 1}), 1.0, 6.0);
+    };
+    const auto branch = [] { return modeling::cylinder_at_with(geometry::dim3::Frame::xyz(), 1.0, 3.0); };
+    auto operands = fixtures::operands_of(fixtures::maker(pipe), {fixtures::maker(branch)});
+    ASSERT_TRUE(operands.has_value());
+    model::Model& model = operands->model;
+    const auto tee = operations::boolean(model, operands->target, operands->tools, BooleanOperation::Fuse,
+                                         BooleanOptions{});
+    ASSERT_TRUE(tee.has_value()) << tee.error().display();
+    PreparedGeometry cache;
+    std::size_t walls_wider_than_a_turn = 0;
+    for (const FaceKey face : current_cells_of(model, tee->solid).faces) {
+        if (!model.faces().get(face)->surface.is<geometry::dim3::Cylinder>()) continue;
+        const auto box = face_uv_bounds(model::views::Face(model, face, false));
+        ASSERT_TRUE(box.has_value());
+        const double u_lo = box->first.start.value;
+        const double u_hi = box->first.end.value;
+        const auto prepared = cache.face(model, face, 1e-9);
+        ASSERT_TRUE(prepared.has_value());
+        const auto [u, v] = window(**prepared);
+        if (u_hi - u_lo > turn) {
+            ++walls_wider_than_a_turn;
+            EXPECT_NEAR(u_hi - u_lo, 2.5 * std::numbers::pi, 1e-9);
+            EXPECT_NEAR(u.second - u.first, turn, 1e-12);
+            EXPECT_NEAR(u.first + u.second, u_lo + u_hi, 1e-12);
+        } else {
+            EXPECT_LE(u.first, u_lo);
+            EXPECT_GE(u.second, u_hi);
+            EXPECT_LE(u.second - u.first, turn + 1e-12);
+        }
+    }
+    EXPECT_EQ(walls_wider_than_a_turn, 1u);
 }
 
 TEST(PreparedGeometry, PreparesEachEdgeCurveOnce) {

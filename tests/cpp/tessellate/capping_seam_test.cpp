@@ -611,6 +611,70 @@ TEST(BandSeam, MovesTheBridgesOfABandWindingBothWays) {
     }
 }
 
+// The band of a pipe's bore (radius 0.7 along x, v = x + 3) between its
+// rim at x = 3 and a section's loop round it at x = 0.2, as the common part
+// of a pipe tee and a sleeve lays it out: the section's loop closes at a
+// vertex that its first and last edges' pcurves chart 1.2e-10 along u and
+// 1.7e-10 along v apart, and its bridge to the rim slants 30 to 1 along v.
+// A slab line at u and its image a period over then cut the two bridges at
+// points 1.5e-9 mm apart on the wall. Laid as images a period apart, the
+// bridges are cut at one point of the wall by both lines; every point keeps
+// its surface point, every side stays a chord or a bridge, the area stays.
+TEST(BandSeam, LaysTheBridgesOfABandAsImagesAPeriodApart) {
+    constexpr double turn = 2.0 * std::numbers::pi;
+    const auto on_bore = [](Point2 p) { return Point3{p.y - 3.0, 0.7 * std::cos(p.x), 0.7 * std::sin(p.x)}; };
+    const Point2 a{-3.3379421942076388, 6.0};
+    const Point2 b{2.8518409520379904, 3.1999999998274409};
+    const Point2 c{-3.4313443550258405, 3.2000000000000002};
+    const std::vector<Point2> rim{a, {-1.5, 6.0}, {0.0, 6.0}, {1.5, 6.0}, a + geometry::Vector2{turn, 0.0}};
+    const std::vector<Point2> section{b, {1.5, 3.25}, {0.0, 3.4}, {-1.5, 3.3}, {-3.0, 3.21}, c};
+    CappingFixture f;
+    f.outer = rim;
+    f.outer.insert(f.outer.end(), section.begin(), section.end());
+    for (const auto* loop : {&rim, &section}) {
+        for (const Point2& p : *loop) f.pinned.pin(p, on_bore(p));
+        for (std::size_t i = 0; i + 1 < loop->size(); ++i) f.pinned.pin_chord((*loop)[i], (*loop)[i + 1], true);
+    }
+    f.pinned.pin(rim.back(), on_bore(a));
+    f.pinned.pin(b, on_bore(c));
+    f.pinned.note_bridge(rim.back(), b);
+    f.pinned.note_bridge(c, a);
+    // Where the vertical line at u meets the bridge from p to q, on the wall.
+    const auto cut_at = [&](Point2 p, Point2 q, double u) {
+        return on_bore({u, p.y + (u - p.x) / (q.x - p.x) * (q.y - p.y)});
+    };
+    // The largest distance between the points where the lines at u and
+    // u - turn cut the bridge from E to B and its image from C to A.
+    const auto widest_gap = [&](const PlaneLoop& loop) {
+        const std::size_t n = loop.size();
+        const Point2 e = loop[rim.size() - 1];
+        const Point2 start = loop[rim.size()];
+        double gap = 0.0;
+        for (int k = 1; k < 8; ++k) {
+            const double u = start.x + (e.x - start.x) * k / 8.0;
+            gap = std::max(gap, geometry::distance(cut_at(e, start, u), cut_at(loop[n - 1], loop[0], u - turn)));
+        }
+        return gap;
+    };
+    const PlaneLoop before = f.outer;
+    ASSERT_GT(widest_gap(before), 1e-9);
+    ASSERT_TRUE(align_band_bridges(f.outer, f.pinned, 0, turn));
+    EXPECT_LT(widest_gap(f.outer), 1e-13);
+    EXPECT_EQ(f.outer.size(), before.size());
+    EXPECT_NEAR(signed_area(f.outer), signed_area(before), 1e-8);
+    for (std::size_t i = 0; i < f.outer.size(); ++i) {
+        const Point2 p = f.outer[i];
+        const Point3* point = f.pinned.find(p);
+        ASSERT_NE(point, nullptr) << i;
+        EXPECT_EQ(*f.pinned.find(before[i]), *point) << i;
+        EXPECT_LT(geometry::distance(p, before[i]), 1e-9) << i;
+        const Point2 q = f.outer[(i + 1) % f.outer.size()];
+        EXPECT_NE(f.pinned.is_chord(p, q), f.pinned.is_bridge(p, q)) << i;
+    }
+    // Laid so, they stay.
+    EXPECT_FALSE(align_band_bridges(f.outer, f.pinned, 0, turn));
+}
+
 // A cap of the unit ball round its upper pole: the chain runs from
 // A = (0, 1.2) to its copy a full turn over, dipping to v = `dip` at
 // u = 3, and the loop closes through the pole row v = pi / 2.
