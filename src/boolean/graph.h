@@ -191,11 +191,13 @@ private:
     double tolerance_;
 };
 
-// Fills the boundary chains and orientation of every coincident region.
-// Errors: InconsistentNetwork with OpenRegion for a region without member
-// spans or whose member spans do not all close into chains; ContactCurveFailed when a
-// point cannot be projected onto a face's surface.
-[[nodiscard]] std::expected<void, BooleanError> close_regions(IntersectionNetwork& network, const model::Model& model);
+// Fills the boundary chains and orientation of every coincident region;
+// `tolerance` (mm) is the network's, within which a point lies on a face's
+// boundary. Errors: InconsistentNetwork with OpenRegion for a region without
+// member spans or whose member spans do not all close into chains;
+// ContactCurveFailed when a point cannot be projected onto a face's surface.
+[[nodiscard]] std::expected<void, BooleanError> close_regions(IntersectionNetwork& network, const model::Model& model,
+                                                              double tolerance);
 
 // Whether `b` follows `a` (or runs against it when `reversed`) at the
 // quarter, half and three-quarter points within `tolerance`.

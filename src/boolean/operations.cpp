@@ -42,7 +42,8 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
     if (!first) return std::unexpected(std::move(first.error()));
     auto noded = node_to_fixed_point(model, first->network, budgets->linear_tolerance);
     if (!noded) return std::unexpected(std::move(noded.error()));
-    if (auto closed = close_regions(noded->network, model); !closed) return std::unexpected(closed.error());
+    if (auto closed = close_regions(noded->network, model, budgets->linear_tolerance); !closed)
+        return std::unexpected(closed.error());
     write_refinements(first->span_imprints, noded->refinements);
 
     return CellIntersections{with_intersection_budgets(options, *budgets),

@@ -357,20 +357,27 @@ bool has_dropped_twin(EdgeKey edge, std::span<const EdgeKey> across, const model
 }
 
 // Pairs the edges that the sections left over among themselves, each with
-// the one that runs along it. An edge without a partner stays free where
-// `unpaired` keeps it and its section's other side dropped its twin, else
-// names its span's counts in the error.
+// the one that runs along it. An edge that the sections of several pairs
+// list (three operands along one line) is left over once per section, but
+// is one candidate, never its own partner. An edge without a partner stays
+// free where `unpaired` keeps it and its section's other side dropped its
+// twin, else names its span's counts in the error.
 std::expected<void, BooleanError> pair_left_edges(std::vector<LeftEdge> left, const std::vector<BooleanError>& errors,
                                                   UnpairedEdges unpaired, const std::unordered_set<FaceKey>& kept,
                                                   std::unordered_set<EdgeKey>& paired, const model::Model& model,
                                                   double tolerance, std::vector<PairRecord>& pairs) {
-    std::erase_if(left, [&](const LeftEdge& entry) { return paired.contains(entry.edge.edge); });
     while (!left.empty()) {
         const LeftEdge first = left.front();
         left.erase(left.begin());
+        if (paired.contains(first.edge.edge)) continue;
         std::vector<SectionEdge> candidates;
         candidates.reserve(left.size());
-        for (const LeftEdge& entry : left) candidates.push_back(entry.edge);
+        std::unordered_set<EdgeKey> listed{first.edge.edge};
+        for (const LeftEdge& entry : left) {
+            if (!paired.contains(entry.edge.edge) && listed.insert(entry.edge.edge).second) {
+                candidates.push_back(entry.edge);
+            }
+        }
         const auto found = partner(tolerance, model, first.edge.edge, candidates);
         if (!found || candidates[*found].face == first.edge.face) {
             const bool bounds_result = unpaired == UnpairedEdges::Kept &&
@@ -379,7 +386,6 @@ std::expected<void, BooleanError> pair_left_edges(std::vector<LeftEdge> left, co
             return std::unexpected(errors.at(first.error));
         }
         const SectionEdge second = candidates[*found];
-        left.erase(left.begin() + static_cast<std::ptrdiff_t>(*found));
         paired.insert(first.edge.edge);
         paired.insert(second.edge);
         pairs.push_back({first.edge, second, first.span});

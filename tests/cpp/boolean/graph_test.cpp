@@ -303,7 +303,7 @@ TEST(CloseRegions, ChainsAndOrientsTheMemberSpans) {
         builder.add_region(fixture.top, fixture.top);
         auto network = std::move(builder).finish();
         ASSERT_TRUE(network.has_value());
-        ASSERT_TRUE(close_regions(*network, fixture.block.model).has_value());
+        ASSERT_TRUE(close_regions(*network, fixture.block.model, tol).has_value());
         const auto& region = network->region(0);
         ASSERT_EQ(region.boundary.size(), 3u);
         EXPECT_GT(fixture.boundary_area(*network, region), 0.0);
@@ -328,7 +328,7 @@ TEST(CloseRegions, KeepZeroAreaChainsAndSingleClosedSpans) {
         builder.add_region(fixture.top, fixture.bottom);
         auto network = std::move(builder).finish();
         ASSERT_TRUE(network.has_value());
-        ASSERT_TRUE(close_regions(*network, fixture.block.model).has_value());
+        ASSERT_TRUE(close_regions(*network, fixture.block.model, tol).has_value());
         const std::vector<std::pair<IntersectionSpanId, bool>> chained = {{IntersectionSpanId{0}, false},
                                                                           {IntersectionSpanId{1}, false}};
         EXPECT_EQ(network->region(0).boundary, chained);
@@ -342,7 +342,7 @@ TEST(CloseRegions, KeepZeroAreaChainsAndSingleClosedSpans) {
         builder.add_region(fixture.top, fixture.top);
         auto network = std::move(builder).finish();
         ASSERT_TRUE(network.has_value());
-        ASSERT_TRUE(close_regions(*network, fixture.block.model).has_value());
+        ASSERT_TRUE(close_regions(*network, fixture.block.model, tol).has_value());
         EXPECT_EQ(network->region(0).boundary.size(), 1u);
     }
 }
@@ -363,7 +363,7 @@ TEST(CloseRegions, CloseAnOverlapInSeveralParts) {
         builder.add_region(fixture.top, fixture.top);
         auto network = std::move(builder).finish();
         EXPECT_TRUE(network.has_value());
-        EXPECT_TRUE(close_regions(*network, fixture.block.model).has_value());
+        EXPECT_TRUE(close_regions(*network, fixture.block.model, tol).has_value());
         return *network;
     };
     const auto alone = closed_with(false);
@@ -381,7 +381,7 @@ TEST(CloseRegions, ReportOpenRegions) {
         fill(builder);
         auto network = std::move(builder).finish();
         EXPECT_TRUE(network.has_value());
-        const auto closed = close_regions(*network, fixture.block.model);
+        const auto closed = close_regions(*network, fixture.block.model, tol);
         EXPECT_FALSE(closed.has_value());
         if (closed) return NetworkDefect{};
         const auto* inconsistent = closed.error().get_if<BooleanError::InconsistentNetwork>();
@@ -406,7 +406,7 @@ TEST(CloseRegions, ReportOpenRegions) {
               (NetworkDefect{Kind::OpenRegion, 1}));
 
     IntersectionNetwork empty;
-    EXPECT_TRUE(close_regions(empty, fixture.block.model).has_value());
+    EXPECT_TRUE(close_regions(empty, fixture.block.model, tol).has_value());
 }
 
 }  // namespace

@@ -387,7 +387,7 @@ TEST(NodeToFixedPoint, NodesWhatTwoOverlappingBlocksHaveInCommon) {
     ASSERT_TRUE(network.has_value());
     auto noded = node_to_fixed_point(model, network->network, tolerance);
     ASSERT_TRUE(noded.has_value());
-    ASSERT_TRUE(close_regions(noded->network, model).has_value());
+    ASSERT_TRUE(close_regions(noded->network, model, tolerance).has_value());
     write_refinements(network->span_imprints, noded->refinements);
 
     const auto& spans = noded->network.spans;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <expected>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "boolean/ball_on_block.h"
@@ -973,6 +975,165 @@ TEST(SolidBooleanContacts, ToolsSharingPlanesWithEachOtherGiveExactVolumes) {
         {"fuse of an equal copy and a neighbour", Fuse, block, {same, east}, 12},
     };
     expect_exact_volumes(cases);
+}
+
+// An axis-aligned box by its low and high corners (mm).
+struct GridBox {
+    std::array<double, 3> lo;
+    std::array<double, 3> hi;
+};
+
+// The volume of the union of `boxes`: the cells of the grid of all their
+// planes whose centres some box holds, summed.
+double union_volume(std::span<const GridBox> boxes) {
+    std::array<std::vector<double>, 3> planes;
+    for (const auto& box : boxes) {
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            planes[axis].push_back(box.lo[axis]);
+            planes[axis].push_back(box.hi[axis]);
+        }
+    }
+    for (auto& cuts : planes) {
+        std::ranges::sort(cuts);
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    }
+    double volume = 0.0;
+    for (std::size_t i = 0; i + 1 < planes[0].size(); ++i) {
+        for (std::size_t j = 0; j + 1 < planes[1].size(); ++j) {
+            for (std::size_t k = 0; k + 1 < planes[2].size(); ++k) {
+                const std::array<std::size_t, 3> cell{i, j, k};
+                std::array<double, 3> centre{};
+                double size = 1.0;
+                for (std::size_t axis = 0; axis < 3; ++axis) {
+                    const double a = planes[axis][cell[axis]];
+                    const double b = planes[axis][cell[axis] + 1];
+                    centre[axis] = 0.5 * (a + b);
+                    size *= b - a;
+                }
+                const bool held = std::ranges::any_of(boxes, [&](const GridBox& box) {
+                    for (std::size_t axis = 0; axis < 3; ++axis) {
+                        if (!(box.lo[axis] < centre[axis] && centre[axis] < box.hi[axis])) return false;
+                    }
+                    return true;
+                });
+                if (held) volume += size;
+            }
+        }
+    }
+    return volume;
+}
+
+// The volume the boxes all hold.
+double common_volume(std::span<const GridBox> boxes) {
+    double volume = 1.0;
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        double lo = boxes.front().lo[axis];
+        double hi = boxes.front().hi[axis];
+        for (const auto& box : boxes) {
+            lo = std::max(lo, box.lo[axis]);
+            hi = std::min(hi, box.hi[axis]);
+        }
+        volume *= std::max(0.0, hi - lo);
+    }
+    return volume;
+}
+
+// What a Boolean of boxes gives: the exact volume of box arithmetic, or a
+// refusal of a result that is no single manifold solid.
+enum class BoxOutcome : std::uint8_t { Exact, TwoSolids, Empty, Pinched };
+
+// The block [0, 4]^3 and tools on its grid of unit planes, given together,
+// each operand sharing planes with the others: a later pair finds faces
+// that an earlier pair imprinted, side by side with its own (an edge of
+// the target's imprint along an edge of the tool, the faces on either side
+// of it), and three operands leave edges along one line. Scaled to a grid
+// step that is no round number too. The fuse of two tools that touch along
+// a line beyond the block meets itself there, as the cut does inside it.
+TEST(SolidBooleanContacts, ToolsOnOneGridOfPlanesWithTheTargetGiveExactVolumesOrRefuse) {
+    using enum BoxOutcome;
+    struct Row {
+        const char* name;
+        std::vector<GridBox> tools;
+        std::array<BoxOutcome, 3> outcomes;  // fuse, cut, common
+    };
+    const std::vector<Row> rows = {
+        {"a tool beside an imprint of the other",
+         {{{3, 0, 1}, {6, 4, 4}}, {{2, 2, 1}, {4, 4, 3}}},
+         {Exact, Exact, Exact}},
+        {"a tool apart and two flush on a side",
+         {{{-2, 5, 0}, {3, 6, 4}}, {{-2, 0, 1}, {3, 2, 3}}, {{0, -2, 1}, {3, 4, 4}}},
+         {TwoSolids, Exact, Empty}},
+        {"a tool inside another, both on a side",
+         {{{0, 3, -1}, {1, 4, 3}}, {{-2, 3, -1}, {1, 4, 4}}, {{0, 0, 1}, {3, 5, 5}}},
+         {Exact, Exact, Exact}},
+        {"a tool inside another, that one first",
+         {{{-2, 3, -1}, {1, 4, 4}}, {{0, 0, 1}, {3, 5, 5}}, {{0, 3, -1}, {1, 4, 3}}},
+         {Exact, Exact, Exact}},
+        {"tools touching along a line through the block",
+         {{{-2, 2, 1}, {5, 4, 3}}, {{-2, -1, -2}, {5, 2, 1}}},
+         {Pinched, Pinched, Empty}},
+    };
+    constexpr std::array operations{Fuse, Cut, Intersect};
+    for (const double step : {1.0, 0.6508282147902693 / 4}) {
+        const auto scaled = [step](GridBox box) {
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                box.lo[axis] *= step;
+                box.hi[axis] *= step;
+            }
+            return box;
+        };
+        const auto maker = [](const GridBox& box) {
+            return block_of(placed({box.lo[0], box.lo[1], box.lo[2]}), box.hi[0] - box.lo[0], box.hi[1] - box.lo[1],
+                            box.hi[2] - box.lo[2]);
+        };
+        const GridBox block = scaled({{0, 0, 0}, {4, 4, 4}});
+        for (const auto& row : rows) {
+            std::vector<GridBox> tools;
+            std::vector<fixtures::MakeSolid> makers;
+            for (const auto& tool : row.tools) {
+                tools.push_back(scaled(tool));
+                makers.push_back(maker(tools.back()));
+            }
+            std::vector<GridBox> all{block};
+            all.insert(all.end(), tools.begin(), tools.end());
+            const std::array exact{union_volume(all), union_volume(all) - union_volume(tools), common_volume(all)};
+            for (std::size_t k = 0; k < operations.size(); ++k) {
+                SCOPED_TRACE(std::string(row.name) + ", operation " + std::to_string(k) + ", step " +
+                             std::to_string(step));
+                auto operands = fixtures::operands_of(maker(block), makers);
+                ASSERT_TRUE(operands.has_value());
+                Model& model = operands->model;
+                const auto result = operations::boolean(model, operands->target, operands->tools, operations[k],
+                                                        BooleanOptions{});
+                switch (row.outcomes[k]) {
+                    case TwoSolids: expect_disconnected(result, 2); continue;
+                    case Empty:
+                        ASSERT_FALSE(result.has_value());
+                        EXPECT_TRUE(result.error().is<BooleanError::EmptyResult>()) << result.error().display();
+                        continue;
+                    case Pinched: {
+                        ASSERT_FALSE(result.has_value());
+                        const auto* failed = result.error().get_if<BooleanError::ValidationFailed>();
+                        ASSERT_NE(failed, nullptr) << result.error().display();
+                        EXPECT_TRUE(std::holds_alternative<BooleanError::PinchedShell>(failed->error));
+                        continue;
+                    }
+                    case Exact: break;
+                }
+                ASSERT_TRUE(result.has_value()) << result.error().display();
+                ASSERT_TRUE(model::validate_solid_manifold(model, result->solid).has_value());
+                const model::views::Solid solid(model, result->solid, model.solids().get(result->solid)->outer_shell);
+                const auto properties = measure::solid_volume_properties(model, solid);
+                ASSERT_TRUE(properties.has_value());
+                EXPECT_NEAR(properties->amount, exact[k], 1e-9 * exact[k]);
+                const auto record = tessellate::tessellate_with(solid, tessellate::TessellationSettings{64, 32, 64});
+                ASSERT_TRUE(record.has_value());
+                const auto mesh = tessellate::fixtures::shared_mesh(*record);
+                EXPECT_TRUE(tessellate::fixtures::open_edges(mesh).empty());
+                EXPECT_NEAR(tessellate::fixtures::enclosed_volume(mesh), exact[k], 1e-9 * exact[k]);
+            }
+        }
+    }
 }
 
 // A ball of radius 0.5 centred on a block's side (or `d` off it), its poles
