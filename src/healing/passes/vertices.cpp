@@ -254,6 +254,21 @@ std::optional<Point2> edge_end_near(const model::Model& model, const topology::F
     return nearest;
 }
 
+// `own` moved across onto the degenerate row of `surface` nearest `old`, a
+// point on such a row, its place along the row kept.
+Point2 onto_row(const geometry::dim3::Surface& surface, Point2 old, Point2 own) {
+    const auto nearest = [](const std::vector<double>& rows, double at) {
+        std::optional<double> found;
+        for (double row : rows) {
+            if (!found || std::abs(row - at) < std::abs(*found - at)) found = row;
+        }
+        return found;
+    };
+    if (const auto row = nearest(surface.degenerate_rows(geometry::dim2::Axis2::V), old.y)) return {own.x, *row};
+    if (const auto row = nearest(surface.degenerate_rows(geometry::dim2::Axis2::U), old.x)) return {*row, own.y};
+    return own;
+}
+
 // Where the loop of a face already meets the two far ends of the fused
 // edge in (u, v), each when known.
 struct ChartEnds {
@@ -262,10 +277,11 @@ struct ChartEnds {
 };
 
 // The pcurve of `curve` from `from` to `to` on a face that is not planar,
-// its start moved by whole periods onto `anchor` when one is given. A line
-// or circle between the chart points `kept` of the old pcurves is tried
-// first, so that the loop still meets its neighbours where it did (on a
-// pole's row); the fit between the ends' own parameters after it.
+// its start moved by whole periods onto `anchor` when one is given. Where
+// an end of the old pcurves `kept` lies on a pole's row that the vertex's
+// own parameters miss, a line or circle ending there is tried first, so
+// that the loop still meets its neighbours through the row; the fit
+// between the vertices' own parameters after it.
 std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geometry::dim3::Surface& surface,
                                                                        const Curve& curve, const Point3& from,
                                                                        const Point3& to, double l,
@@ -279,8 +295,18 @@ std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geo
         if (!found) return std::unexpected(SkipReason::PcurveNotJoinable);
         uv.push_back(*found);
     }
+    if (uv.empty()) return std::unexpected(SkipReason::PcurveNotJoinable);
+    // Where an old end lies on a pole's row, the vertex's own parameters
+    // are moved across onto that row (their place along it kept), and the
+    // samples run on from the old start's turn.
+    const auto on_row = [&](const std::optional<Point2>& old) {
+        return old && surface.is_degenerate_at(old->x, old->y);
+    };
+    const bool keeps_start = on_row(kept.start);
+    const bool keeps_end = on_row(kept.end);
+    if (keeps_start) anchor = kept.start;
     const auto periodicity = surface.periodicity();
-    if (anchor && !uv.empty()) {
+    if (anchor) {
         if (const auto period = periodicity.period_u()) uv[0].x = unwrapped(uv[0].x, anchor->x, *period);
         if (const auto period = periodicity.period_v()) uv[0].y = unwrapped(uv[0].y, anchor->y, *period);
     }
@@ -299,12 +325,10 @@ std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geo
         if (circle && fits(*circle)) return *circle;
         return std::nullopt;
     };
-    if (kept.start || kept.end) {
-        // The old end at `to` continues the samples' run across periods.
-        Point2 last = kept.end.value_or(uv.back());
-        if (const auto period = periodicity.period_u()) last.x = unwrapped(last.x, uv.back().x, *period);
-        if (const auto period = periodicity.period_v()) last.y = unwrapped(last.y, uv.back().y, *period);
-        if (auto found = fitted(kept.start.value_or(uv.front()), last)) return std::move(*found);
+    if (keeps_start || keeps_end) {
+        const Point2 first = keeps_start ? onto_row(surface, *kept.start, uv.front()) : uv.front();
+        const Point2 last = keeps_end ? onto_row(surface, *kept.end, uv.back()) : uv.back();
+        if (auto found = fitted(first, last)) return std::move(*found);
     }
     if (auto found = fitted(uv.front(), uv.back())) return std::move(*found);
     return std::unexpected(SkipReason::PcurveNotJoinable);
@@ -420,7 +444,7 @@ std::expected<std::vector<FacePcurve>, SkipReason> fused_pcurves(double linear_t
                              edge_end_near(model, *attr, uses, reversed_use ? fused.edge : second, to,
                                            linear_tolerance)};
         auto pcurve = fitted_pcurve(attr->surface, curve, from, to, linear_tolerance,
-                                    kept.start ? kept.start : loop_point_at(*attr, from, linear_tolerance), kept);
+                                    loop_point_at(*attr, from, linear_tolerance), kept);
         if (!pcurve) return std::unexpected(pcurve.error());
         entries.push_back({face, key, std::move(*pcurve)});
     }
