@@ -226,12 +226,12 @@ std::optional<Point2> loop_point_at(const topology::FaceAttr& face, const Point3
     return std::nullopt;
 }
 
-// The end of a pcurve of `face` (key `key`) along an edge use of `edge`
-// whose surface point lies nearest `point`, within `l` of it: where the
-// face's loop already meets that vertex in (u, v). Beside a pole the loop
-// meets it on the pole's row, a vertex within the tolerance of the pole
-// has parameters off that row, and only through the row do the loop's
-// pcurves meet there when they part at different u.
+// The end of a pcurve of `face` (its edge uses `uses`) along a use of
+// `edge` whose surface point lies nearest `point`, within `l` of it: where
+// the face's loop already meets that vertex in (u, v). Beside a pole the
+// loop meets it on the pole's row, while a vertex within the tolerance of
+// the pole has parameters off that row, and only through the row do the
+// loop's pcurves meet there when they part at different u.
 std::optional<Point2> edge_end_near(const model::Model& model, const topology::FaceAttr& face,
                                     std::span<const EdgeUse> uses, EdgeKey edge, const Point3& point, double l) {
     std::optional<Point2> nearest;
@@ -278,10 +278,10 @@ struct ChartEnds {
 
 // The pcurve of `curve` from `from` to `to` on a face that is not planar,
 // its start moved by whole periods onto `anchor` when one is given. Where
-// an end of the old pcurves `kept` lies on a pole's row that the vertex's
-// own parameters miss, a line or circle ending there is tried first, so
-// that the loop still meets its neighbours through the row; the fit
-// between the vertices' own parameters after it.
+// an end of the old pcurves `kept` lies on a pole's row, a line or circle
+// ending on that row is tried first, so that the loop still meets its
+// neighbours through the row; the fit between the vertices' own
+// parameters after it.
 std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geometry::dim3::Surface& surface,
                                                                        const Curve& curve, const Point3& from,
                                                                        const Point3& to, double l,
