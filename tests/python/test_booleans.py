@@ -656,6 +656,43 @@ def test_a_ball_on_a_blocks_edge_near_a_vertex_reads_back_from_step(radius, cent
     assert closed_mesh_volume(tessellate(back)) == pytest.approx(volume, rel=MESH_VOLUME)
 
 
+# Balls centred on the plane of one side of block(2, 2, 2) and 1e-9 to 4e-9
+# outside the side beside it, their poles along the edge the two share
+# (radius, centre, x and y of the ball's frame). The section by the other
+# side passes the poles within the tolerance, so the seam's halves on
+# either side of the section meet it beside the poles, and the healed
+# result fuses them into one edge. The fused pcurve ended at the vertices'
+# own parameters, off the poles' rows, so that the loop met the section's
+# pcurve no longer through the row but a period away: the ball's part
+# inside the block came out as its complement, the cut and the fuse
+# swapped and the common refused.
+@pytest.mark.parametrize("radius, centre, x_dir, y_dir", [
+    pytest.param(0.45, (-2e-9, 0, 1), (1, 0, 0), (0, 1, 0), id="0.45, upright edge at the origin"),
+    pytest.param(0.75, (-4e-9, 0, 1), (math.cos(0.7), math.sin(0.7), 0), (-math.sin(0.7), math.cos(0.7), 0),
+                 id="0.75, upright edge, frame spun"),
+    pytest.param(0.6, (2, -2e-9, 1), (math.cos(2.3), math.sin(2.3), 0), (-math.sin(2.3), math.cos(2.3), 0),
+                 id="0.6, upright edge at x = 2, frame spun"),
+    pytest.param(0.6, (-2e-9, 1, 0), (math.sin(0.7), 0, math.cos(0.7)), (math.cos(0.7), 0, -math.sin(0.7)),
+                 id="0.6, bottom edge along y"),
+])
+def test_a_ball_beside_a_blocks_edge_with_poles_along_it_is_exact(radius, centre, x_dir, y_dir):
+    inside = ball_in_box(centre, radius, (0, 0, 0), (2, 2, 2))
+    ball_volume = 4 / 3 * math.pi * radius ** 3
+    exact = {booleans.cut: 8 - inside, booleans.intersect: inside, booleans.fuse: 8 + ball_volume - inside}
+    volumes = {}
+    for operation, volume in exact.items():
+        ball = solids.sphere(radius, Frame(Point(*centre), Vector(*x_dir), Vector(*y_dir)))
+        solid = operation(solids.block(2, 2, 2), ball)
+        volumes[operation] = solid_properties(solid).amount
+        assert volumes[operation] == pytest.approx(volume, rel=1e-9)
+        assert closed_mesh_volume(tessellate(solid)) == pytest.approx(volume, rel=MESH_VOLUME)
+        [back] = step_from_string(step_to_string(solid), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(volume, rel=1e-9)
+        assert closed_mesh_volume(tessellate(back)) == pytest.approx(volume, rel=MESH_VOLUME)
+    assert volumes[booleans.fuse] + volumes[booleans.intersect] == pytest.approx(8 + ball_volume, rel=1e-9)
+    assert volumes[booleans.cut] == pytest.approx(8 - volumes[booleans.intersect], rel=1e-9)
+
+
 def _cross(a, b):
     return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
 

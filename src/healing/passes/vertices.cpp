@@ -17,6 +17,7 @@
 #include "healing/passes/passes.h"
 #include "healing/predicates/curve.h"
 #include "healing/predicates/pcurve.h"
+#include "model/views/cell_lookup.h"
 #include "model/views/edge_core.h"
 #include "model/views/solid.h"
 #include "model/views/vertex.h"
@@ -225,12 +226,67 @@ std::optional<Point2> loop_point_at(const topology::FaceAttr& face, const Point3
     return std::nullopt;
 }
 
+// The end of a pcurve of `face` (its edge uses `uses`) along a use of
+// `edge` whose surface point lies nearest `point`, within `l` of it: where
+// the face's loop already meets that vertex in (u, v). Beside a pole the
+// loop meets it on the pole's row, while a vertex within the tolerance of
+// the pole has parameters off that row, and only through the row do the
+// loop's pcurves meet there when they part at different u.
+std::optional<Point2> edge_end_near(const model::Model& model, const topology::FaceAttr& face,
+                                    std::span<const EdgeUse> uses, EdgeKey edge, const Point3& point, double l) {
+    std::optional<Point2> nearest;
+    double least = l;
+    for (const EdgeUse& use : uses) {
+        if (use.edge != edge) continue;
+        for (const Dart dart : {use.dart, model.topology().alpha(0, use.dart)}) {
+            const auto found = face.pcurves.find(dart);
+            if (found == face.pcurves.end()) continue;
+            for (double s : {0.0, 1.0}) {
+                const Point2 uv = found->second.point_at(s);
+                const double gap = (face.surface.point_at(uv.x, uv.y) - point).length();
+                if (gap <= least) {
+                    least = gap;
+                    nearest = uv;
+                }
+            }
+        }
+    }
+    return nearest;
+}
+
+// `own` moved across onto the degenerate row of `surface` nearest `old`, a
+// point on such a row, its place along the row kept.
+Point2 onto_row(const geometry::dim3::Surface& surface, Point2 old, Point2 own) {
+    const auto nearest = [](const std::vector<double>& rows, double at) {
+        std::optional<double> found;
+        for (double row : rows) {
+            if (!found || std::abs(row - at) < std::abs(*found - at)) found = row;
+        }
+        return found;
+    };
+    if (const auto row = nearest(surface.degenerate_rows(geometry::dim2::Axis2::V), old.y)) return {own.x, *row};
+    if (const auto row = nearest(surface.degenerate_rows(geometry::dim2::Axis2::U), old.x)) return {*row, own.y};
+    return own;
+}
+
+// Where the loop of a face already meets the two far ends of the fused
+// edge in (u, v), each when known.
+struct ChartEnds {
+    std::optional<Point2> start;
+    std::optional<Point2> end;
+};
+
 // The pcurve of `curve` from `from` to `to` on a face that is not planar,
-// its start moved by whole periods onto `anchor` when one is given.
+// its start moved by whole periods onto `anchor` when one is given. Where
+// an end of the old pcurves `kept` lies on a pole's row, a line or circle
+// ending on that row is tried first, so that the loop still meets its
+// neighbours through the row; the fit between the vertices' own
+// parameters after it.
 std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geometry::dim3::Surface& surface,
                                                                        const Curve& curve, const Point3& from,
                                                                        const Point3& to, double l,
-                                                                       std::optional<Point2> anchor = std::nullopt) {
+                                                                       std::optional<Point2> anchor = std::nullopt,
+                                                                       const ChartEnds& kept = {}) {
     const auto samples = predicates::curve::sample_between(curve, from, to);
     std::vector<Point2> uv;
     uv.reserve(samples.size());
@@ -239,8 +295,18 @@ std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geo
         if (!found) return std::unexpected(SkipReason::PcurveNotJoinable);
         uv.push_back(*found);
     }
+    if (uv.empty()) return std::unexpected(SkipReason::PcurveNotJoinable);
+    // Where an old end lies on a pole's row, the vertex's own parameters
+    // are moved across onto that row (their place along it kept), and the
+    // samples run on from the old start's turn.
+    const auto on_row = [&](const std::optional<Point2>& old) {
+        return old && surface.is_degenerate_at(old->x, old->y);
+    };
+    const bool keeps_start = on_row(kept.start);
+    const bool keeps_end = on_row(kept.end);
+    if (keeps_start) anchor = kept.start;
     const auto periodicity = surface.periodicity();
-    if (anchor && !uv.empty()) {
+    if (anchor) {
         if (const auto period = periodicity.period_u()) uv[0].x = unwrapped(uv[0].x, anchor->x, *period);
         if (const auto period = periodicity.period_v()) uv[0].y = unwrapped(uv[0].y, anchor->y, *period);
     }
@@ -248,14 +314,23 @@ std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geo
         if (const auto period = periodicity.period_u()) uv[i].x = unwrapped(uv[i].x, uv[i - 1].x, *period);
         if (const auto period = periodicity.period_v()) uv[i].y = unwrapped(uv[i].y, uv[i - 1].y, *period);
     }
-    auto line = chart_line(uv.front(), uv.back());
     const auto fits = [&](const geometry::dim2::TrimmedCurve2& candidate) {
         return predicates::pcurve::traces(surface, candidate, samples, l) ||
                maps_onto_run(surface, candidate, curve, from, to, l);
     };
-    if (fits(line)) return line;
-    const auto circle = chart_circle(uv.front(), uv[6], uv.back(), l);
-    if (circle && fits(*circle)) return *circle;
+    const auto fitted = [&](Point2 first, Point2 last) -> std::optional<geometry::dim2::TrimmedCurve2> {
+        auto line = chart_line(first, last);
+        if (fits(line)) return line;
+        const auto circle = chart_circle(first, uv[6], last, l);
+        if (circle && fits(*circle)) return *circle;
+        return std::nullopt;
+    };
+    if (keeps_start || keeps_end) {
+        const Point2 first = keeps_start ? onto_row(surface, *kept.start, uv.front()) : uv.front();
+        const Point2 last = keeps_end ? onto_row(surface, *kept.end, uv.back()) : uv.back();
+        if (auto found = fitted(first, last)) return std::move(*found);
+    }
+    if (auto found = fitted(uv.front(), uv.back())) return std::move(*found);
     return std::unexpected(SkipReason::PcurveNotJoinable);
 }
 
@@ -327,6 +402,9 @@ std::optional<Dart> surviving_dart(const model::Model& model, EdgeKey edge, cons
 std::expected<std::vector<FacePcurve>, SkipReason> fused_pcurves(double linear_tolerance, const model::Model& model,
                                                                  const DartSet& vertex, const FusedEdge& fused) {
     std::vector<FacePcurve> entries;
+    const auto second_key = model::views::edge_at(model, fused.second_dart);
+    if (!second_key) return std::unexpected(SkipReason::Unregistered);
+    const EdgeKey second = *second_key;
     for (FaceKey face : incident_faces(model, fused.first_dart)) {
         const auto* attr = model.faces().get(face);
         if (attr == nullptr) return std::unexpected(SkipReason::Unregistered);
@@ -359,8 +437,14 @@ std::expected<std::vector<FacePcurve>, SkipReason> fused_pcurves(double linear_t
             entries.push_back({face, key, std::move(*pcurve)});
             continue;
         }
+        // The first edge's far end is `from` unless the use runs the other way.
+        const bool reversed_use = vertex.contains(e);
+        const ChartEnds kept{edge_end_near(model, *attr, uses, reversed_use ? second : fused.edge, from,
+                                           linear_tolerance),
+                             edge_end_near(model, *attr, uses, reversed_use ? fused.edge : second, to,
+                                           linear_tolerance)};
         auto pcurve = fitted_pcurve(attr->surface, curve, from, to, linear_tolerance,
-                                    loop_point_at(*attr, from, linear_tolerance));
+                                    loop_point_at(*attr, from, linear_tolerance), kept);
         if (!pcurve) return std::unexpected(pcurve.error());
         entries.push_back({face, key, std::move(*pcurve)});
     }
