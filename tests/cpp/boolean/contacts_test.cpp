@@ -92,11 +92,12 @@ TEST(PreparedGeometry, LeavesAFullTurnUnwidened) {
 
 // A branch of radius 1 standing on a pipe of radius 1 along x: the
 // branch's wall has its junction with the pipe and its top rim as loops,
-// laid out a quarter turn apart in its chart, whose u box spans 2.5 pi. Its
-// window spans one turn about the box's middle: a window over the whole box
-// would hold a quarter of the wall twice, and a section through that part
-// would be traced in both images, each trace stopped at an end of the
-// window, into two pieces lying along each other. Every other wall's window
+// laid out in its chart a quarter turn apart either way (a period more or
+// less), so that its u box spans more than a turn. Its window spans one
+// turn about the box's middle: a window over the whole box would hold part
+// of the wall twice, and a section through that part would be traced in
+// both images, each trace stopped at an end of the window, into two pieces
+// lying along each other. Every other wall's window
 // holds its box within a turn.
 TEST(PreparedGeometry, CoversAWallWhoseLoopsSpanMoreThanATurnOnce) {
     constexpr double turn = 2.0 * std::numbers::pi;
@@ -123,7 +124,6 @@ TEST(PreparedGeometry, CoversAWallWhoseLoopsSpanMoreThanATurnOnce) {
         const auto [u, v] = window(**prepared);
         if (u_hi - u_lo > turn) {
             ++walls_wider_than_a_turn;
-            EXPECT_NEAR(u_hi - u_lo, 2.5 * std::numbers::pi, 1e-9);
             EXPECT_NEAR(u.second - u.first, turn, 1e-12);
             EXPECT_NEAR(u.first + u.second, u_lo + u_hi, 1e-12);
         } else {
