@@ -193,53 +193,19 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> open_along_touch
     return std::nullopt;
 }
 
-// Each vertex of `edges` named by one vertex of those within `tolerance`
-// of it, joined one to the next: the ends of edges that reach one point
-// from operands that no pair sewed there (two tools touching edge to edge
-// along a line beyond the target) are two vertices at one point.
-std::map<VertexKey, VertexKey> vertices_by_point(const model::Model& model, const std::set<EdgeKey>& edges,
-                                                 double tolerance) {
-    std::vector<std::pair<VertexKey, Point3>> points;
-    std::set<VertexKey> seen;
-    for (const EdgeKey edge : edges) {
-        const auto* attr = model.edges().get(edge);
-        if (attr == nullptr) continue;
-        for (const auto& vertex : model::views::EdgeCore(model, edge, attr->dart).vertices()) {
-            const auto* record = model.vertices().get(vertex.key());
-            if (record != nullptr && seen.insert(vertex.key()).second) points.emplace_back(vertex.key(), record->point);
-        }
-    }
-    std::ranges::sort(points, {}, [](const auto& entry) { return entry.second.x; });
-    Parts parts(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        for (std::size_t j = i + 1; j < points.size() && points[j].second.x - points[i].second.x <= tolerance; ++j) {
-            if (geometry::distance(points[i].second, points[j].second) <= tolerance) parts.join(i, j);
-        }
-    }
-    std::map<VertexKey, VertexKey> named;
-    for (std::size_t i = 0; i < points.size(); ++i) named.emplace(points[i].first, points[parts.root(i)].first);
-    return named;
-}
-
-// Whether two different edges of the shell join the same two points (the
-// same two vertices, or vertices within `tolerance` of them) and run along
-// each other: the middle and quarters of one lie on the other. The faces on
-// either side of each then meet along one line twice.
+// Whether two different edges of the shell join the same two vertices and
+// run along each other: the middle and quarters of one lie on the other.
+// The faces on either side of each then meet along one line twice.
 bool has_edges_along_each_other(const model::Model& model, const std::set<EdgeKey>& edges, double tolerance) {
-    const auto named = vertices_by_point(model, edges, tolerance);
     std::map<std::pair<VertexKey, VertexKey>, std::vector<geometry::dim3::TrimmedCurve>> between;
     for (const EdgeKey edge : edges) {
         const auto* attr = model.edges().get(edge);
         if (attr == nullptr) continue;
         const model::views::EdgeCore view(model, edge, attr->dart);
         const auto ends = view.vertices();
-        if (ends.size() != 2) continue;
-        const auto first_named = named.find(ends[0].key());
-        const auto second_named = named.find(ends[1].key());
-        if (first_named == named.end() || second_named == named.end()) continue;
-        const VertexKey first = first_named->second;
-        const VertexKey second = second_named->second;
-        if (first == second) continue;
+        if (ends.size() != 2 || ends[0].key() == ends[1].key()) continue;
+        const VertexKey first = ends[0].key();
+        const VertexKey second = ends[1].key();
         auto& pieces = between[{std::min(first, second), std::max(first, second)}];
         const auto piece = view.trimmed_curve();
         const double start = piece.interval.start.value;

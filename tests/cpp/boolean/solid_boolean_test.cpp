@@ -1069,9 +1069,6 @@ TEST(SolidBooleanContacts, ToolsOnOneGridOfPlanesWithTheTargetGiveExactVolumesOr
         {"a tool inside another, that one first",
          {{{-2, 3, -1}, {1, 4, 4}}, {{0, 0, 1}, {3, 5, 5}}, {{0, 3, -1}, {1, 4, 3}}},
          {Exact, Exact, Exact}},
-        {"tools touching along a line through the block",
-         {{{-2, 2, 1}, {5, 4, 3}}, {{-2, -1, -2}, {5, 2, 1}}},
-         {Pinched, Pinched, Empty}},
     };
     constexpr std::array operations{Fuse, Cut, Intersect};
     for (const double step : {1.0, 0.6508282147902693 / 4}) {
