@@ -1403,6 +1403,19 @@ def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn)
     pytest.param(-0.5, 0.5, 0.1, 1e-8, 0.0, id="narrower, fitted in halves, 1e-8 up"),
     pytest.param(-0.5, -0.3, 0.09, 1e-8, 2.0, id="turned, narrower, 1e-8 up"),
     pytest.param(-0.3, -0.4, 0.12, 2e-8, 2.5, id="turned, narrower, off the axis, 2e-8 up"),
+    # Narrower, moved by under the linear tolerance (4.5e-9 here) either
+    # way: the bar touches the end face along its line, and the section on
+    # the round is the loop traced from the touch, which comes back past it
+    # at a vertex some 1e-5 off it (turned there, not passing through it).
+    pytest.param(-0.5, 0.0, 0.06, 5e-10, 0.0, id="narrower, through the axis, 5e-10 up"),
+    pytest.param(-0.5, 0.0, 0.06, 3e-9, 0.0, id="narrower, through the axis, 3e-9 up"),
+    pytest.param(-0.5, 0.0, 0.06, -5e-10, 0.0, id="narrower, through the axis, 5e-10 down"),
+    pytest.param(-0.5, 0.5, 0.08, 1e-9, 0.0, id="narrower, 1e-9 up"),
+    pytest.param(-0.5, 0.5, 0.08, -1e-9, 0.0, id="narrower, 1e-9 down"),
+    pytest.param(-0.5, 0.5, 0.1, 2e-9, 0.0, id="narrower, fitted in halves, 2e-9 up"),
+    pytest.param(-0.5, 0.5, 0.1, -3e-9, 0.0, id="narrower, fitted in halves, 3e-9 down"),
+    pytest.param(-0.5, -0.3, 0.09, 3e-9, 2.0, id="turned, narrower, 3e-9 up"),
+    pytest.param(-0.5, -0.3, 0.09, -3e-9, 2.0, id="turned, narrower, 3e-9 down"),
     # The line on the end face meets the round's top circle twice: moved
     # down, each curve passes both near touches, and the marches from the
     # two touches' vertices along the line meet between them.

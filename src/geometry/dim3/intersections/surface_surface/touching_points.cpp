@@ -203,6 +203,16 @@ std::vector<Vector3> vertex_offsets(const Touch& touch) {
     return {e, -1.0 * e};
 }
 
+// The distance (mm) from a touch within which a loop traced from it has come
+// back to it: twice the distance of the section's vertices from the touch
+// where the surfaces miss it by `tolerance` (mm) either way, the curves
+// then passing it as the two halves of a hyperbola x^T F x / 2 = +-tolerance.
+double return_reach(const Touch& touch, double tolerance) {
+    const auto [high, low] = eigenvalues(touch.difference);
+    const double lambda = std::min(std::fabs(high), std::fabs(low));
+    return 2.0 * std::sqrt(2.0 * tolerance / lambda);
+}
+
 // The largest |gap| (mm) of a near touch whose section's vertices lie within
 // `near_share` of the known ball's radius from the touch, where the second
 // forms still place them.
@@ -328,21 +338,33 @@ std::optional<ParameterVector> joint_direction(const nurbs::NurbsSurface& a, con
 
 // Cuts a trace from the touch `seed` that comes back through it (a loop of
 // the section that starts and ends there) at its return: the points up to
-// the last one before it passes the touch, then the touch. The direction
-// (unit, mm) in which the loop comes back, seen from the touch, when it cut.
-std::optional<Vector3> cut_at_return(std::vector<TraceState>& points, const TraceState& seed, double reach) {
+// the last one before it passes the touch, or up to its nearest approach
+// where that lies within `turn_reach` (mm) of the touch, then the touch. The
+// direction (unit, mm) in which the loop comes back, seen from the touch
+// (from beyond `turn_reach` where it turned), when it cut.
+std::optional<Vector3> cut_at_return(std::vector<TraceState>& points, const TraceState& seed, double reach,
+                                     double turn_reach) {
     const auto away = [&](std::size_t i) { return points[i].point - seed.point; };
     std::size_t i = 1;
     while (i < points.size() && away(i).length() <= reach) ++i;
     for (; i + 1 < points.size(); ++i) {
         // The march passes the touch between two points on either side of
-        // it, within a step.
+        // it, within a step; or, where the surfaces miss the touch by up to
+        // the tolerance, the section turns past it at a vertex a little off
+        // it, which steps as short as that distance pass without a point
+        // on either side.
         const Vector3 here = away(i);
         const Vector3 next = away(i + 1);
-        if (!(here.length() <= reach && dot(here, next) < 0.0)) continue;
+        const bool passes = here.length() <= reach && dot(here, next) < 0.0;
+        const bool turns = here.length() <= turn_reach && next.length() > here.length();
+        if (!passes && !turns) continue;
+        // Seen from the touch, a turn heads the way the loop comes back
+        // only from beyond its vertex.
+        Vector3 back = here;
+        for (std::size_t j = i; !passes && j > 0 && back.length() < turn_reach; --j) back = away(j);
         points.resize(i + 1);
         points.push_back(seed);
-        return here / here.length();
+        return back / back.length();
     }
     return std::nullopt;
 }
@@ -405,10 +427,11 @@ std::expected<bool, IntersectionError> fit_pieces(const PreparedSurface& a, cons
 
 // The curves traced from the touch along `tangent`, traced again at half
 // the steps while a fit is not accepted; none when the trace leaves a
-// surface at once.
+// surface at once. A loop that comes back within `back_reach` (mm) of the
+// touch returns to it.
 std::expected<FromTouch, IntersectionError> trace_from_touch(const PreparedSurface& a, const PreparedSurface& b,
                                                              const TraceState& seed, const ParameterVector& tangent,
-                                                             std::span<const TraceState> others,
+                                                             std::span<const TraceState> others, double back_reach,
                                                              const IntersectionOptions& options,
                                                              IncompleteReasons& reasons) {
     IntersectionOptions denser = options;
@@ -421,7 +444,7 @@ std::expected<FromTouch, IntersectionError> trace_from_touch(const PreparedSurfa
         }
         if (pass > 0 && trace.points.size() > max_refit_trace_points) break;
         FromTouch from;
-        from.returned = cut_at_return(trace.points, seed, 2.0 * denser.max_step);
+        from.returned = cut_at_return(trace.points, seed, 2.0 * denser.max_step, back_reach);
         if (from.returned ||
             cut_at_other_touch(trace.points, others, 2.0 * denser.max_step, 100.0 * options.linear_tolerance)) {
             trace.end = TraceEnd::Boundary;
@@ -900,6 +923,7 @@ std::expected<std::optional<TouchingSections>, IntersectionError> touching_secti
         for (const TraceState& other : touch_seeds) {
             if (distance(other.point, touch.point) > 0.0) others.push_back(other);
         }
+        const double back_reach = return_reach(touch, tol);
         const auto [first, second] = crossing_directions(touch);
         std::array<Vector3, 4> halves{first, -1.0 * first, second, -1.0 * second};
         std::array<bool, 4> done{};
@@ -907,7 +931,7 @@ std::expected<std::optional<TouchingSections>, IntersectionError> touching_secti
             if (done[k]) continue;
             const auto tangent = joint_direction(a.nurbs(), b.nurbs(), seed, halves[k]);
             if (!tangent) return std::nullopt;
-            auto from = trace_from_touch(a, b, seed, *tangent, others, options, sections.incomplete);
+            auto from = trace_from_touch(a, b, seed, *tangent, others, back_reach, options, sections.incomplete);
             if (!from) return std::unexpected(std::move(from.error()));
             std::ranges::move(from->branches, std::back_inserter(sections.branches));
             if (!from->returned) continue;
