@@ -22,24 +22,24 @@ constexpr double near_share = 1e-3;
 // Angles between the special ones at which seeds are placed too.
 constexpr int spread_angles = 8;
 
-// The section's frame: the profile circle about the sphere's centre, its
-// unit radii along x and y, and the sweep direction D.
+// The section's frame: the profile's centre, its unit radii along x and y
+// and radius, the sweep direction D, and rho^2 - R^2.
 struct Section {
     Point3 centre;
     Vector3 x;
     Vector3 y;
     double rho = 0.0;
     Vector3 direction;
-    // rho^2 - R^2.
     double constant = 0.0;
 
     [[nodiscard]] Vector3 radius_at(double u) const { return std::cos(u) * x + std::sin(u) * y; }
     [[nodiscard]] Point3 point_at(double u, double offset) const {
         return centre + rho * radius_at(u) + offset * direction;
     }
-    // The roots V of |D|^2 V^2 + 2 rho (e(u) . D) V + rho^2 - R^2 at `u`;
-    // a slightly negative discriminant (a turning angle, rounded) counts as
-    // a double root.
+    // The roots V of |D|^2 V^2 + 2 rho (e(u) . D) V + rho^2 - R^2 at `u`,
+    // the offsets along D from the circle about the sphere's centre; a
+    // slightly negative discriminant (a turning angle, rounded) counts as a
+    // double root.
     [[nodiscard]] std::vector<double> offsets_at(double u) const {
         const double a = direction.length_squared();
         const double b = rho * dot(radius_at(u), direction);
@@ -111,10 +111,8 @@ std::optional<SurfaceSeeds> axis_ball_seeds(const PreparedSurface& a, const Prep
     const double level = dot(to_centre, ruled->direction) / (length * length);
     if (!((to_centre - level * ruled->direction).length() <= lin)) return std::nullopt;
 
-    // Offsets V are taken from the circle about the sphere's centre, at v =
-    // level.
-    const Section section{frame.origin, frame.x_dir, cross(normal, frame.x_dir), rho, ruled->direction,
-                          rho * rho - sphere->radius * sphere->radius};
+    const Section section{frame.origin, frame.x_dir,      cross(normal, frame.x_dir),
+                          rho,          ruled->direction, rho * rho - sphere->radius * sphere->radius};
     const double dx = dot(ruled->direction, section.x);
     const double dy = dot(ruled->direction, section.y);
 
