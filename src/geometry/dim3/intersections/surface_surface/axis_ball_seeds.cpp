@@ -15,9 +15,12 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-// How far the radii may part, as a share of the profile's: beyond it the
-// curves pass each other far enough apart for the search to part them.
-constexpr double near_share = 1e-3;
+// How far the radii may part, as a share of the profile's. The pair search
+// ran out of visits where the curves pass each other up to 1e-2 of it (a
+// ball about the middle of a wall slanted 0.36 across 1.5 along), not at
+// 5e-2; the seeds hold for any radius, but past this share the search is
+// left to find them as before.
+constexpr double near_share = 0.1;
 
 // Angles between the special ones at which seeds are placed too.
 constexpr int spread_angles = 8;

@@ -12,14 +12,15 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 
 // Seeds where a sphere meets a ruled surface whose profile is a circle (in
 // either order), the sphere's centre on the line through the circles'
-// centres within the linear tolerance and its radius R within a thousandth
-// of the profile's rho but more than the linear tolerance from it. With P
+// centres within the linear tolerance and its radius R within a tenth of
+// the profile's rho but more than the linear tolerance from it. With P
 // the point at offset V along D from the circle about the sphere's centre,
 // |P - C|^2 = R^2 reads |D|^2 V^2 + 2 rho (e(u) . D) V + rho^2 - R^2 = 0,
 // e(u) the profile's unit radius: a quadratic in V at each angle u, whose
 // two roots are the section's two curves. Where e(u) . D = 0 (the two
 // points where D is square to the sphere's radius) the surfaces nearly
-// touch, the curves pass each other within about sqrt(2 rho |R - rho|), and
+// touch, the curves pass each other close by (the nearer about
+// sqrt(2 rho |R - rho|) from there), and
 // the search's patches cannot part their normals there before its budget
 // runs out. The seeds are the roots there, at the angles where a curve
 // turns back in u (R < rho), at the ends of the ruled surface's window in u

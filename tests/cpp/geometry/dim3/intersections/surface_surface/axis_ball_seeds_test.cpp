@@ -70,12 +70,15 @@ struct Row {
     Vector3 slant;
     Point3 centre;
     double radius;
+    // The closed loops of the section on the wall.
+    std::size_t loops;
 };
 
 // The section of the ball and the profile moved along the row's slant
-// over [0, 1], both surfaces prepared whole, is one closed loop through
-// every point of the section on a grid of angles, its samples on both.
-void expect_one_loop_through_the_section(const Row& row, bool wall_first) {
+// over [0, 1], both surfaces prepared whole, is the row's closed loops
+// through every point of the section on a grid of angles, their samples on
+// both surfaces.
+void expect_loops_through_the_section(const Row& row, bool wall_first) {
     const RuledSurface ruled{Curve{profile}, row.slant};
     const Sphere sphere{Frame::from_xz(row.centre, {1, 0, 0}, {0, 0, 1}), row.radius};
     const auto wall = PreparedSurface::create(Surface{ruled});
@@ -89,22 +92,30 @@ void expect_one_loop_through_the_section(const Row& row, bool wall_first) {
     ASSERT_TRUE(answer.has_value());
     ASSERT_TRUE(answer->has_value());
     EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
-    ASSERT_EQ((*answer)->intersections.size(), 1U);
-    const auto* branch = (*answer)->intersections.front().get_if<SurfaceIntersectionBranch>();
-    ASSERT_NE(branch, nullptr);
-    EXPECT_TRUE(branch->accepted);
-    EXPECT_TRUE(branch->closed);
-    for (const auto& sample : branch->samples) {
-        EXPECT_NEAR(distance(sample.point, row.centre), row.radius, 1e-9);
-        const auto uv = ruled.param_at(sample.point);
-        EXPECT_LT(distance(ruled.point_at(uv.x, uv.y), sample.point), 1e-9);
+    ASSERT_EQ((*answer)->intersections.size(), row.loops);
+    std::vector<const SurfaceIntersectionBranch*> branches;
+    std::vector<std::vector<Point3>> dense(row.loops);
+    for (std::size_t i = 0; i < row.loops; ++i) {
+        const auto* branch = (*answer)->intersections[i].get_if<SurfaceIntersectionBranch>();
+        ASSERT_NE(branch, nullptr);
+        EXPECT_TRUE(branch->accepted);
+        EXPECT_TRUE(branch->closed);
+        for (const auto& sample : branch->samples) {
+            EXPECT_NEAR(distance(sample.point, row.centre), row.radius, 1e-9);
+            const auto uv = ruled.param_at(sample.point);
+            EXPECT_LT(distance(ruled.point_at(uv.x, uv.y), sample.point), 1e-9);
+        }
+        for (int k = 0; k <= 20000; ++k) {
+            const double t = branch->curve.interval.at(NormalizedParam{k / 20000.0}).value;
+            dense[i].push_back(branch->curve.curve.point_at(t));
+        }
+        branches.push_back(branch);
     }
-    std::vector<Point3> dense;
-    for (int k = 0; k <= 20000; ++k) {
-        const double t = branch->curve.interval.at(NormalizedParam{k / 20000.0}).value;
-        dense.push_back(branch->curve.curve.point_at(t));
+    for (const Point3& p : expected) {
+        double off = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < row.loops; ++i) off = std::min(off, off_curve(branches[i]->curve, dense[i], p));
+        EXPECT_LT(off, 1e-7);
     }
-    for (const Point3& p : expected) EXPECT_LT(off_curve(branch->curve, dense, p), 1e-7);
 }
 
 TEST(AxisBallSeeds, TracesTheWholeSectionOfABallNearlyOnARim) {
@@ -112,18 +123,21 @@ TEST(AxisBallSeeds, TracesTheWholeSectionOfABallNearlyOnARim) {
     // or 1e-4: its section with the wall is one loop that passes within
     // about sqrt(2e-6) of the rim's points where the slant is square to the
     // radius, where the other curve (off the wall) passes on the other side.
+    // About the middle of the wall both curves lie on it.
     const std::vector<Row> rows = {
-        {"bottom rim, larger by 1e-6", {0.3, 0.2, 1.5}, {3, 0, 0}, 1.0 + 1e-6},
-        {"bottom rim, smaller by 1e-6", {0.3, 0.2, 1.5}, {3, 0, 0}, 1.0 - 1e-6},
-        {"top rim, larger by 1e-6", {0.3, 0.2, 1.5}, {3.3, 0.2, 1.5}, 1.0 + 1e-6},
-        {"top rim, smaller by 1e-6", {0.5, -0.2, 1}, {3.5, -0.2, 1}, 1.0 - 1e-6},
-        {"bottom rim, smaller by 1e-4", {0.5, -0.2, 1}, {3, 0, 0}, 1.0 - 1e-4},
+        {"bottom rim, larger by 1e-6", {0.3, 0.2, 1.5}, {3, 0, 0}, 1.0 + 1e-6, 1},
+        {"bottom rim, smaller by 1e-6", {0.3, 0.2, 1.5}, {3, 0, 0}, 1.0 - 1e-6, 1},
+        {"top rim, larger by 1e-6", {0.3, 0.2, 1.5}, {3.3, 0.2, 1.5}, 1.0 + 1e-6, 1},
+        {"top rim, smaller by 1e-6", {0.5, -0.2, 1}, {3.5, -0.2, 1}, 1.0 - 1e-6, 1},
+        {"bottom rim, smaller by 1e-4", {0.5, -0.2, 1}, {3, 0, 0}, 1.0 - 1e-4, 1},
+        {"middle of the wall, larger by 1e-2", {0.3, 0.2, 1.5}, {3.15, 0.1, 0.75}, 1.01, 2},
+        {"middle of the wall, smaller by 1e-2", {0.3, 0.2, 1.5}, {3.15, 0.1, 0.75}, 0.99, 2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         for (const bool wall_first : {true, false}) {
             SCOPED_TRACE(wall_first ? "wall first" : "ball first");
-            expect_one_loop_through_the_section(row, wall_first);
+            expect_loops_through_the_section(row, wall_first);
         }
     }
 }
