@@ -556,7 +556,10 @@ def _ball_in_slot(r, centre, slant):
 # crossings and the seed search gave up on the rim lying on the ball; then
 # the section left across the ball's cap from where its equator's loop
 # closes was laid a period away from that loop, and the cap's part round
-# the pole lost its pole.
+# the pole lost its pole. A radius 1e-6 off the rim's splits the two
+# circles into two curves that pass each other within about 1.4e-3 where
+# they crossed, one of them on the wall, which the seed search could not
+# part there before its budget ran out.
 SLOT_BALLS = {
     "end rim, slant (0.3, 0.2, 1.5)": ((0.3, 0.2, 1.5), (3, 0, 0), 1.0),
     "end rim, slant (0.3, 0, 1.5)": ((0.3, 0, 1.5), (3, 0, 0), 1.0),
@@ -564,6 +567,12 @@ SLOT_BALLS = {
     "other end rim, slant (0.3, 0.2, 1.5)": ((0.3, 0.2, 1.5), (0, 0, 0), 1.0),
     "top end rim, slant (0.3, 0.2, 1.5)": ((0.3, 0.2, 1.5), (3.3, 0.2, 1.5), 1.0),
     "end rim, radius 1 + 1e-9": ((0.3, 0.2, 1.5), (3, 0, 0), 1.0 + 1e-9),
+    "end rim, radius 1 + 1e-6": ((0.3, 0.2, 1.5), (3, 0, 0), 1.0 + 1e-6),
+    "end rim, radius 1 - 1e-6": ((0.3, 0.2, 1.5), (3, 0, 0), 1.0 - 1e-6),
+    "other end rim, radius 1 - 1e-6, slant (0.3, 0, 1.5)": ((0.3, 0, 1.5), (0, 0, 0), 1.0 - 1e-6),
+    "top end rim, radius 1 + 1e-6, slant (0, 0.3, 1.5)": ((0, 0.3, 1.5), (3, 0.3, 1.5), 1.0 + 1e-6),
+    "other end rim, radius 1 + 1e-6, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (0, 0, 0), 1.0 + 1e-6),
+    "top end rim, radius 1 - 1e-6, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (3.5, -0.2, 1), 1.0 - 1e-6),
 }
 
 

@@ -14,6 +14,7 @@
 #include "geometry/dim3/bbox.h"
 #include "geometry/dim3/intersections/analytic/revolved_torus.h"
 #include "geometry/dim3/intersections/prepared_curve.h"
+#include "geometry/dim3/intersections/surface_surface/axis_ball_seeds.h"
 #include "geometry/dim3/intersections/surface_surface/branch_equivalence.h"
 #include "geometry/dim3/intersections/surface_surface/fitting/fit_branch.h"
 #include "geometry/dim3/intersections/surface_surface/mirrored_tori.h"
@@ -477,9 +478,12 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> int
     if (!touching) return std::unexpected(std::move(touching.error()));
     if (*touching) return past_touching_points(a, b, std::move(**touching), options);
 
-    auto planar = planar_seeds(nurbs_a, nurbs_b, options);
-    if (!planar) return std::unexpected(std::move(planar.error()));
-    std::optional<SurfaceSeeds> seeds = std::move(*planar);
+    std::optional<SurfaceSeeds> seeds = axis_ball_seeds(a, b, options);
+    if (!seeds) {
+        auto planar = planar_seeds(nurbs_a, nurbs_b, options);
+        if (!planar) return std::unexpected(std::move(planar.error()));
+        seeds = std::move(*planar);
+    }
     bool from_tori = false;
     if (!seeds) {
         auto tori = torus_seeds(a, b, options);

@@ -29,7 +29,9 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // parameters mapped back onto its own. A cylinder and a ring torus that
 // touch get the curves that `touching_sections` traces from the touching
 // points, with the seeds of the surface-pair search away from them (seeds
-// on those curves dropped) traced after them. Otherwise the seeds
+// on those curves dropped) traced after them. A sphere about a point of
+// an oblique circular cylinder's axis whose radius nearly equals the
+// profile's gets the seeds of `axis_ball_seeds`. Otherwise the seeds
 // of the planar search (when neither is planar, of `torus_seeds` for a
 // whole ring torus and a surface other than a part of a torus, or two whole
 // ring tori, and of the surface-pair search when that gives none, a
