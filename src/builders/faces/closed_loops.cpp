@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <numbers>
 #include <optional>
 
 #include "builders/faces/chord_path.h"
@@ -449,6 +450,92 @@ std::optional<std::vector<std::vector<LoopPiece>>> loops_touching_at_a_hub(
     return loops;
 }
 
+// The direction (an angle in (-pi, pi]) in which piece `p` leaves `node`,
+// one of its ends: towards its point a small fraction along from there.
+double leaving_angle(const FaceImprintGraph& graph, std::span<const FaceImprint> placed, std::size_t p,
+                     std::size_t node) {
+    constexpr double step = 1e-3;
+    const auto& piece = graph.pieces[p];
+    const double from = piece.a == node ? piece.t0 : piece.t1;
+    const double to = piece.a == node ? piece.t1 : piece.t0;
+    const auto& pcurve = placed[piece.imprint].pcurve;
+    const auto d = pcurve.point_at(from + (to - from) * step) - pcurve.point_at(from);
+    return std::atan2(d.y, d.x);
+}
+
+// The loop of pieces round the outside of a component whose nodes all join
+// two pieces or more (a loop with chords across its inside, as where a face
+// already cut in two lies on a larger one): the walk from the node of least
+// u that turns as far right as it can at every node, so that it keeps the
+// outside on its right and runs counterclockwise. Its pieces bound the
+// island; the others lie inside it, and cut the cap afterwards. None where
+// the walk is no simple loop (it passes a node twice), runs clockwise, two
+// pieces leave a node in one direction, or a piece off it lies outside it.
+std::optional<std::vector<LoopPiece>> loop_round_the_outside(const FaceImprintGraph& graph,
+                                                             std::span<const FaceImprint> placed,
+                                                             const std::unordered_set<std::size_t>& component,
+                                                             const std::vector<std::vector<std::size_t>>& ends_of,
+                                                             const std::vector<std::size_t>& degree) {
+    constexpr double pi = std::numbers::pi;
+    // Turns closer than this (rad) tell no direction apart.
+    constexpr double turn_slack = 1e-9;
+    if (component.size() < 2) return std::nullopt;
+    for (const std::size_t node : component) {
+        if (degree[node] < 2) return std::nullopt;
+        for (const std::size_t p : ends_of[node]) {
+            if (graph.pieces[p].a == graph.pieces[p].b) return std::nullopt;
+        }
+    }
+    const std::size_t start = *std::ranges::min_element(component, [&](std::size_t i, std::size_t j) {
+        const auto& a = graph.nodes[i];
+        const auto& b = graph.nodes[j];
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
+    });
+    std::vector<LoopPiece> walk;
+    std::vector<bool> passed(graph.nodes.size(), false);
+    std::size_t node = start;
+    // Nothing lies beyond the start node towards -u.
+    double back = pi;
+    std::optional<std::size_t> last;
+    while (walk.size() < graph.pieces.size()) {
+        std::optional<std::size_t> next;
+        double best = 0.0;
+        bool tied = false;
+        for (const std::size_t p : ends_of[node]) {
+            if (last && p == *last) continue;
+            double turn = leaving_angle(graph, placed, p, node) - back;
+            while (turn <= 0.0) turn += 2.0 * pi;
+            while (turn > 2.0 * pi) turn -= 2.0 * pi;
+            if (next && std::fabs(turn - best) <= turn_slack) tied = true;
+            if (!next || turn < best - turn_slack) {
+                next = p;
+                best = turn;
+                tied = false;
+            }
+        }
+        if (!next || tied || best <= turn_slack || best >= 2.0 * pi - turn_slack) return std::nullopt;
+        const auto& piece = graph.pieces[*next];
+        const bool reversed = piece.b == node;
+        walk.push_back({*next, reversed});
+        passed[node] = true;
+        node = reversed ? piece.a : piece.b;
+        back = leaving_angle(graph, placed, *next, node);
+        last = next;
+        if (node == start) break;
+        if (passed[node]) return std::nullopt;
+    }
+    if (node != start || walk.size() < 2) return std::nullopt;
+    const auto polygon = imprint_loop_samples(walk_imprints(graph, placed, walk));
+    if (!(model::views::closed_polyline_signed_area(polygon) > 0.0)) return std::nullopt;
+    for (std::size_t p = 0; p < graph.pieces.size(); ++p) {
+        const auto& piece = graph.pieces[p];
+        if (!component.contains(piece.a) || std::ranges::find(walk, p, &LoopPiece::piece) != walk.end()) continue;
+        const auto middle = placed[piece.imprint].pcurve.point_at(piece.t0 + (piece.t1 - piece.t0) / 2.0);
+        if (!polygon_holds(middle, polygon)) return std::nullopt;
+    }
+    return walk;
+}
+
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_imprint_loops(
     model::edit::ModelEdit& edit, topology::FaceKey face, const FaceImprintGraph& graph,
     std::span<const FaceImprint> placed) {
@@ -474,7 +561,9 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
         ++degree[piece.b];
     }
 
-    // The loops of each component: one, or those touching at its hub.
+    // The loops of each component: one, those touching at its hub, or the
+    // one round the outside of a loop with chords inside (see
+    // `cut_parts_by_the_rest` in imprints.cpp, which cuts the chords).
     std::vector<std::vector<std::vector<LoopPiece>>> groups;
     std::vector<bool> visited(graph.nodes.size(), false);
     for (std::size_t start = 0; start < graph.nodes.size(); ++start) {
@@ -499,6 +588,8 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
         if (!closed) {
             if (auto touching = loops_touching_at_a_hub(graph, placed, component, ends_of, degree)) {
                 groups.push_back(std::move(*touching));
+            } else if (auto outside = loop_round_the_outside(graph, placed, component, ends_of, degree)) {
+                groups.push_back({std::move(*outside)});
             }
             continue;
         }

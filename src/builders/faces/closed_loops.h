@@ -87,7 +87,9 @@ struct LoopPiece {
 
 // Splits `face` along every closed loop of pieces of `graph` (the pieces cut
 // from `placed`); loops that touch from outside at one node make one hole
-// through it and a cap each (one split per cap); loops of one piece and
+// through it and a cap each (one split per cap); of a loop with chords
+// across its inside only the loop round the outside is cut, the chords left
+// to cut its cap; loops of one piece and
 // loops touching a boundary corner are left alone. Errors: those of `boundary_corners`, MissingFace, those of
 // `finish_closed_imprint_split`.
 [[nodiscard]] std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_imprint_loops(

@@ -429,7 +429,9 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_parts_
 // along two lines from rim to rim and an arc between their middles) leaves
 // those others running from one loop of a part to the other, which no
 // chord of one loop reaches; each part then cuts them as it would its own
-// imprints. Nothing when every pieced imprint was cut or no chord was.
+// imprints. So are the chords across the inside of a loop of pieces, of
+// which only the loop round the outside was cut: its cap holds them. Nothing
+// when every pieced imprint was cut or no chord was.
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> cut_parts_by_the_rest(
     model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprintSplit> splits,
     std::span<const FaceImprint> imprints, std::span<const std::size_t> pieced) {

@@ -1042,34 +1042,20 @@ double common_volume(std::span<const GridBox> boxes) {
 // refusal of a result that is no single manifold solid.
 enum class BoxOutcome : std::uint8_t { Exact, TwoSolids, Empty, Pinched };
 
-// The block [0, 4]^3 and tools on its grid of unit planes, given together,
-// each operand sharing planes with the others: a later pair finds faces
-// that an earlier pair imprinted, side by side with its own (an edge of
-// the target's imprint along an edge of the tool, the faces on either side
-// of it), and three operands leave edges along one line. Scaled to a grid
-// step that is no round number too. The fuse of two tools that touch along
-// a line beyond the block meets itself there, as the cut does inside it.
-TEST(SolidBooleanContacts, ToolsOnOneGridOfPlanesWithTheTargetGiveExactVolumesOrRefuse) {
+// One arrangement of tools on the grid of unit planes of the block
+// [0, 4]^3 and what each operation gives.
+struct GridRow {
+    const char* name;
+    std::vector<GridBox> tools;
+    std::array<BoxOutcome, 3> outcomes;  // fuse, cut, common
+};
+
+// Each row's fuse, cut and common of the block with its tools given
+// together, on the unit grid and scaled to a grid step that is no round
+// number: the exact volumes of box arithmetic on a valid solid with a closed
+// mesh, or the row's refusal.
+void expect_grid_outcomes(std::span<const GridRow> rows) {
     using enum BoxOutcome;
-    struct Row {
-        const char* name;
-        std::vector<GridBox> tools;
-        std::array<BoxOutcome, 3> outcomes;  // fuse, cut, common
-    };
-    const std::vector<Row> rows = {
-        {"a tool beside an imprint of the other",
-         {{{3, 0, 1}, {6, 4, 4}}, {{2, 2, 1}, {4, 4, 3}}},
-         {Exact, Exact, Exact}},
-        {"a tool apart and two flush on a side",
-         {{{-2, 5, 0}, {3, 6, 4}}, {{-2, 0, 1}, {3, 2, 3}}, {{0, -2, 1}, {3, 4, 4}}},
-         {TwoSolids, Exact, Empty}},
-        {"a tool inside another, both on a side",
-         {{{0, 3, -1}, {1, 4, 3}}, {{-2, 3, -1}, {1, 4, 4}}, {{0, 0, 1}, {3, 5, 5}}},
-         {Exact, Exact, Exact}},
-        {"a tool inside another, that one first",
-         {{{-2, 3, -1}, {1, 4, 4}}, {{0, 0, 1}, {3, 5, 5}}, {{0, 3, -1}, {1, 4, 3}}},
-         {Exact, Exact, Exact}},
-    };
     constexpr std::array operations{Fuse, Cut, Intersect};
     for (const double step : {1.0, 0.6508282147902693 / 4}) {
         const auto scaled = [step](GridBox box) {
@@ -1131,6 +1117,55 @@ TEST(SolidBooleanContacts, ToolsOnOneGridOfPlanesWithTheTargetGiveExactVolumesOr
             }
         }
     }
+}
+
+// The block [0, 4]^3 and tools on its grid of unit planes, given together,
+// each operand sharing planes with the others: a later pair finds faces
+// that an earlier pair imprinted, side by side with its own (an edge of
+// the target's imprint along an edge of the tool, the faces on either side
+// of it), and three operands leave edges along one line. Scaled to a grid
+// step that is no round number too. The fuse of two tools that touch along
+// a line beyond the block meets itself there, as the cut does inside it.
+TEST(SolidBooleanContacts, ToolsOnOneGridOfPlanesWithTheTargetGiveExactVolumesOrRefuse) {
+    using enum BoxOutcome;
+    const std::vector<GridRow> rows = {
+        {"a tool beside an imprint of the other",
+         {{{3, 0, 1}, {6, 4, 4}}, {{2, 2, 1}, {4, 4, 3}}},
+         {Exact, Exact, Exact}},
+        {"a tool apart and two flush on a side",
+         {{{-2, 5, 0}, {3, 6, 4}}, {{-2, 0, 1}, {3, 2, 3}}, {{0, -2, 1}, {3, 4, 4}}},
+         {TwoSolids, Exact, Empty}},
+        {"a tool inside another, both on a side",
+         {{{0, 3, -1}, {1, 4, 3}}, {{-2, 3, -1}, {1, 4, 4}}, {{0, 0, 1}, {3, 5, 5}}},
+         {Exact, Exact, Exact}},
+        {"a tool inside another, that one first",
+         {{{-2, 3, -1}, {1, 4, 4}}, {{0, 0, 1}, {3, 5, 5}}, {{0, 3, -1}, {1, 4, 3}}},
+         {Exact, Exact, Exact}},
+    };
+    expect_grid_outcomes(rows);
+}
+
+// A tool whose side covers a side of the block that the first tool cut in
+// two: the block's side, imprinted on the tool's larger side, is a loop
+// with a chord across it (a bent one where the first tool's side crosses
+// the block's), which cuts the loop's inside into the block's two faces.
+TEST(SolidBooleanContacts, ToolsCoveringASideThatAnEarlierToolCutGiveExactVolumes) {
+    using enum BoxOutcome;
+    const std::vector<GridRow> rows = {
+        {"a tool flush with the block cuts a side, the next lies against it",
+         {{{2, -2, 0}, {4, 5, 5}}, {{-1, -1, -1}, {5, 0, 5}}},
+         {Exact, Exact, Empty}},
+        {"a tool below the block cuts its floor, the next holds the block",
+         {{{-2, 1, -2}, {4, 6, 0}}, {{-2, -1, 0}, {6, 5, 4}}},
+         {Exact, Empty, Empty}},
+        {"a tool against a side cuts a corner off it, the next ends there",
+         {{{4, 3, 1}, {6, 4, 5}}, {{-1, -1, -2}, {4, 6, 5}}},
+         {Exact, Empty, Empty}},
+        {"a tool through the top cuts it, the next ends there",
+         {{{-1, -1, 0}, {2, 5, 6}}, {{-2, -1, 2}, {6, 6, 4}}},
+         {Exact, Exact, Exact}},
+    };
+    expect_grid_outcomes(rows);
 }
 
 // A ball of radius 0.5 centred on a block's side (or `d` off it), its poles

@@ -300,6 +300,77 @@ TEST(SplitFaceByImprints, OpenImprintsSplitAlongChordsAndLoopsOfPieces) {
     }
 }
 
+// A loop of open imprints inside the square with chords across its inside
+// (a face already cut in two, imprinted on a larger face): its pieces meet
+// three at a node, so the loop is the walk round the outside, cut as an
+// island, and the chords then cut the island: the square keeps its outer
+// loop and gains the loop as its one hole, and the island's parts have the
+// areas of the loop's parts, all counterclockwise.
+TEST(SplitFaceByImprints, ALoopWithChordsInsideCutsAnIslandThenTheChordsCutIt) {
+    struct Row {
+        const char* name;
+        std::vector<FaceImprint> imprints;
+        std::vector<double> areas;  // of the island's parts, ascending
+        std::array<std::size_t, 4> cells;
+    };
+    const auto loop_split_at = [](std::vector<double> xs) {
+        // The loop (1, 1) to (3, 3), counterclockwise, with a node at each
+        // x of `xs` on its bottom and top sides and a chord between them.
+        std::vector<FaceImprint> imprints;
+        xs.insert(xs.begin(), 1.0);
+        xs.push_back(3.0);
+        for (std::size_t k = 0; k + 1 < xs.size(); ++k) imprints.push_back(flat_imprint({xs[k], 1}, {xs[k + 1], 1}));
+        imprints.push_back(flat_imprint({3, 1}, {3, 3}));
+        for (std::size_t k = xs.size() - 1; k > 0; --k) imprints.push_back(flat_imprint({xs[k], 3}, {xs[k - 1], 3}));
+        imprints.push_back(flat_imprint({1, 3}, {1, 1}));
+        for (std::size_t k = 1; k + 1 < xs.size(); ++k) imprints.push_back(flat_imprint({xs[k], 3}, {xs[k], 1}));
+        return imprints;
+    };
+    const Row rows[] = {
+        {"one chord", loop_split_at({2.0}), {2.0, 2.0}, {10, 12, 3, 1}},
+        {"two chords", loop_split_at({1.5, 2.5}), {1.0, 1.0, 2.0}, {12, 15, 4, 1}},
+        {"a chord bent at a node of its own",
+         {flat_imprint({3, 1}, {3, 2}), flat_imprint({3, 2}, {3, 3}), flat_imprint({3, 3}, {2, 3}),
+          flat_imprint({2, 3}, {1, 3}), flat_imprint({1, 3}, {1, 1}), flat_imprint({1, 1}, {3, 1}),
+          flat_imprint({3, 2}, {2, 2}), flat_imprint({2, 2}, {2, 3})},
+         {1.0, 3.0},
+         {11, 13, 3, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto fixture = fixtures::square_face(4.0);
+        EditSession session(std::move(fixture.model));
+        const auto splits = split_face_by_imprints_edit(session.edit(), fixture.face, row.imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        std::vector<std::size_t> named;
+        std::vector<topology::FaceKey> faces;
+        for (const auto& split : *splits) {
+            EXPECT_NE(split.new_face, fixture.face);
+            const auto more = named_imprints(split);
+            named.insert(named.end(), more.begin(), more.end());
+            if (std::ranges::find(faces, split.new_face) == faces.end()) faces.push_back(split.new_face);
+        }
+        std::ranges::sort(named);
+        named.erase(std::unique(named.begin(), named.end()), named.end());
+        EXPECT_EQ(named.size(), row.imprints.size());
+        // The loop's nodes and pieces, and one cut joining the hole to the
+        // square's loop.
+        session.commit_and_expect_cells(row.cells);
+        const auto& model = session.model();
+        EXPECT_EQ(inner_loops(model, fixture.face).size(), 1u);
+        EXPECT_EQ(model::views::Face(model, fixture.face, false).boundary_signed_area(), 16.0);
+        std::vector<double> areas;
+        for (const auto face : faces) {
+            const auto area = model::views::Face(model, face, false).boundary_signed_area();
+            ASSERT_TRUE(area.has_value());
+            areas.push_back(*area);
+        }
+        std::ranges::sort(areas);
+        ASSERT_EQ(areas.size(), row.areas.size());
+        for (std::size_t k = 0; k < areas.size(); ++k) EXPECT_NEAR(areas[k], row.areas[k], 1e-12);
+    }
+}
+
 // An arc from one hole's wall round another hole and back to the same wall
 // (a ball's section of a holed slab): the region between the arc and the
 // first hole becomes a face that takes the other hole with it, joined to
