@@ -21,14 +21,19 @@ Vector2 period_shift(Point2 from, Point2 to, std::optional<double> period_u, std
     return {whole(to.x - from.x, period_u), whole(to.y - from.y, period_v)};
 }
 
+// How far apart (in the face's parameters) along a collapsed row the ends
+// of two imprints may lie and still meet there. Beside a pole the position
+// along its row of a section's end is poorly defined: two sections that end
+// at one vertex a few 1e-9 mm off a ball's pole stop on the pole's row up to
+// 1e-7 apart along it. Sections that meet at the pole from different sides
+// (the halves of a great circle through it) lie much farther apart, and
+// each keeps its own image.
+constexpr double along_row_reach = 1e-5;
+
 // The shift that lays `imprint` against the point `joint`: by its start
 // first, else by its end; none when neither end meets the joint. An end on
-// the collapsed row of `rows` that the joint lies on meets it wherever
-// along the row it lies (the row is one point of the surface); it is moved
-// by the whole periods that bring it nearest along the row. Beside a pole
-// the position along the row of a section's end is poorly defined: two
-// sections that end at one point a few 1e-9 mm off a ball's pole can stop
-// on the pole row apart by 1e-8 or more along it.
+// the collapsed row that the joint lies on meets it within
+// `along_row_reach` along the row, after the nearest whole-period shift.
 std::optional<Vector2> joining_shift(const FaceImprint& imprint, Point2 joint, std::optional<double> period_u,
                                      std::optional<double> period_v, const CollapsedRows& rows) {
     for (const double s : {0.0, 1.0}) {
@@ -40,7 +45,9 @@ std::optional<Vector2> joining_shift(const FaceImprint& imprint, Point2 joint, s
     if (!row) return std::nullopt;
     for (const double s : {0.0, 1.0}) {
         const Point2 end = imprint.pcurve.point_at(s);
-        if (rows.row_of(end) == row) return period_shift(end, joint, period_u, period_v);
+        if (rows.row_of(end) != row) continue;
+        const Vector2 shift = period_shift(end, joint, period_u, period_v);
+        if (geometry::distance(end + shift, joint) <= along_row_reach) return shift;
     }
     return std::nullopt;
 }
