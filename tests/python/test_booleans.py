@@ -665,7 +665,14 @@ def test_a_ball_on_a_blocks_edge_near_a_vertex_reads_back_from_step(radius, cent
 # own parameters, off the poles' rows, so that the loop met the section's
 # pcurve no longer through the row but a period away: the ball's part
 # inside the block came out as its complement, the cut and the fuse
-# swapped and the common refused.
+# swapped and the common refused. Spun so that the seam lies outside the
+# block past the side the ball is centred on (2.3 rad), balls 3e-9 and 4e-9
+# off the other side had the sections by the two sides end on the poles'
+# rows 5e-8 apart along them: the section by the side off the centre was
+# stored a period from the other, and with its ends not joined to the
+# other's the loop of the two spanned more than a turn of the chart, the
+# ball's part inside the block taking the outside part's loop. All three
+# were refused.
 @pytest.mark.parametrize("radius, centre, x_dir, y_dir", [
     pytest.param(0.45, (-2e-9, 0, 1), (1, 0, 0), (0, 1, 0), id="0.45, upright edge at the origin"),
     pytest.param(0.75, (-4e-9, 0, 1), (math.cos(0.7), math.sin(0.7), 0), (-math.sin(0.7), math.cos(0.7), 0),
@@ -674,6 +681,12 @@ def test_a_ball_on_a_blocks_edge_near_a_vertex_reads_back_from_step(radius, cent
                  id="0.6, upright edge at x = 2, frame spun"),
     pytest.param(0.6, (-2e-9, 1, 0), (math.sin(0.7), 0, math.cos(0.7)), (math.cos(0.7), 0, -math.sin(0.7)),
                  id="0.6, bottom edge along y"),
+    pytest.param(0.6, (0, -3e-9, 1), (math.cos(2.3), math.sin(2.3), 0), (-math.sin(2.3), math.cos(2.3), 0),
+                 id="0.6, 3e-9 off y = 0, seam past x = 0"),
+    pytest.param(0.75, (0, -4e-9, 1), (math.cos(2.3), math.sin(2.3), 0), (-math.sin(2.3), math.cos(2.3), 0),
+                 id="0.75, 4e-9 off y = 0, seam past x = 0"),
+    pytest.param(0.99, (0, -3e-9, 1), (math.cos(2.3), math.sin(2.3), 0), (-math.sin(2.3), math.cos(2.3), 0),
+                 id="0.99, 3e-9 off y = 0, seam past x = 0"),
 ])
 def test_a_ball_beside_a_blocks_edge_with_poles_along_it_is_exact(radius, centre, x_dir, y_dir):
     inside = ball_in_box(centre, radius, (0, 0, 0), (2, 2, 2))

@@ -21,14 +21,33 @@ Vector2 period_shift(Point2 from, Point2 to, std::optional<double> period_u, std
     return {whole(to.x - from.x, period_u), whole(to.y - from.y, period_v)};
 }
 
+// How far apart (in the face's parameters) along a collapsed row the ends
+// of two imprints may lie and still meet there. Beside a pole the position
+// along its row of a section's end is poorly defined: two sections that end
+// at one vertex a few 1e-9 mm off a ball's pole stop on the pole's row up to
+// 1e-7 apart along it. Sections that meet at the pole from different sides
+// (the halves of a great circle through it) lie much farther apart, and
+// each keeps its own image.
+constexpr double along_row_reach = 1e-5;
+
 // The shift that lays `imprint` against the point `joint`: by its start
-// first, else by its end; none when neither end meets the joint.
+// first, else by its end; none when neither end meets the joint. An end on
+// the collapsed row that the joint lies on meets it within
+// `along_row_reach` along the row, after the nearest whole-period shift.
 std::optional<Vector2> joining_shift(const FaceImprint& imprint, Point2 joint, std::optional<double> period_u,
-                                     std::optional<double> period_v) {
+                                     std::optional<double> period_v, const CollapsedRows& rows) {
     for (const double s : {0.0, 1.0}) {
         const Point2 end = imprint.pcurve.point_at(s);
         const Vector2 shift = period_shift(end, joint, period_u, period_v);
         if (geometry::distance(end + shift, joint) <= imprint_tolerance) return shift;
+    }
+    const auto row = rows.row_of(joint);
+    if (!row) return std::nullopt;
+    for (const double s : {0.0, 1.0}) {
+        const Point2 end = imprint.pcurve.point_at(s);
+        if (rows.row_of(end) != row) continue;
+        const Vector2 shift = period_shift(end, joint, period_u, period_v);
+        if (geometry::distance(end + shift, joint) <= along_row_reach) return shift;
     }
     return std::nullopt;
 }
@@ -36,7 +55,8 @@ std::optional<Vector2> joining_shift(const FaceImprint& imprint, Point2 joint, s
 }  // namespace
 
 std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_on_one_periodic_image(
-    std::span<const FaceImprint> imprints, std::optional<double> period_u, std::optional<double> period_v) {
+    std::span<const FaceImprint> imprints, std::optional<double> period_u, std::optional<double> period_v,
+    const CollapsedRows& rows) {
     std::vector<std::optional<FaceImprint>> slots(imprints.size());
     for (std::size_t i = 0; i < imprints.size(); ++i) {
         if (slots[i]) continue;
@@ -47,7 +67,7 @@ std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_on_one_p
             joints.pop_back();
             for (std::size_t j = 0; j < imprints.size(); ++j) {
                 if (slots[j]) continue;
-                const auto shift = joining_shift(imprints[j], joint, period_u, period_v);
+                const auto shift = joining_shift(imprints[j], joint, period_u, period_v, rows);
                 if (!shift) continue;
                 auto moved = imprints[j].pcurve.translated(shift->x, shift->y);
                 if (!moved) return std::unexpected(FaceImprintSplitError::Nurbs{moved.error()});

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "builders/faces/imprint_graph.h"
 #include "builders/faces/imprint_records.h"
 
 // Laying a face's open imprints into one periodic image of its parameter
@@ -17,9 +18,13 @@ namespace vorel::builders::faces {
 // imprint placed before it: each imprint not yet placed starts a walk
 // unmoved, and every imprint whose start or end lies within 1e-9 of an end
 // of an imprint placed by that walk, after the nearest whole-period shift, is
-// placed there and walked on from. 3D curves are never moved. Error: Nurbs
-// when a pcurve cannot be moved (a NURBS pcurve without control points).
+// placed there and walked on from; so is an imprint with an end on the
+// collapsed row of `rows` that such an end lies on, brought within 1e-5 of
+// it along the row by the nearest whole-period shift. 3D curves are never
+// moved. Error: Nurbs when a pcurve cannot be moved (a NURBS pcurve without
+// control points).
 [[nodiscard]] std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_on_one_periodic_image(
-    std::span<const FaceImprint> imprints, std::optional<double> period_u, std::optional<double> period_v);
+    std::span<const FaceImprint> imprints, std::optional<double> period_u, std::optional<double> period_v,
+    const CollapsedRows& rows = {});
 
 }  // namespace vorel::builders::faces

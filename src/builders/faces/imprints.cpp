@@ -51,9 +51,11 @@ std::vector<FaceImprint> picked(std::span<const FaceImprint> imprints, std::span
     return chosen;
 }
 
-// The open imprints moved onto one periodic image of the face's surface, or
+// The open imprints moved onto one periodic image of the face's surface,
+// joined at its collapsed rows `rows` as the imprint graph joins them, or
 // unchanged on a surface that does not wrap.
 std::expected<std::vector<FaceImprint>, FaceImprintSplitError> placed_imprints(const geometry::dim3::Surface& surface,
+                                                                               const CollapsedRows& rows,
                                                                                std::vector<FaceImprint> open) {
     const auto periods = surface.periodicity();
     const auto usable = [](std::optional<double> period) {
@@ -62,7 +64,7 @@ std::expected<std::vector<FaceImprint>, FaceImprintSplitError> placed_imprints(c
     const auto period_u = usable(periods.period_u());
     const auto period_v = usable(periods.period_v());
     if (!period_u && !period_v) return open;
-    return imprints_on_one_periodic_image(open, period_u, period_v);
+    return imprints_on_one_periodic_image(open, period_u, period_v, rows);
 }
 
 // The graph of the pieces of the placed imprints between their crossings.
@@ -608,7 +610,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_j
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto rows = CollapsedRows::of(attr->surface);
     const auto parts = partition(imprints, rows);
-    auto placed = placed_imprints(attr->surface, picked(imprints, parts.open));
+    auto placed = placed_imprints(attr->surface, rows, picked(imprints, parts.open));
     if (!placed) return std::unexpected(placed.error());
 
     if (parts.closed.empty()) {

@@ -24,7 +24,11 @@ TEST(ImprintsOnOnePeriodicImage, MovesImprintsThatMeetByWholePeriods) {
         std::optional<double> period_v;
         // The expected start of each placed pcurve.
         std::vector<Point2> starts;
+        // The surface's collapsed rows (a ball's poles at v = -pi/2, pi/2).
+        CollapsedRows collapsed{};
     };
+    constexpr double pole = std::numbers::pi / 2;
+    const CollapsedRows poles{{}, {-pole, pole}};
     const Row rows[] = {
         {"halves of a turn stored a period apart",
          {{{0, 1}, {3, 1}}, {{3 + tau, 1}, {tau + tau, 1}}},
@@ -52,12 +56,39 @@ TEST(ImprintsOnOnePeriodicImage, MovesImprintsThatMeetByWholePeriods) {
          tau,
          std::nullopt,
          {{0, 0}, {1, 4}}},
+        // Sections meeting a few 1e-9 mm off a ball's pole end on its row
+        // 6e-8 apart along it: they meet there, a period away.
+        {"ends on a collapsed row apart along it",
+         {{{-2.3, 0}, {-0.72920369, pole}}, {{-0.72920363 + tau, pole}, {-0.72920363 + tau, -pole}}},
+         tau,
+         std::nullopt,
+         {{-2.3, 0}, {-0.72920363, pole}},
+         poles},
+        {"an end on a collapsed row joined by its start, two periods back",
+         {{{0, 0}, {0.5, -pole}}, {{0.5 + 4e-8 - 2 * tau, -pole}, {2 - 2 * tau, 0}}},
+         tau,
+         std::nullopt,
+         {{0, 0}, {0.5 + 4e-8, -pole}},
+         poles},
+        // The halves of a great circle through the pole.
+        {"ends on a collapsed row half a turn apart do not meet",
+         {{{1, 0}, {1, pole}}, {{1 + std::numbers::pi + tau, pole}, {1 + std::numbers::pi + tau, 0}}},
+         tau,
+         std::nullopt,
+         {{1, 0}, {1 + std::numbers::pi + tau, pole}},
+         poles},
+        {"ends on two different collapsed rows do not meet",
+         {{{0, 0}, {0.5, pole}}, {{3 + tau, -pole}, {3 + tau, 0}}},
+         tau,
+         std::nullopt,
+         {{0, 0}, {3 + tau, -pole}},
+         poles},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         std::vector<FaceImprint> imprints;
         for (const auto& [a, b] : row.imprints) imprints.push_back(flat_imprint(a, b));
-        const auto placed = imprints_on_one_periodic_image(imprints, row.period_u, row.period_v);
+        const auto placed = imprints_on_one_periodic_image(imprints, row.period_u, row.period_v, row.collapsed);
         ASSERT_TRUE(placed.has_value());
         ASSERT_EQ(placed->size(), imprints.size());
         for (std::size_t i = 0; i < imprints.size(); ++i) {
