@@ -1,6 +1,8 @@
 #include "builders/faces/split.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -60,18 +62,32 @@ std::expected<bool, FaceEdgeSplitError> split_runs_reversed(const model::Model& 
     return *opposite != starts_near_end;
 }
 
+// The rounding of a curve's points near `point`: a few units in the last
+// place of the larger of its coordinates and those of the curve's box. A
+// split point off the curve by no more than that is left there, so that a
+// straight pcurve (a polyline) cut at its foot keeps its control points.
+double rounding_of(const geometry::dim2::NurbsCurve2& curve, geometry::Point2 point) {
+    double scale = std::max(std::abs(point.x), std::abs(point.y));
+    if (const auto& box = curve.hull_box()) {
+        for (const geometry::Point2& corner : {box->first, box->second}) {
+            scale = std::max({scale, std::abs(corner.x), std::abs(corner.y)});
+        }
+    }
+    return 32.0 * std::numeric_limits<double>::epsilon() * scale;
+}
+
 // `curve` made to pass through `point` at the inner parameter `t`: a NURBS
 // curve gets the knot t to multiplicity p, so that its point there is one
 // control point, and that point moved onto `point`; the curve moves by at
 // most that distance, and only over the spans beside t. Other kinds, and
-// a NURBS curve already through the point, stay as they are. The split
+// a NURBS curve through the point within rounding, stay as they are. The split
 // point lies on the edge's curve, which a fitted pcurve follows only
 // within the fit's tolerance: the pieces cut at the point's foot on the
 // pcurve would end off the point's own parameters, where every other
 // pcurve that meets the new vertex ends.
 geometry::dim2::Curve2 curve_through(const geometry::dim2::Curve2& curve, double t, geometry::Point2 point) {
     const auto* nurbs = std::get_if<geometry::dim2::NurbsCurve2>(&curve.value);
-    if (nurbs == nullptr || nurbs->point_at(t) == point) return curve;
+    if (nurbs == nullptr || !(geometry::distance(nurbs->point_at(t), point) > rounding_of(*nurbs, point))) return curve;
     const auto [lo, hi] = nurbs->domain();
     if (!(lo < t && t < hi)) return curve;
     geometry::dim2::NurbsCurve2 raised = *nurbs;
