@@ -1,5 +1,8 @@
 #include "builders/faces/split.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -7,6 +10,7 @@
 #include "builders/faces/edge_uses.h"
 #include "builders/faces/imprint_records.h"
 #include "builders/faces/support.h"
+#include "geometry/dim2/nurbs_curve2.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
@@ -58,6 +62,53 @@ std::expected<bool, FaceEdgeSplitError> split_runs_reversed(const model::Model& 
     return *opposite != starts_near_end;
 }
 
+// The rounding of a curve's points near `point`: a few units in the last
+// place of the larger of its coordinates and those of the curve's box. A
+// split point off the curve by no more than that is left there, so that a
+// straight pcurve (a polyline) cut at its foot keeps its control points.
+double rounding_of(const geometry::dim2::NurbsCurve2& curve, geometry::Point2 point) {
+    double scale = std::max(std::abs(point.x), std::abs(point.y));
+    if (const auto& box = curve.hull_box()) {
+        for (const geometry::Point2& corner : {box->first, box->second}) {
+            scale = std::max({scale, std::abs(corner.x), std::abs(corner.y)});
+        }
+    }
+    return 32.0 * std::numeric_limits<double>::epsilon() * scale;
+}
+
+// `curve` made to pass through `point` at the inner parameter `t`: a NURBS
+// curve gets the knot t to multiplicity p, so that its point there is one
+// control point, and that point moved onto `point`; the curve moves by at
+// most that distance, and only over the spans beside t. Other kinds, and
+// a NURBS curve through the point within rounding, stay as they are. The split
+// point lies on the edge's curve, which a fitted pcurve follows only
+// within the fit's tolerance: the pieces cut at the point's foot on the
+// pcurve would end off the point's own parameters, where every other
+// pcurve that meets the new vertex ends.
+geometry::dim2::Curve2 curve_through(const geometry::dim2::Curve2& curve, double t, geometry::Point2 point) {
+    const auto* nurbs = std::get_if<geometry::dim2::NurbsCurve2>(&curve.value);
+    if (nurbs == nullptr || !(geometry::distance(nurbs->point_at(t), point) > rounding_of(*nurbs, point))) return curve;
+    const auto [lo, hi] = nurbs->domain();
+    if (!(lo < t && t < hi)) return curve;
+    geometry::dim2::NurbsCurve2 raised = *nurbs;
+    const auto multiplicity = [&] { return static_cast<std::size_t>(std::ranges::count(raised.knots(), t)); };
+    for (std::size_t k = multiplicity(); k < raised.degree(); ++k) raised.insert_knot(t);
+    if (multiplicity() != raised.degree()) return curve;
+    const auto knots = raised.knots().values();
+    const auto first = static_cast<std::size_t>(std::ranges::find(knots, t) - knots.begin());
+    VOREL_CHECK(first >= 1 && first - 1 < raised.control_points().size(), "an inner knot has a control point");
+    std::vector<geometry::dim3::nurbs::HPoint2> points(raised.control_points().begin(), raised.control_points().end());
+    points[first - 1] = geometry::dim3::nurbs::HPoint2::from_cartesian(point, points[first - 1].w);
+    auto moved = geometry::dim2::NurbsCurve2::create(raised.degree(),
+                                                     *geometry::dim2::ControlPolygon2::from_homogeneous(
+                                                         std::move(points)),
+                                                     raised.knots(),
+                                                     std::vector<double>(raised.interpolation_parameters().begin(),
+                                                                         raised.interpolation_parameters().end()));
+    if (!moved) return curve;
+    return geometry::dim2::Curve2{std::move(*moved)};
+}
+
 // The pcurve records, all computed before the edge changes.
 using PcurveRecords = std::variant<std::vector<IncidentFacePcurve>, std::vector<RebasedFacePcurve>>;
 
@@ -93,10 +144,9 @@ std::expected<void, FaceEdgeSplitError> store(model::edit::ModelEdit& edit,
         if (attr == nullptr) return std::unexpected(FaceEdgeSplitError::MissingFace{record.face});
         const auto& interval = record.pcurve.interval;
         const geometry::NativeParam middle = interval.at(geometry::NormalizedParam{record.fraction});
-        attr->pcurves.insert_or_assign(record.dart,
-                                       geometry::dim2::TrimmedCurve2{record.pcurve.curve, {interval.start, middle}});
-        attr->pcurves.insert_or_assign(second_dart,
-                                       geometry::dim2::TrimmedCurve2{record.pcurve.curve, {middle, interval.end}});
+        const auto curve = curve_through(record.pcurve.curve, middle.value, record.point);
+        attr->pcurves.insert_or_assign(record.dart, geometry::dim2::TrimmedCurve2{curve, {interval.start, middle}});
+        attr->pcurves.insert_or_assign(second_dart, geometry::dim2::TrimmedCurve2{curve, {middle, interval.end}});
     }
     return {};
 }

@@ -79,6 +79,8 @@ struct LocatedPoint {
     TrimmedCurve2 pcurve;
     // The native parameter of the point's image on the pcurve.
     double parameter = 0.0;
+    // That image: the point's parameters on the pcurve's side of a period.
+    Point2 image;
 };
 
 std::expected<LocatedPoint, FaceEdgeSplitError> locate(const model::Model& model, const FaceOccurrence& occurrence,
@@ -94,7 +96,7 @@ std::expected<LocatedPoint, FaceEdgeSplitError> locate(const model::Model& model
     const auto image = image_on_pcurve(attr->surface, *pcurve, near);
     if (!image) return std::unexpected(FaceEdgeSplitError::PointOffPcurve{face, dart});
     const double parameter = pcurve->native_parameter_at(*image);
-    return LocatedPoint{std::move(*pcurve), parameter};
+    return LocatedPoint{std::move(*pcurve), parameter, *image};
 }
 
 // Whether the pcurve comes back to its start: its ends coincide, or it runs
@@ -191,7 +193,7 @@ std::expected<std::vector<IncidentFacePcurve>, FaceEdgeSplitError> incident_face
         const double fraction = width == 0.0
                                     ? 0.0
                                     : std::clamp((located->parameter - interval.start.value) / width, 0.0, 1.0);
-        result.push_back({std::move(located->pcurve), occurrence.first, occurrence.second, fraction});
+        result.push_back({std::move(located->pcurve), occurrence.first, occurrence.second, fraction, located->image});
     }
     return result;
 }

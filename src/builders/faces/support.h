@@ -30,6 +30,10 @@ struct IncidentFacePcurve {
     topology::FaceKey face;
     topology::Dart dart;
     double fraction = 0.0;
+    // The split point's own parameters in the face's chart, on the pcurve's
+    // side of a period: where the pieces are to meet, like every other
+    // pcurve that ends at the new vertex.
+    geometry::Point2 point;
     friend bool operator==(const IncidentFacePcurve&, const IncidentFacePcurve&) = default;
 };
 
