@@ -645,10 +645,14 @@ def _seam_block_common(slant, corner, axes, sizes):
 # for these operands). Their sides along the seam fall into one span there,
 # so the overlap is a touch along the seam: the blocks across the side
 # answer their exact common part, those lying on the side touch the slot
-# along a line.
+# along a line. Across the upright slot's side, turned farther about m,
+# the block's face through the seam and its far face lie a microradian or
+# less off the wall's axis and cut the wall in ellipses a million radii
+# long, of which only the parts along the block matter.
 SUB_TOLERANCE_SEAM_BLOCKS = [(slant, y_axis, offset, turn)
                              for slant in (SLOT_SLANT, (0.0, 0.0, 1.5)) for y_axis in ("t", "m")
                              for offset, turn in ((1e-9, 0.0), (3e-9, 0.0), (0.0, 1e-9))]
+SUB_TOLERANCE_SEAM_BLOCKS += [((0.0, 0.0, 1.5), "t", 0.0, turn) for turn in (1e-7, 1e-6)]
 
 
 @pytest.mark.parametrize("slant, y_axis, offset, turn", SUB_TOLERANCE_SEAM_BLOCKS,
