@@ -176,17 +176,18 @@ std::optional<AnalyticSurfaceIntersection> slab_chords(const Plane& plane, const
     const double reach = radius * std::hypot(nx, ny);
     const double g = dot(n, frame.z_dir);
     const double w = dot(plane.frame.origin - frame.origin, n);
-    const double c_low = (w - g * low) / reach;
-    const double c_high = (w - g * high) / reach;
-    if ((c_low >= 1.0 && c_high >= 1.0) || (c_low <= -1.0 && c_high <= -1.0)) {
+    // Past the wall by more than the tolerance at both faces, on one side.
+    const double past_low = std::fabs(w - g * low) - reach;
+    const double past_high = std::fabs(w - g * high) - reach;
+    if (past_low > options.linear_tolerance && past_high > options.linear_tolerance &&
+        (w - g * low > 0.0) == (w - g * high > 0.0)) {
         return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Empty{}};
     }
-    if (!(std::fabs(c_low) < 1.0 && std::fabs(c_high) < 1.0)) return std::nullopt;
-    const double turn_low = std::acos(c_low);
-    const double turn_high = std::acos(c_high);
-    // The parts lie at least their angle from the peak apart; within the
-    // tolerance of each other they would be one tangent line.
-    if (!(radius * std::min(std::sin(turn_low), std::sin(turn_high)) > options.linear_tolerance)) return std::nullopt;
+    // Within the tolerance of touching the wall at a face, the plane's
+    // parts there run together into a tangent line.
+    if (!(past_low < -options.linear_tolerance && past_high < -options.linear_tolerance)) return std::nullopt;
+    const double turn_low = std::acos((w - g * low) / reach);
+    const double turn_high = std::acos((w - g * high) / reach);
     // Each part turns by |turn_high - turn_low| about the axis over the slab,
     // and its chord's middle lies 2 r sin^2 of a quarter of that inside the
     // wall, the farthest any of the chord's points does.

@@ -420,12 +420,9 @@ TEST(PlaneCylinder, PlaneNearlyAlongTheAxisCutsChordsWithinTheBound) {
         std::size_t count;
     };
     const Row rows[] = {
-        {"through the axis", 0.0, 1e-7, 2},
-        {"off the axis", 1.0, 1e-7, 2},
-        {"off the axis, turned back", 1.0, -1e-7, 2},
-        {"near the wall", 1.9, 3e-8, 2},
-        {"a microradian off", -1.2, 1e-6, 2},
-        {"beyond the slab", 2.0 + 1e-6, -1e-7, 0},
+        {"through the axis", 0.0, 1e-7, 2},           {"off the axis", 1.0, 1e-7, 2},
+        {"off the axis, turned back", 1.0, -1e-7, 2}, {"near the wall", 1.9, 3e-8, 2},
+        {"a microradian off", -1.2, 1e-6, 2},         {"beyond the slab", 2.0 + 1e-6, -1e-7, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -445,8 +442,8 @@ TEST(PlaneCylinder, PlaneNearlyAlongTheAxisCutsChordsWithinTheBound) {
                 EXPECT_NEAR(section.curve.curve.point_at(section.curve.interval.start.value).z, -1.0, 1e-12);
                 EXPECT_NEAR(section.curve.curve.point_at(section.curve.interval.end.value).z, 2.0, 1e-12);
                 for (int j = 0; j <= 64; ++j) {
-                    const Point3 p =
-                        section.curve.curve.point_at(section.curve.interval.at(NormalizedParam{j / 64.0}).value);
+                    const Point3 p = section.curve.curve.point_at(
+                        section.curve.interval.at(NormalizedParam{j / 64.0}).value);
                     EXPECT_LE(std::fabs(dot(p - plane.frame.origin, normal)), 1e-12);
                     EXPECT_LE(std::fabs(std::hypot(p.x, p.y) - 2.0), 0.1 * options.linear_tolerance);
                 }
