@@ -12,6 +12,7 @@
 #include "boolean/straight_pcurve.h"
 #include "geometry/dim3/intersections/analytic/cylinder_cylinder.h"
 #include "geometry/dim3/intersections/analytic/intersect_analytic_surfaces.h"
+#include "geometry/dim3/intersections/analytic/surface_surface.h"
 #include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
 #include "geometry/dim3/intersections/surface_surface/presented.h"
 #include "model/views/face.h"
@@ -83,17 +84,43 @@ void narrow_to_box(const geometry::dim2::TrimmedCurve2& pcurve, const UvBox& box
 // when the boxes leave it unbounded (the closed form is then given up).
 enum class Clip : std::uint8_t { Kept, Dropped, Unbounded };
 
-Clip clip_line_section(AnalyticSection& section, const UvBox& box_a, const UvBox& box_b, double slack) {
+// The whole periods that move `middle` nearest to the middle of [low, high],
+// none for a direction that does not wrap.
+double period_shift(double middle, double low, double high, std::optional<double> period) {
+    if (!period || !geometry::dim3::is_usable_period(*period)) return 0.0;
+    return *period * std::round((0.5 * (low + high) - middle) / *period);
+}
+
+// The straight pcurve moved by whole periods of its surface so that its
+// middle lies nearest the middle of the face's box: a section's pcurve on a
+// wall is placed in the surface's first period, the face's box may lie
+// across its start (a half cylinder about u = 0), and a line that moves in u
+// would otherwise miss the box.
+geometry::dim2::TrimmedCurve2 placed_in_box(const geometry::dim2::TrimmedCurve2& pcurve, const UvBox& box,
+                                            const geometry::dim3::SurfacePeriodicity& periods) {
+    const Point2 p0 = pcurve.point_at(0.0);
+    const Point2 p1 = pcurve.point_at(1.0);
+    const double du = period_shift(0.5 * (p0.x + p1.x), box.u_lo, box.u_hi, periods.period_u());
+    const double dv = period_shift(0.5 * (p0.y + p1.y), box.v_lo, box.v_hi, periods.period_v());
+    if (du == 0.0 && dv == 0.0) return pcurve;
+    return straight_pcurve({p0.x + du, p0.y + dv}, {p1.x + du, p1.y + dv});
+}
+
+Clip clip_line_section(AnalyticSection& section, const UvBox& box_a, const UvBox& box_b,
+                       const geometry::dim3::SurfacePeriodicity& periods_a,
+                       const geometry::dim3::SurfacePeriodicity& periods_b, double slack) {
+    const auto pcurve_a = placed_in_box(section.pcurve_a, box_a, periods_a);
+    const auto pcurve_b = placed_in_box(section.pcurve_b, box_b, periods_b);
     double lo = -std::numeric_limits<double>::infinity();
     double hi = std::numeric_limits<double>::infinity();
-    narrow_to_box(section.pcurve_a, box_a, slack, lo, hi);
-    narrow_to_box(section.pcurve_b, box_b, slack, lo, hi);
+    narrow_to_box(pcurve_a, box_a, slack, lo, hi);
+    narrow_to_box(pcurve_b, box_b, slack, lo, hi);
     if (!std::isfinite(lo) || !std::isfinite(hi)) return Clip::Unbounded;
     if (hi - lo <= slack) return Clip::Dropped;
     const geometry::Interval carrier = section.curve.interval;
     section.curve.interval = {carrier.at(geometry::NormalizedParam{lo}), carrier.at(geometry::NormalizedParam{hi})};
-    section.pcurve_a = straight_pcurve(section.pcurve_a.point_at(lo), section.pcurve_a.point_at(hi));
-    section.pcurve_b = straight_pcurve(section.pcurve_b.point_at(lo), section.pcurve_b.point_at(hi));
+    section.pcurve_a = straight_pcurve(pcurve_a.point_at(lo), pcurve_a.point_at(hi));
+    section.pcurve_b = straight_pcurve(pcurve_b.point_at(lo), pcurve_b.point_at(hi));
     return Clip::Kept;
 }
 
@@ -114,13 +141,15 @@ std::optional<AnalyticSurfaceIntersection> clipped_to_boxes(AnalyticSurfaceInter
     const auto box_a = widened_uv_box(model, first);
     const auto box_b = widened_uv_box(model, second);
     if (!box_a || !box_b) return std::nullopt;
+    const auto periods_a = live_face(model, first).surface.periodicity();
+    const auto periods_b = live_face(model, second).surface.periodicity();
     std::vector<AnalyticSection> kept;
     for (auto& section : sections->sections) {
         if (!is_line_section(section)) {
             kept.push_back(std::move(section));
             continue;
         }
-        switch (clip_line_section(section, *box_a, *box_b, slack)) {
+        switch (clip_line_section(section, *box_a, *box_b, periods_a, periods_b, slack)) {
             case Clip::Kept: kept.push_back(std::move(section)); break;
             case Clip::Dropped: break;
             case Clip::Unbounded: return std::nullopt;
@@ -143,7 +172,7 @@ std::optional<ssi::analytic::SectionBound> cylinder_face_bound(const model::Mode
 
 // The closed form of the two faces' surfaces; two cylinder faces are
 // solved within the smaller of their bounds, which holds every point of
-// both.
+// both, and a plane with a cylinder face within the cylinder face's.
 std::expected<std::optional<AnalyticSurfaceIntersection>, ssi::IntersectionError> analytic_answer(
     const model::Model& model, topology::FaceKey first, topology::FaceKey second,
     const geometry::dim3::Surface& surface_a, const geometry::dim3::Surface& surface_b,
@@ -156,6 +185,18 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, ssi::IntersectionError
         if (bound_a && bound_b) {
             const auto& bound = bound_a->radius <= bound_b->radius ? *bound_a : *bound_b;
             return ssi::analytic::cylinder_cylinder(*cylinder_a, *cylinder_b, options, bound);
+        }
+    }
+    const auto* plane_a = surface_a.get_if<geometry::dim3::Plane>();
+    const auto* plane_b = surface_b.get_if<geometry::dim3::Plane>();
+    if (plane_a != nullptr && cylinder_b != nullptr) {
+        if (const auto bound = cylinder_face_bound(model, second, *cylinder_b)) {
+            return ssi::analytic::plane_cylinder(*plane_a, *cylinder_b, false, options, *bound);
+        }
+    }
+    if (cylinder_a != nullptr && plane_b != nullptr) {
+        if (const auto bound = cylinder_face_bound(model, first, *cylinder_a)) {
+            return ssi::analytic::plane_cylinder(*plane_b, *cylinder_a, true, options, *bound);
         }
     }
     return ssi::analytic::intersect_analytic_surfaces(surface_a, surface_b, options);

@@ -654,10 +654,16 @@ def _seam_block_common(slant, corner, axes, sizes):
 # for these operands). Their sides along the seam fall into one span there,
 # so the overlap is a touch along the seam: the blocks across the side
 # answer their exact common part, those lying on the side touch the slot
-# along a line.
+# along a line. Across the upright slot's side, turned farther about m,
+# the block's face through the seam and its far face lie 1e-5 rad or less
+# off the wall's axis and cut the wall in ellipses 1e5 radii long and more,
+# of which only the parts along the block matter; turned back, the block's
+# edge along the seam leaves it over the wall, on which it lies within
+# 1e-10 mm.
 SUB_TOLERANCE_SEAM_BLOCKS = [(slant, y_axis, offset, turn)
                              for slant in (SLOT_SLANT, (0.0, 0.0, 1.5)) for y_axis in ("t", "m")
                              for offset, turn in ((1e-9, 0.0), (3e-9, 0.0), (0.0, 1e-9))]
+SUB_TOLERANCE_SEAM_BLOCKS += [((0.0, 0.0, 1.5), "t", 0.0, turn) for turn in (1e-7, -1e-7, 1e-6, -1e-6, -1e-5)]
 
 
 @pytest.mark.parametrize("slant, y_axis, offset, turn", SUB_TOLERANCE_SEAM_BLOCKS,

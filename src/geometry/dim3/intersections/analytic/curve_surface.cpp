@@ -60,6 +60,23 @@ LineRoots line_plane(const Line& line, const Plane& plane, Tolerances tol) {
     return RootList{-i / j};
 }
 
+// Whether the line touching the wall stays within `tolerance` (mm) of it
+// over its unit range (an edge's): offset and direction across the axis,
+// the distance from the axis sqrt(closest^2 + |direction|^2 (t - foot)^2)
+// within the tolerance of the radius at the foot and at the end farther
+// from it. An edge a few microradians off a ruling, tangent to the wall at
+// one end, lies on the wall so within 1e-10 mm over its length; it touches
+// at one point only in exact arithmetic.
+bool lies_on_wall_over_unit(const Vector3& offset, const Vector3& direction, double radius, double tolerance) {
+    const double dd = direction.length_squared();
+    const double foot = -dot(offset, direction) / dd;
+    const double closest = (offset + foot * direction).length();
+    if (!(std::fabs(closest - radius) <= tolerance)) return false;
+    const double reach = std::max(std::fabs(foot), std::fabs(1.0 - foot));
+    const double squared = closest * closest + dd * reach * reach;
+    return std::fabs((squared - radius * radius) / (std::sqrt(squared) + radius)) <= tolerance;
+}
+
 LineRoots line_cylinder(const Line& line, const Cylinder& cylinder, Tolerances tol) {
     const Vector3& z = cylinder.frame.z_dir;
     const Vector3 u = scaled_direction(line);
@@ -70,6 +87,7 @@ LineRoots line_cylinder(const Line& line, const Cylinder& cylinder, Tolerances t
         if (std::fabs(d_radial.length() - cylinder.radius) <= tol.linear) return NoClosedForm{};
         return RootList{};
     }
+    if (lies_on_wall_over_unit(d_radial, u_radial, cylinder.radius, tol.linear)) return NoClosedForm{};
     return line_radius_roots(d_radial, u_radial, cylinder.radius, tol.linear);
 }
 

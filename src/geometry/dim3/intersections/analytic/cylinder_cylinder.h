@@ -27,12 +27,6 @@ namespace vorel::geometry::dim3::intersections::analytic {
 [[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> cylinder_cylinder(
     const Cylinder& a, const Cylinder& b, const IntersectionOptions& options);
 
-// A ball (centre, radius in mm) that holds every section point wanted.
-struct SectionBound {
-    Point3 centre;
-    double radius = 0.0;
-};
-
 // The same sections, where axes that meet keep only the parts of their
 // ellipses within `bound`: at a small angle s between the axes one ellipse
 // reaches r / sin(s / 2) from the crossing, far beyond the patches of the

@@ -30,6 +30,9 @@ constexpr double relative_collapse = 1e-9;
 // A trace whose samples all lie this near the axis (mm) runs along it and
 // passes no collapsed row apart from the rest of it.
 constexpr double along_axis = 1e-10;
+// The share of the linear tolerance by which a chord standing for a part of
+// a plane's long ellipse on a cylinder may lie inside the wall.
+constexpr double chord_share = 0.1;
 
 // The distance (mm) from the axis of the trace point at fraction f, on a
 // surface that wraps in u about an axis: half the chord between the point
@@ -153,6 +156,58 @@ std::expected<AnalyticSurfaceIntersection, IntersectionError> conic_sections(con
     return AnalyticSurfaceIntersection::Sections{std::move(*sections)};
 }
 
+// The plane's section with the cylinder within the slab of the axis's
+// heights [low, high]: nothing where the section does not enter it; the
+// chords of its two parts there, from the point at `low` to the point at
+// `high`, where neither part turns the slab's end nor strays from its chord
+// by more than `deviation` (mm); none otherwise. The point at height v lies
+// at the angle u with r (n_x cos u + n_y sin u) = w - g v (n_x, n_y the
+// plane normal's parts across the axis, g its part along it, w the plane's
+// offset from the cylinder's origin): u = peak +- acos(c(v)), c(v) = (w -
+// g v) / (r |(n_x, n_y)|).
+std::optional<AnalyticSurfaceIntersection> slab_chords(const Plane& plane, const Cylinder& cylinder, double low,
+                                                       double high, double deviation, bool curved_first,
+                                                       const IntersectionOptions& options) {
+    const Frame& frame = cylinder.frame;
+    const Vector3& n = plane.frame.z_dir;
+    const double radius = cylinder.radius;
+    const double nx = dot(n, frame.x_dir);
+    const double ny = dot(n, cross(frame.z_dir, frame.x_dir));
+    const double reach = radius * std::hypot(nx, ny);
+    const double g = dot(n, frame.z_dir);
+    const double w = dot(plane.frame.origin - frame.origin, n);
+    // Past the wall by more than the tolerance at both faces, on one side.
+    const double past_low = std::fabs(w - g * low) - reach;
+    const double past_high = std::fabs(w - g * high) - reach;
+    if (past_low > options.linear_tolerance && past_high > options.linear_tolerance &&
+        (w - g * low > 0.0) == (w - g * high > 0.0)) {
+        return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Empty{}};
+    }
+    // Within the tolerance of touching the wall at a face, the plane's
+    // parts there run together into a tangent line.
+    if (!(past_low < -options.linear_tolerance && past_high < -options.linear_tolerance)) return std::nullopt;
+    const double turn_low = std::acos((w - g * low) / reach);
+    const double turn_high = std::acos((w - g * high) / reach);
+    // Each part turns by |turn_high - turn_low| about the axis over the slab,
+    // and its chord's middle lies 2 r sin^2 of a quarter of that inside the
+    // wall, the farthest any of the chord's points does.
+    const double inside = 2.0 * radius * std::pow(std::sin(0.25 * (turn_high - turn_low)), 2);
+    if (!(inside <= deviation)) return std::nullopt;
+    const double peak = std::atan2(ny, nx);
+    const auto [first, second] = ordered(plane, cylinder, curved_first);
+    std::vector<AnalyticSection> all;
+    for (const double side : {1.0, -1.0}) {
+        const Point3 from = cylinder.point_at(peak + side * turn_low, low);
+        const Point3 to = cylinder.point_at(peak + side * turn_high, high);
+        const double length = distance(from, to);
+        const Curve chord = Line{Axis{from, (to - from) / length}, length};
+        auto sections = sections_for(chord, first, second, options, 1.0);
+        if (!sections) return std::nullopt;
+        for (AnalyticSection& section : *sections) all.push_back(std::move(section));
+    }
+    return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Sections{std::move(all)}};
+}
+
 }  // namespace
 
 std::expected<std::vector<AnalyticSection>, IntersectionError> sections_for(const Curve& curve, const Surface& first,
@@ -217,6 +272,14 @@ std::expected<AnalyticSurfaceIntersection, IntersectionError> plane_cylinder(con
                                                                              const Cylinder& cylinder,
                                                                              bool curved_first,
                                                                              const IntersectionOptions& options) {
+    return plane_cylinder(plane, cylinder, curved_first, options, SectionBound{cylinder.frame.origin, infinity});
+}
+
+std::expected<AnalyticSurfaceIntersection, IntersectionError> plane_cylinder(const Plane& plane,
+                                                                             const Cylinder& cylinder,
+                                                                             bool curved_first,
+                                                                             const IntersectionOptions& options,
+                                                                             const SectionBound& bound) {
     if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
     const double lin = options.linear_tolerance;
     const double ang = options.angular_tolerance;
@@ -264,6 +327,12 @@ std::expected<AnalyticSurfaceIntersection, IntersectionError> plane_cylinder(con
         const Vector3 x = cylinder.frame.x_dir - dot(cylinder.frame.x_dir, z) * z;
         const Curve circle = Circle{Plane{Frame::from_xz(center, x, z)}, radius};
         return conic_sections(circle, plane, cylinder, curved_first, options);
+    }
+    if (std::isfinite(bound.radius)) {
+        const double middle = dot(bound.centre - q, a);
+        auto chords = slab_chords(plane, cylinder, middle - bound.radius, middle + bound.radius, chord_share * lin,
+                                  curved_first, options);
+        if (chords) return std::move(*chords);
     }
     const Vector3 minor = cross(a, n).normalized();
     const Vector3 major = cross(n, minor).normalized();

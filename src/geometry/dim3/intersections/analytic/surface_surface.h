@@ -42,6 +42,12 @@ struct AnalyticSection {
     friend bool operator==(const AnalyticSection&, const AnalyticSection&) = default;
 };
 
+// A ball (centre, radius in mm) that holds every section point wanted.
+struct SectionBound {
+    Point3 centre;
+    double radius = 0.0;
+};
+
 // The closed-form answer for two analytic surfaces.
 struct AnalyticSurfaceIntersection : support::VariantAccess<AnalyticSurfaceIntersection> {
     // The surfaces do not meet.
@@ -96,6 +102,19 @@ struct AnalyticSurfaceIntersection : support::VariantAccess<AnalyticSurfaceInter
 // `curved_first` puts the cylinder's pcurves first. Errors as `plane_sphere`.
 [[nodiscard]] std::expected<AnalyticSurfaceIntersection, IntersectionError> plane_cylinder(
     const Plane& plane, const Cylinder& cylinder, bool curved_first, const IntersectionOptions& options);
+
+// The same sections, where a plane so near the axis's direction that the
+// parts of its ellipse within `bound` (its slab across the axis) lie within
+// a tenth of `linear_tolerance` of their chords gives those parts as the
+// chords: two lines in the plane, each from the section's point at one
+// face of the slab to its point at the other, on the cylinder at both ends.
+// The ellipse then reaches r / sin of the plane's angle with the axis, 1e5
+// radii and more, beyond the places that its parameter can address and its
+// pcurve on the cylinder (a sine of that amplitude in v) can be fitted to.
+// Every other plane cuts the sections of `plane_cylinder`.
+[[nodiscard]] std::expected<AnalyticSurfaceIntersection, IntersectionError> plane_cylinder(
+    const Plane& plane, const Cylinder& cylinder, bool curved_first, const IntersectionOptions& options,
+    const SectionBound& bound);
 
 // The plane against a ruled surface whose profile is a circle (an oblique
 // cylinder) and whose direction lies in the plane within

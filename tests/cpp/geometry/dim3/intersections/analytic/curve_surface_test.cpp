@@ -354,6 +354,11 @@ TEST(AnalyticCurveSurface, AnswersNoClosedFormOutsideItsPairs) {
     const OverlapRow rows[] = {
         {"LineInPlane", line_through({1, 2, 0}, {1, 0, 0}), plane_at_height(0)},
         {"LineOnCylinder", line_through({2, 0, 0}, {0, 0, 1}), cylinder(2)},
+        // Turned 1e-5 rad off a ruling about its start, where it touches the
+        // wall, the line's unit lies 2.5e-11 mm off the wall at its far end:
+        // it lies on the wall there, not touching it at one point.
+        {"LineTurnedOffARulingOnCylinder", line_through({2, 0, 0}, {0, 1e-5, 1}), cylinder(2)},
+        {"LineTurnedOffARulingBackOnCylinder", line_through({2, 0, 0}, {0, -1e-5, 1}, 2.0), cylinder(2)},
         {"LineAgainstTorus", line_through({-10, 0, 0}, {1, 0, 0}), torus},
         {"CircleOnCylinder", level_circle(2, 0), cylinder(2)},
         {"CircleAgainstCone", level_circle(2, 0), cone(1, pi / 4)},

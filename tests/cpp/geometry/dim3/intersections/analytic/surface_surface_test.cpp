@@ -402,6 +402,59 @@ TEST(PlaneCylinder, NearlySquarePlaneCutsTheCircleInThePlane) {
     }
 }
 
+// Planes within a few microradians of the axis of the cylinder of radius 2
+// about z, through (x0, 0, 0) with the normal (cos a, 0, sin a), asked for
+// the section within the ball about (0, 0, 0.5) of radius 1.5: their
+// ellipses reach 2 / sin a along the axis, but within the ball's slab
+// -1 <= z <= 2 each of their two parts lies within a tenth of the
+// tolerance of its chord, and the section is those chords, from z = -1 to
+// z = 2, on the plane and on the wall. A plane whose section lies beyond
+// the slab cuts nothing there.
+TEST(PlaneCylinder, PlaneNearlyAlongTheAxisCutsChordsWithinTheBound) {
+    const IntersectionOptions options;
+    const SectionBound bound{{0, 0, 0.5}, 1.5};
+    struct Row {
+        std::string_view name;
+        double x0;
+        double angle;
+        std::size_t count;
+    };
+    const Row rows[] = {
+        {"through the axis", 0.0, 1e-7, 2},           {"off the axis", 1.0, 1e-7, 2},
+        {"off the axis, turned back", 1.0, -1e-7, 2}, {"near the wall", 1.9, 3e-8, 2},
+        {"a microradian off", -1.2, 1e-6, 2},         {"beyond the slab", 2.0 + 1e-6, -1e-7, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Vector3 normal{std::cos(row.angle), 0.0, std::sin(row.angle)};
+        const Plane plane = Plane::create({row.x0, 0, 0}, {0, 1, 0}, normal);
+        for (const bool curved_first : {false, true}) {
+            const auto answer = plane_cylinder(plane, cylinder_r2, curved_first, options, bound);
+            ASSERT_TRUE(answer.has_value());
+            if (row.count == 0) {
+                EXPECT_TRUE(answer->is<AnalyticSurfaceIntersection::Empty>());
+                continue;
+            }
+            const auto sections = sections_of(*answer);
+            ASSERT_EQ(sections.size(), row.count);
+            for (const AnalyticSection& section : sections) {
+                ASSERT_TRUE(section.curve.curve.is<Line>());
+                EXPECT_NEAR(section.curve.curve.point_at(section.curve.interval.start.value).z, -1.0, 1e-12);
+                EXPECT_NEAR(section.curve.curve.point_at(section.curve.interval.end.value).z, 2.0, 1e-12);
+                for (int j = 0; j <= 64; ++j) {
+                    const Point3 p = section.curve.curve.point_at(
+                        section.curve.interval.at(NormalizedParam{j / 64.0}).value);
+                    EXPECT_LE(std::fabs(dot(p - plane.frame.origin, normal)), 1e-12);
+                    EXPECT_LE(std::fabs(std::hypot(p.x, p.y) - 2.0), 0.1 * options.linear_tolerance);
+                }
+                const Surface first = curved_first ? Surface{cylinder_r2} : Surface{plane};
+                const Surface second = curved_first ? Surface{plane} : Surface{cylinder_r2};
+                expect_pcurves_on_curve(section, first, second, options.linear_tolerance);
+            }
+        }
+    }
+}
+
 // The unit circle about the origin moved along a slanted direction (an
 // oblique cylinder), and planes along that direction through (0, y, 0)
 // with the x axis in them: each meets z = 0 in the line at y, so the rulings
