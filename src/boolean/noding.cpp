@@ -18,9 +18,8 @@ namespace {
 using geometry::Point3;
 using geometry::dim3::TrimmedCurve;
 
-// Fractions this close to a span's end, or to each other, are one.
+// Fractions of events inside a span this close to each other are one.
 constexpr double fraction_tolerance = 1e-8;
-constexpr double last_fraction = 0.99999999;
 
 bool within(const Point3& a, const Point3& b, double tolerance) {
     return geometry::distance_squared(a, b) <= tolerance * tolerance;
@@ -59,11 +58,26 @@ std::optional<Bounds> reach_of(const TrimmedCurve& curve, double tolerance) {
     return Bounds::from_points(hull, tolerance);
 }
 
+// Whether the piece of `curve` between the fractions a and b lies within
+// `tolerance` of its start at its end and its middle, as a piece the
+// network builder records nothing for.
+bool vanishes(const TrimmedCurve& curve, double a, double b, double tolerance) {
+    const double t0 = curve.interval.start.value;
+    const double length = curve.interval.end.value - t0;
+    const Point3 start = curve.curve.point_at(t0 + length * a);
+    return within(curve.curve.point_at(t0 + length * b), start, tolerance) &&
+           within(curve.curve.point_at(t0 + length * (a + b) / 2.0), start, tolerance);
+}
+
 // The break list of `span`: 0, the fractions of the events that lie on it
-// inside with agreeing uses, and 1, sorted, near repeats dropped.
+// inside with agreeing uses, near repeats dropped, and 1. An event is
+// inside when the pieces from either end up to it do not vanish: a
+// fraction of the span as the margin would keep an event 1e-8 mm from the
+// end of a span 1 mm long, three linear tolerances of a part of scale 3,
+// off the span, which would then run past that event's edges unnoded.
 std::vector<double> break_list(const model::Model& model, const IntersectionSpan& span,
                                std::span<const IntersectionEvent> events, double tolerance) {
-    std::vector<double> breaks{0.0, 1.0};
+    std::vector<double> breaks;
     const auto& curve = span.curve;
     const auto reach = reach_of(curve, tolerance);
     const double t0 = curve.interval.start.value;
@@ -71,18 +85,19 @@ std::vector<double> break_list(const model::Model& model, const IntersectionSpan
     for (const auto& event : events) {
         if (reach && !reach->overlaps(Bounds{event.point, event.point})) continue;
         const double s = fraction_of(curve, event.point);
-        if (!(s > fraction_tolerance && s < last_fraction)) continue;
+        if (!(s > 0.0 && s < 1.0) || vanishes(curve, 0.0, s, tolerance) || vanishes(curve, s, 1.0, tolerance)) continue;
         if (!within(curve.curve.point_at(t0 + length * s), event.point, tolerance)) continue;
         const auto derived = span_event_uses(span.uses, s);
         if (!uses_are_compatible(model, event.uses, derived, tolerance)) continue;
         breaks.push_back(s);
     }
     std::ranges::sort(breaks, [](double a, double b) { return std::strong_order(a, b) < 0; });
-    std::vector<double> kept;
-    kept.reserve(breaks.size());
+    std::vector<double> kept{0.0};
+    kept.reserve(breaks.size() + 2);
     for (const double s : breaks) {
-        if (kept.empty() || !(s - kept.back() <= fraction_tolerance)) kept.push_back(s);
+        if (kept.size() == 1 || !(s - kept.back() <= fraction_tolerance)) kept.push_back(s);
     }
+    kept.push_back(1.0);
     return kept;
 }
 

@@ -172,6 +172,11 @@ FLUSH_BLOCKS = {
     # The strip of the block's side over the round, between the round's
     # start and the block's edge, is too narrow for a probe of its own; it
     # lies on the round, as the round's strip under it lies on the side.
+    # Three tolerances onto the round: the section along the block's edge
+    # and the stubs of its ends' edges between it and the round's start
+    # chain into one section on the round, which must be cut at the edge's
+    # ends 1e-8 from its own.
+    "edge 1e-8 onto the round": (1e-8, 0.0, 0.5 - sliver_past_the_start(1e-8)),
     "edge 2e-8 onto the round": (2e-8, 0.0, 0.5 - sliver_past_the_start(2e-8)),
     "edge 1e-7 onto the round": (1e-7, 0.0, 0.5 - sliver_past_the_start(1e-7)),
     "edge 3e-7 onto the round": (3e-7, 0.0, 0.5 - sliver_past_the_start(3e-7)),
@@ -185,6 +190,15 @@ FLUSH_BLOCKS = {
     "edge turned 1e-6 rad about the side's normal": (0.0, 1e-6, None),
     "edge turned -3e-8 rad about the side's normal": (0.0, -3e-8, None),
     "edge turned 2e-9 rad about the side's normal": (0.0, 2e-9, None),
+    # The edge crosses the round's start in its middle a few nanoradians
+    # off it: its line is parallel to the start's within the angular
+    # tolerance, yet their ends part by about the linear tolerance. The
+    # half of the edge on the round leaves a sliver under 1e-24 mm^3 out.
+    "edge turned 5e-9 rad about the side's normal": (0.0, 5e-9, 0.5),
+    "edge turned 7e-9 rad about the side's normal": (0.0, 7e-9, 0.5),
+    "edge turned 1e-8 rad about the side's normal": (0.0, 1e-8, 0.5),
+    "edge turned -7e-9 rad about the side's normal": (0.0, -7e-9, 0.5),
+    "edge turned -1e-8 rad about the side's normal": (0.0, -1e-8, 0.5),
 }
 
 

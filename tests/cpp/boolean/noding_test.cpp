@@ -90,7 +90,9 @@ std::string refinement_text(const SpanRefinements& refinements) {
 TEST(NodeSpans, CutsASpanAtEventsStrictlyInsideItWhoseUsesAgree) {
     Cells cells;
     // A span of 1000 mm along the straight edge and a face; a fraction of
-    // 1e-8 is 1e-5 mm on it, ten times the tolerance.
+    // 1e-8 is 1e-5 mm on it, ten times the tolerance. An event cuts it
+    // where it lies farther than the tolerance from both ends along it,
+    // however small a fraction of it that is.
     const IntersectionSpan span{{IntersectionSpanUse::Edge{false, cells.line, {0.0, 1000.0}},
                                  IntersectionSpanUse::Face{true, cells.f, testing::straight_pcurve({0, 0}, {1000, 0})}},
                                 segment({0, 0, 0}, {1000, 0, 0}),
@@ -108,10 +110,16 @@ TEST(NodeSpans, CutsASpanAtEventsStrictlyInsideItWhoseUsesAgree) {
         std::string refinement;
     };
     const std::vector<Row> rows = {
-        {"within 1e-8 of the start, far from its event",
+        {"within 1e-8 of the start, five tolerances from it",
          {{{at_face(cells.f, 5e-6, 0, true)}, {5e-6, 0, 0}, false}},
-         "s0 e0-e1 imprint | l[0,1000] 'f(0,0)>(1000,0)\n",
-         "s0 0-1\n"},
+         "s0 e0-e2 imprint | l[0,5e-06] 'f(0,0)>(5e-06,0)\n"
+         "s1 e2-e1 imprint | l[5e-06,1000] 'f(5e-06,0)>(1000,0)\n",
+         "s0 0-5e-09, s1 5e-09-1\n"},
+        {"within 1e-8 of the end, five tolerances from it",
+         {{{at_face(cells.f, 1000 - 5e-6, 0, true)}, {1000 - 5e-6, 0, 0}, false}},
+         "s0 e0-e2 imprint | l[0,1000] 'f(0,0)>(1000,0)\n"
+         "s1 e2-e1 imprint | l[1000,1000] 'f(1000,0)>(1000,0)\n",
+         "s0 0-0.999999995, s1 0.999999995-1\n"},
         {"just past 1e-8 of the start",
          {{{at_face(cells.f, 2e-5, 0, true)}, {2e-5, 0, 0}, false}},
          "s0 e0-e2 imprint | l[0,2e-05] 'f(0,0)>(2e-05,0)\n"

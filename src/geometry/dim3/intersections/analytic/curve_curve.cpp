@@ -93,10 +93,20 @@ ClosedFormAnswer line_line(const Line& a, const Line& b, double linear_tolerance
     const double u2 = u.length_squared();
 
     if (w2 <= angular_tolerance * angular_tolerance * u2 * v.length_squared()) {
-        // |u x (q - p)| is |u| times the distance of q from a: compared with
-        // the tolerance times |u| it is a distance, whatever a's scale.
-        if (cross(u, q - p).length() <= linear_tolerance * std::sqrt(u2)) return Coincident{};
-        return ParameterPairs{};
+        // Coincident when the unit segment of one line lies on the other:
+        // |d x (x - o)| is |d| times the distance of x from the line through
+        // o along d, compared with the tolerance times |d| whatever the
+        // scale. Lines within the angular tolerance of parallel may still
+        // part by more than the tolerance over a unit: 1e-8 rad apart, lines
+        // 5e-9 mm off each other at both ends of a unit segment cross in
+        // its middle, and their closest points below give that crossing.
+        const auto lies_on = [&](const Vector3& d, const Point3& o, const Point3& x) {
+            return cross(d, x - o).length() <= linear_tolerance * d.length();
+        };
+        if ((lies_on(u, p, q) && lies_on(u, p, q + v)) || (lies_on(v, q, p) && lies_on(v, q, p + u))) {
+            return Coincident{};
+        }
+        if (!(w2 > 0.0)) return ParameterPairs{};
     }
 
     const Vector3 pq = q - p;

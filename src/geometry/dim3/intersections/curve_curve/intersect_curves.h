@@ -13,11 +13,12 @@ namespace vorel::geometry::dim3::intersections::curve_curve {
 // they coincide. Two curves that are each a line or a circle are solved in
 // closed form on the whole curves, with native parameters (circle angles in
 // [0, 2pi)) and no reasons; two circles that are one circle overlap over
-// their whole NURBS domains, cut at the seams. Every other pair, and two
-// lines on one line, is searched over the Bezier spans of the curves' NURBS
-// forms, within a budget of 4096 piece pairs; its parameters are those of
-// the NURBS forms (a line's native t, restricted to [0, 1]), and an
-// exhausted budget leaves the hits found so far with SearchLimitReached.
+// their whole NURBS domains, cut at the seams, and two lines on one line
+// over their unit segments (a line's native t in [0, 1]). Every other pair
+// is searched over the Bezier spans of the curves' NURBS forms, within a
+// budget of 4096 piece pairs; its parameters are those of the NURBS forms,
+// and an exhausted budget leaves the hits found so far with
+// SearchLimitReached.
 // Errors: InvalidOptions before anything else; Nurbs when a curve has no
 // NURBS form (a helix) or it does not split into spans.
 [[nodiscard]] std::expected<CurveCurveIntersections, IntersectionError> intersect_curves_with_options(

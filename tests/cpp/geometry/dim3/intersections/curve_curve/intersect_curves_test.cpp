@@ -91,6 +91,35 @@ TEST(IntersectCurves, CoincidentLinesOverlapOnTheirUnitSegments) {
     }
 }
 
+// Segments 5e-9 rad and 1.6e-9 rad apart, within the angular tolerance of
+// parallel: the first pair's ends lie 2.5e-9 off the other line, beyond the
+// linear tolerance, and they cross in the middle; the second pair's lie
+// 0.8e-9 off it, and they overlap whole.
+TEST(IntersectCurves, SegmentsWithinTheAngularToleranceCrossOrOverlapAsTheirEndsLie) {
+    const Line a = segment_line({0, 0, 0}, {1, 0, 0});
+    const auto crossing = intersect(a, segment_line({0, -2.5e-9, 0}, {1, 2.5e-9, 0}));
+    const auto points = points_of(crossing);
+    ASSERT_EQ(points.size(), 1u);
+    expect_near(points[0].point, {0.5, 0, 0}, 1e-9);
+    EXPECT_NEAR(points[0].t_a, 0.5, 1e-6);
+    EXPECT_NEAR(points[0].t_b, 0.5, 1e-6);
+
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "opposite way" : "same way");
+        const Point3 from{0, -0.8e-9, 0};
+        const Point3 to{1, 0.8e-9, 0};
+        const auto lying = intersect(a, reversed ? segment_line(to, from) : segment_line(from, to));
+        EXPECT_TRUE(lying.is_complete());
+        ASSERT_EQ(lying.intersections.size(), 1u);
+        const auto* overlap = lying.intersections[0].get_if<Overlap>();
+        ASSERT_NE(overlap, nullptr);
+        EXPECT_NEAR(overlap->range_a.start.value, 0.0, 1e-12);
+        EXPECT_NEAR(overlap->range_a.end.value, 1.0, 1e-12);
+        EXPECT_NEAR(overlap->range_b.start.value, reversed ? 1.0 : 0.0, 1e-12);
+        EXPECT_NEAR(overlap->range_b.end.value, reversed ? 0.0 : 1.0, 1e-12);
+    }
+}
+
 TEST(IntersectCurves, CollinearSegmentsSharingOnlyAnEndMeetAtAPoint) {
     const auto result = intersect(segment_line({0, 0, 0}, {1, 0, 0}), segment_line({1, 0, 0}, {2, 0, 0}));
     const auto points = points_of(result);
