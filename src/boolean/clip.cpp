@@ -594,9 +594,9 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
     std::optional<SnapRecord> beyond;
     if (branch.closed && !cuts.empty()) {
         beyond = record_beyond_start(records, curve, linear);
-        std::ranges::copy(
-            closure_records(records, beyond, point_at(curve, 0.0), charts, tolerances.step_tolerance, linear),
-            std::back_inserter(records));
+        std::ranges::copy(closure_records(records, beyond, point_at(curve, 0.0), charts, tolerances.step_tolerance,
+                                          linear),
+                          std::back_inserter(records));
     }
 
     std::vector<Contact> contacts;

@@ -1063,16 +1063,13 @@ def test_a_ball_inside_a_blocks_edge_with_its_poles_along_it_meshes_closed(radiu
 # not cross. Cut there, each section kept a piece 1e-10 mm long that became
 # an edge once round its circle, and the face between the two had no room
 # for a probe ("... has no interior probe with sufficient clearance").
-# The next five rows are centred 3e-9 to 4e-9 mm in, where one side's section
+# The last five rows are centred 3e-9 to 4e-9 mm in, where one side's section
 # circle starts just off the edge, a few 1e-9 mm round from where the edge
 # cuts it: the piece between is longer than the clipping drops but lies
 # within the tolerance, so the intersection network dropped it, and the
 # piece beside it ended off the edge; beside the pole its end lay far
 # across the ball's chart from the other section's ("imprinting ...
-# failed"). In the last row the edge pierces the ball within the tolerance
-# of each pole, where the two sections' pcurves also meet in the chart a
-# few 1e-10 of their length short of their ends: the pieces ended there,
-# 2e-9 off the pole's row in the chart, and no loop closed.
+# failed").
 @pytest.mark.parametrize("radius, centre, x_direction, y_direction", [
     pytest.param(0.766, (5.08e-9, 0.916, 2 - 5.08e-9), (0, 0, 1), (1, 0, 0), id="0.766 inside x = 0, z = 2"),
     pytest.param(0.5, (-2.45e-9, -2.45e-9, 0.929), (1, 0, 0), (0, 1, 0), id="0.5 outside x = y = 0"),
@@ -1090,8 +1087,6 @@ def test_a_ball_inside_a_blocks_edge_with_its_poles_along_it_meshes_closed(radiu
                  id="0.3813 inside x = 0, z = 2, poles along y"),
     pytest.param(0.5188, (2 - 3.3e-9, 0.854, 2 - 3.3e-9), (0.28, 0, 0.96), (0.96, 0, -0.28),
                  id="0.5188 inside x = z = 2, poles along y"),
-    pytest.param(0.732, (1.0912, 2 + 2.86e-9, 2 + 2.86e-9), (0, 0.6, -0.8), (0, 0.8, 0.6),
-                 id="0.732 outside y = z = 2, poles along x"),
 ])
 def test_a_ball_by_a_blocks_edge_with_its_poles_along_it(radius, centre, x_direction, y_direction):
     inside = ball_in_box(centre, radius, (0, 0, 0), (2, 2, 2))

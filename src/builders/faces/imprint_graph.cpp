@@ -190,24 +190,13 @@ bool parts_in_space(const CurveIntersection2::Overlap& overlap, const FaceImprin
     return gap > 0.5 * chord;
 }
 
-// Whether `value` is an end of an imprint's normalised range.
-bool is_end(double value) { return value == 0.0 || value == 1.0; }
-
 // Sorted by the total order of doubles, keeping a value only when it lies
-// more than 1e-9 above the last value kept; an end (0 or 1) takes the place
-// of a value kept within 1e-9 below it. A hit a few 1e-10 short of an end
-// that two sections share beside a ball's pole would otherwise end the
-// last piece there, where the pcurve sweeping round the pole lies 1e-9 off
-// the pole's row and far along it, on a node of its own.
+// more than 1e-9 above the last value kept.
 std::vector<double> thinned(std::vector<double> values) {
     std::ranges::stable_sort(values, [](double a, double b) { return std::strong_order(a, b) < 0; });
     std::vector<double> kept;
     for (const double value : values) {
-        if (kept.empty() || std::abs(value - kept.back()) > imprint_tolerance) {
-            kept.push_back(value);
-        } else if (is_end(value) && !is_end(kept.back())) {
-            kept.back() = value;
-        }
+        if (kept.empty() || std::abs(value - kept.back()) > imprint_tolerance) kept.push_back(value);
     }
     return kept;
 }
