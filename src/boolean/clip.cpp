@@ -441,23 +441,49 @@ bool ends_meet(const TrimmedCurve2& pcurve, const geometry::dim3::Surface& surfa
     return geometry::distance(start, image) <= faces::imprint_tolerance;
 }
 
-// The records at the start point `start` of a closed branch, which is no
-// cut: the pieces beside it end there, at the point of the nearest record
-// within `least_piece` across it (the piece beyond, too short to keep, was
-// dropped), or else at `start` itself, moved there only in a chart where the
-// branch's pcurve does not meet itself (next to a pole a fitted pcurve's
-// ends lie apart in u). Each of its two ends without a record of its own
-// gets one, its offsets taken at that end, so that the pieces meet there in
-// both charts too.
-std::vector<SnapRecord> closure_records(std::span<const SnapRecord> records, const Point3& start,
-                                        const BranchCharts& charts, double step_tolerance, double tolerance) {
+// The record nearest the start of the closed branch `curve` across it when
+// the piece between the two is too short to keep: within `least_piece` in
+// parameter (dropped when cut), or with its ends and middle within
+// `tolerance` of the start in space, which the network records as nothing.
+// A circle cut by a face's edge a few 1e-9 mm from where it starts (a
+// section through a ball's pole beside the edge that pierces the ball there)
+// leaves such a piece longer than `least_piece`; the piece beside it would
+// otherwise end at the start, off the edge, and beside the pole off the
+// other sections' end across the chart.
+std::optional<SnapRecord> record_beyond_start(std::span<const SnapRecord> records, const TrimmedCurve& curve,
+                                              double tolerance) {
     const auto across = [](const SnapRecord& r) { return std::min(r.s, 1.0 - r.s); };
     const auto nearest = std::ranges::min_element(records, {}, across);
-    const bool dropped = nearest != records.end() && across(*nearest) <= least_piece;
+    if (nearest == records.end()) return std::nullopt;
+    if (across(*nearest) <= least_piece) return *nearest;
+    const Point3 start = point_at(curve, 0.0);
+    const double middle = nearest->s < 0.5 ? 0.5 * nearest->s : 0.5 * (1.0 + nearest->s);
+    if (within(nearest->point, start, tolerance) && within(point_at(curve, middle), start, tolerance)) return *nearest;
+    return std::nullopt;
+}
+
+// Whether the piece [a, b] of a closed branch lies between its start and
+// the record `beyond` across it, which stands for the start.
+bool is_before_beyond(const std::optional<SnapRecord>& beyond, double a, double b) {
+    if (!beyond) return false;
+    return beyond->s < 0.5 ? b <= beyond->s : a >= beyond->s;
+}
+
+// The records at the start point `start` of a closed branch, which is no
+// cut: the pieces beside it end there, at the point of the record `beyond`
+// across it (the piece between, too short to keep, is dropped), or else at
+// `start` itself, moved there only in a chart where the branch's pcurve does
+// not meet itself (next to a pole a fitted pcurve's ends lie apart in u).
+// Each of its two ends without a record of its own gets one, its offsets
+// taken at that end, so that the pieces meet there in both charts too.
+std::vector<SnapRecord> closure_records(std::span<const SnapRecord> records, const std::optional<SnapRecord>& beyond,
+                                        const Point3& start, const BranchCharts& charts, double step_tolerance,
+                                        double tolerance) {
+    const bool dropped = beyond.has_value();
     const bool first_meets = !dropped && ends_meet(charts.first_pcurve, charts.first_surface);
     const bool second_meets = !dropped && ends_meet(charts.second_pcurve, charts.second_surface);
     if (first_meets && second_meets) return {};
-    const Point3 q = dropped ? nearest->point : start;
+    const Point3 q = dropped ? beyond->point : start;
     std::vector<SnapRecord> made;
     for (const double end : {0.0, 1.0}) {
         if (std::ranges::any_of(records, [&](const SnapRecord& r) { return std::fabs(r.s - end) <= step_tolerance; })) {
@@ -565,13 +591,17 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
         if (!replaced) cuts.push_back(crossings[i]);
     }
     for (const auto& record : records) cuts.push_back(record.s);
+    std::optional<SnapRecord> beyond;
     if (branch.closed && !cuts.empty()) {
-        std::ranges::copy(closure_records(records, point_at(curve, 0.0), charts, tolerances.step_tolerance, linear),
+        beyond = record_beyond_start(records, curve, linear);
+        std::ranges::copy(closure_records(records, beyond, point_at(curve, 0.0), charts, tolerances.step_tolerance,
+                                          linear),
                           std::back_inserter(records));
     }
 
     std::vector<Contact> contacts;
     for (const auto& [a, b] : cut_pieces(std::move(cuts), tolerances.step_tolerance)) {
+        if (is_before_beyond(beyond, a, b)) continue;
         const double m = a + (b - a) / 2.0;
         if (!is_inside(**first_domain, first_pcurve->point_at(m)) ||
             !is_inside(**second_domain, second_pcurve->point_at(m))) {

@@ -1076,6 +1076,13 @@ def test_a_ball_inside_a_blocks_edge_with_its_poles_along_it_meshes_closed(radiu
 # not cross. Cut there, each section kept a piece 1e-10 mm long that became
 # an edge once round its circle, and the face between the two had no room
 # for a probe ("... has no interior probe with sufficient clearance").
+# The last five rows are centred 3e-9 to 4e-9 mm in, where one side's section
+# circle starts just off the edge, a few 1e-9 mm round from where the edge
+# cuts it: the piece between is longer than the clipping drops but lies
+# within the tolerance, so the intersection network dropped it, and the
+# piece beside it ended off the edge; beside the pole its end lay far
+# across the ball's chart from the other section's ("imprinting ...
+# failed").
 @pytest.mark.parametrize("radius, centre, x_direction, y_direction", [
     pytest.param(0.766, (5.08e-9, 0.916, 2 - 5.08e-9), (0, 0, 1), (1, 0, 0), id="0.766 inside x = 0, z = 2"),
     pytest.param(0.5, (-2.45e-9, -2.45e-9, 0.929), (1, 0, 0), (0, 1, 0), id="0.5 outside x = y = 0"),
@@ -1083,6 +1090,16 @@ def test_a_ball_inside_a_blocks_edge_with_its_poles_along_it_meshes_closed(radiu
                  id="0.677 inside x = 0, z = 2, spun"),
     pytest.param(0.633, (4.1e-9, 4.1e-9, 1.195), (-0.28, -0.96, 0), (0.96, -0.28, 0),
                  id="0.633 inside x = y = 0, spun"),
+    pytest.param(0.5463, (2 - 3.58e-9, 0.957, 2 - 3.58e-9), (0.96, 0, 0.28), (-0.28, 0, 0.96),
+                 id="0.5463 inside x = z = 2, poles along -y"),
+    pytest.param(0.4017, (2 - 3.94e-9, 0.8265, 3.94e-9), (0.96, 0, -0.28), (-0.28, 0, -0.96),
+                 id="0.4017 inside x = 2, z = 0, poles along y"),
+    pytest.param(0.4426, (1.122, 2 - 3.03e-9, 2 - 3.03e-9), (0, -0.8, 0.6), (0, 0.6, 0.8),
+                 id="0.4426 inside y = z = 2, poles along -x"),
+    pytest.param(0.3813, (3.24e-9, 1.1288, 2 - 3.24e-9), (0.8, 0, -0.6), (-0.6, 0, -0.8),
+                 id="0.3813 inside x = 0, z = 2, poles along y"),
+    pytest.param(0.5188, (2 - 3.3e-9, 0.854, 2 - 3.3e-9), (0.28, 0, 0.96), (0.96, 0, -0.28),
+                 id="0.5188 inside x = z = 2, poles along y"),
 ])
 def test_a_ball_by_a_blocks_edge_with_its_poles_along_it(radius, centre, x_direction, y_direction):
     inside = ball_in_box(centre, radius, (0, 0, 0), (2, 2, 2))
