@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,6 +39,11 @@ constexpr double pole_pass_chart_gap = 3e-5;
 // Loops this long or longer have three corners of their own and never
 // collapse for want of segments on one edge.
 constexpr std::size_t enough_edges = 3;
+// A polyline whose ends lie this close (relative to its length) closes;
+// so do ends this many units of 2^-52 of the farthest coordinate apart,
+// the rounding of one point evaluated twice far from the origin.
+constexpr double closing_gap = 1e-9;
+constexpr double closing_rounding = 64.0 * std::numeric_limits<double>::epsilon();
 // A curved edge whose one chord passes its curve's middle farther off than
 // this (mm) is drawn with two segments: a face beside it may join the
 // chord's ends by a segment of its own (a wall passing under a short arc of
@@ -105,14 +111,27 @@ std::vector<Point3> end_points(const model::Model& model, topology::Dart dart) {
     return points;
 }
 
+// Whether the polyline's ends are one point: closer than `closing_gap`
+// of its length (at least 1 mm's worth), or than the rounding of points
+// as far from the origin as its first. Its position sets no more than the
+// rounding: far from the origin, an edge shorter than a millionth of its
+// distance there has two ends all the same.
+bool ends_meet(const std::vector<Point3>& points) {
+    double length = 0.0;
+    for (std::size_t k = 0; k + 1 < points.size(); ++k) length += geometry::distance(points[k], points[k + 1]);
+    const Point3& first = points.front();
+    const double far = std::max({std::fabs(first.x), std::fabs(first.y), std::fabs(first.z)});
+    const double gap = std::max(closing_gap * std::max(1.0, length), closing_rounding * far);
+    return geometry::distance(first, points.back()) <= gap;
+}
+
 // Moves the polyline's ends onto the edge's vertices, each vertex to the
 // end nearer to it and to both on an edge that closes; a closed edge
 // without vertices ends where it starts.
 void pin_ends(std::vector<Point3>& points, const std::vector<Point3>& vertices) {
     Point3& first = points.front();
     Point3& last = points.back();
-    const double scale = std::max({1.0, std::fabs(first.x), std::fabs(first.y), std::fabs(first.z)});
-    const bool closes = geometry::distance(first, last) <= 1e-9 * scale;
+    const bool closes = ends_meet(points);
     std::array<bool, 2> taken{false, false};
     for (const Point3& p : vertices) {
         const bool nearer_first = geometry::distance_squared(p, first) <= geometry::distance_squared(p, last);

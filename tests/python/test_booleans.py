@@ -1118,3 +1118,28 @@ def test_a_ball_by_a_blocks_edge_with_its_poles_along_it(radius, centre, x_direc
         assert solid_properties(back).amount == pytest.approx(volume, rel=1e-9), operation.__name__
     assert volumes[booleans.fuse] + volumes[booleans.intersect] == pytest.approx(8 + ball, rel=1e-12)
     assert volumes[booleans.cut] + volumes[booleans.intersect] == pytest.approx(8, rel=1e-12)
+
+
+# A slot cut through a block 4e-4 from its side leaves an arm 4e-4 wide,
+# and the slot's walls meet the block's top along edges 4e-4 long. Far
+# from the origin such an edge is a millionth of its distance there: its
+# polyline was taken as closed, both ends laid on one vertex, and the
+# face with the arm lost a triangle, opening its mesh. Near the origin
+# the same pair meshes closed.
+@pytest.mark.parametrize("origin", [
+    pytest.param((1e6, 1e6, 1e6), id="1e6 along each axis"),
+    pytest.param((282504.3, -931299.6, 229939.9), id="9.3e5 from the origin"),
+    pytest.param((-2e6, 5e5, -3e6), id="3.6e6 from the origin"),
+])
+def test_a_thin_arm_far_from_the_origin_meshes_closed(origin):
+    width = 4e-4
+    block = placed_block(0.5, 0.6, 4, origin)
+    slot = placed_block(0.4, 0.4, 6, (origin[0] + width, origin[1] + 0.3, origin[2] - 1))
+    inside = 0.4 * 0.3 * 4
+    exact = {booleans.fuse: 0.5 * 0.6 * 4 + 0.4 * 0.4 * 6 - inside, booleans.cut: 0.5 * 0.6 * 4 - inside,
+             booleans.intersect: inside}
+    for operation, volume in exact.items():
+        solid = operation(block, slot)
+        assert solid_properties(solid).amount == pytest.approx(volume, rel=1e-6), operation.__name__
+        mesh = tessellate(solid)
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=1e-6), operation.__name__
