@@ -1040,7 +1040,7 @@ double common_volume(std::span<const GridBox> boxes) {
 
 // What a Boolean of boxes gives: the exact volume of box arithmetic, or a
 // refusal of a result that is no single manifold solid.
-enum class BoxOutcome : std::uint8_t { Exact, TwoSolids, Empty, Pinched };
+enum class BoxOutcome : std::uint8_t { Exact, TwoSolids, Empty };
 
 // One arrangement of tools on the grid of unit planes of the block
 // [0, 4]^3 and what each operation gives.
@@ -1094,13 +1094,6 @@ void expect_grid_outcomes(std::span<const GridRow> rows) {
                         ASSERT_FALSE(result.has_value());
                         EXPECT_TRUE(result.error().is<BooleanError::EmptyResult>()) << result.error().display();
                         continue;
-                    case Pinched: {
-                        ASSERT_FALSE(result.has_value());
-                        const auto* failed = result.error().get_if<BooleanError::ValidationFailed>();
-                        ASSERT_NE(failed, nullptr) << result.error().display();
-                        EXPECT_TRUE(std::holds_alternative<BooleanError::PinchedShell>(failed->error));
-                        continue;
-                    }
                     case Exact: break;
                 }
                 ASSERT_TRUE(result.has_value()) << result.error().display();
@@ -1124,8 +1117,7 @@ void expect_grid_outcomes(std::span<const GridRow> rows) {
 // that an earlier pair imprinted, side by side with its own (an edge of
 // the target's imprint along an edge of the tool, the faces on either side
 // of it), and three operands leave edges along one line. Scaled to a grid
-// step that is no round number too. The fuse of two tools that touch along
-// a line beyond the block meets itself there, as the cut does inside it.
+// step that is no round number too.
 TEST(SolidBooleanContacts, ToolsOnOneGridOfPlanesWithTheTargetGiveExactVolumesOrRefuse) {
     using enum BoxOutcome;
     const std::vector<GridRow> rows = {
