@@ -1143,3 +1143,44 @@ def test_a_thin_arm_far_from_the_origin_meshes_closed(origin):
         assert solid_properties(solid).amount == pytest.approx(volume, rel=1e-6), operation.__name__
         mesh = tessellate(solid)
         assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=1e-6), operation.__name__
+
+
+def corner_block(low, high):
+    return placed_block(*(h - l for l, h in zip(low, high)), low)
+
+
+# A slab flush with the block's top that overhangs three of its sides, and a
+# post through the block's bottom, the slab and the top. Fusing the slab
+# removes the block's top edges, re-attaching at their ends the cuts that
+# join the post's inner loops to the outer ones, at vertices merged into the
+# block's corners in the same transaction.
+SLAB = ((0, -1, 2), (5, 5, 4))
+POST = ((1, 1, 0), (2, 3, 5))
+SLAB_AND_POST = {
+    "fuse": (94.0, (0, -1, 0, 5, 5, 5)),
+    "cut": (28.0, (0, 0, 0, 4, 4, 2)),
+    "intersect": (4.0, (1, 1, 2, 2, 3, 4)),
+}
+
+
+@pytest.mark.parametrize("order", [(SLAB, POST), (POST, SLAB)], ids=["slab_first", "post_first"])
+def test_a_slab_and_a_post_through_a_block(order):
+    block = solids.block(4, 4, 4)
+    tools = [corner_block(*corners) for corners in order]
+    results = {
+        "fuse": booleans.fuse(block, tools),
+        "cut": booleans.cut(block, tools),
+        "intersect": booleans.intersect(block, tools),
+        # One tool after the other: the second fuse finds the first tool's
+        # section vertices already in place.
+        "fuse one by one": booleans.fuse(booleans.fuse(block, tools[0]), tools[1]),
+    }
+    for name, result in results.items():
+        exact, corners = SLAB_AND_POST[name.split()[0]]
+        assert solid_properties(result).amount == pytest.approx(exact, rel=1e-9), name
+        assert span(result) == pytest.approx(corners), name
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(exact, rel=MESH_VOLUME), name
+    [back] = step_from_string(step_to_string(results["fuse"]), strict=True).solids
+    assert solid_properties(back).amount == pytest.approx(94.0, rel=1e-9)

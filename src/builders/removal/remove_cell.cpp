@@ -90,6 +90,25 @@ void park_absorbed_faces(ModelEdit& edit, const DartSet& removed) {
     for (const auto& [key, survivor] : stranded) park_face(face_mut(model, key), outer_seed_of(model, survivor));
 }
 
+// Removes the records of the vertices where a dangling cut was re-attached,
+// with every record seeded in the same vertex cell: a vertex merged into
+// another in this transaction keeps its record until the commit, and left
+// behind it would outlive the vertex it was merged into.
+void remove_rejoined_vertices(ModelEdit& edit, std::span<const VertexKey> rejoined) {
+    const auto& model = edit.model();
+    DartSet cells;
+    for (VertexKey key : rejoined) {
+        const auto* attr = model.vertices().get(key);
+        if (attr == nullptr) continue;
+        for (Dart d : model.topology().cell(attr->dart, Dim::Zero)) cells.insert(d);
+    }
+    std::vector<VertexKey> keys;
+    for (const auto& [key, vertex] : model.vertices()) {
+        if (cells.contains(vertex.dart)) keys.push_back(key);
+    }
+    for (VertexKey key : keys) (void)edit.remove_vertex(key);
+}
+
 // Removes the live records of the cell's own kind seeded on a removed dart;
 // false when there was none.
 bool remove_own_record(ModelEdit& edit, const DartSet& removed, Dim dim) {
@@ -297,7 +316,7 @@ std::expected<CellRemoval, CellRemovalError> remove_cell_edit(ModelEdit& edit, D
     if (!remove_own_record(edit, preflight->removed, dim)) {
         return std::unexpected(CellRemovalError::MissingAttribute{dim, dart});
     }
-    for (VertexKey key : preflight->rejoined_vertices) (void)edit.remove_vertex(key);
+    remove_rejoined_vertices(edit, preflight->rejoined_vertices);
     reseed_attributes(edit, preflight->removed, preflight->partners);
     drop_pcurves(edit, preflight->removed);
 
