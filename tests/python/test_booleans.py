@@ -358,6 +358,26 @@ def test_a_tool_flush_with_an_edge_from_the_far_side_is_refused_as_pinched(low, 
         assert closed_mesh_volume(tessellate(result)) == pytest.approx(volume, rel=1e-9)
 
 
+# A block with a bar on its side x = 4 (the bar's face there keeps only its
+# part above the block), and a box from x = -1 to 4 around the block and
+# flush with the bar's top. On the box's face x = 4 the block's side and the
+# bar's face meet only at the corner (4, 3, 4), where the box's face takes
+# four sections: a cut of that face along them must turn there, not run on
+# through the corner and come back to it. The box holds the block (64) and
+# meets the bar (8) in its face only: the box is 5 x 7 x 7 = 245.
+@pytest.mark.parametrize("function, first_then_box, box_then_first", [
+    (booleans.fuse, 245 + 8, 245 + 8),
+    (booleans.cut, 8, 245 - 64),
+    (booleans.intersect, 64, 64),
+], ids=["fuse", "cut", "intersect"])
+def test_a_box_flush_with_two_faces_that_touch_at_a_corner(function, first_then_box, box_then_first):
+    first = booleans.fuse(box((0, 0, 0), (4, 4, 4)), box((4, 3, 1), (6, 4, 5)))
+    around = box((-1, -1, -2), (4, 6, 5))
+    for result, volume in ((function(first, around), first_then_box), (function(around, first), box_then_first)):
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9)
+        assert closed_mesh_volume(tessellate(result)) == pytest.approx(volume, rel=1e-9)
+
+
 def test_disjoint_squares_intersect_to_no_face():
     result = booleans.intersect_faces(faces.square(1), placed_square(1, 5, 5))
     assert result.faces() == []

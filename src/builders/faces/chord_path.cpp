@@ -88,6 +88,11 @@ std::optional<FaceImprintCut> ChordPath::follow(std::size_t imprint, bool revers
                 stack.pop_back();
                 continue;
             }
+            if (revisits_inner_point()) {
+                leave();
+                stack.pop_back();
+                continue;
+            }
             frame.candidates = candidates_at(steps_.back().imprint.pcurve.point_at(1.0));
             if (frame.candidates.size() != 1 && !branching_) frame.candidates.clear();
         }
@@ -129,6 +134,14 @@ std::vector<std::pair<std::size_t, bool>> ChordPath::candidates_at(Point2 point)
         if (geometry::distance(pcurve.point_at(1.0), point) <= imprint_tolerance) candidates.emplace_back(i, true);
     }
     return candidates;
+}
+
+bool ChordPath::revisits_inner_point() const {
+    const Point2 end = steps_.back().imprint.pcurve.point_at(1.0);
+    for (std::size_t k = 1; k + 1 < steps_.size(); ++k) {
+        if (geometry::distance(steps_[k].imprint.pcurve.point_at(0.0), end) <= imprint_tolerance) return true;
+    }
+    return false;
 }
 
 bool ChordPath::closes_at(std::size_t corner) const {

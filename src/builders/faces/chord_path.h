@@ -69,6 +69,10 @@ private:
     void leave();
     [[nodiscard]] std::optional<std::size_t> end_corner(const ChordStep& step) const;
     [[nodiscard]] std::vector<std::pair<std::size_t, bool>> candidates_at(geometry::Point2 point) const;
+    // Whether the last step ends at an inner point the path passed already:
+    // a chord through one point twice would bound a piece that touches
+    // itself there, with the loop it closes on the wrong side of the rest.
+    [[nodiscard]] bool revisits_inner_point() const;
     // Whether the path that ends at corner `corner` is a chord of the face.
     [[nodiscard]] bool closes_at(std::size_t corner) const;
     [[nodiscard]] bool lies_inside() const;

@@ -98,6 +98,14 @@ TEST_F(SquareChords, FollowsImprintsFromCornerToCorner) {
          true,
          {{{0, false}, {2, true}}},
          1},
+        // The loop from the centre back to it would make the chord touch
+        // itself there: the walk turns off it to corner 2.
+        {"branching past a loop back to a point passed",
+         {imprint(c0, centre), imprint(centre, {0.8, 0.5, 0}), imprint({0.8, 0.5, 0}, {0.5, 0.2, 0}),
+          imprint({0.5, 0.2, 0}, centre), imprint(centre, c2)},
+         true,
+         {{{0, false}, {4, false}}},
+         2},
         {"leaving the face", {imprint(c0, {0.5, -0.5, 0}), imprint({0.5, -0.5, 0}, c1)}, false, std::nullopt, 0},
         {"along the boundary decides nothing", {imprint(c0, c1)}, false, std::nullopt, 0},
         {"ending inside", {imprint(c0, centre)}, false, std::nullopt, 0},
