@@ -95,6 +95,8 @@ void park_absorbed_faces(ModelEdit& edit, const DartSet& removed) {
 // another in this transaction keeps its record until the commit, and left
 // behind it would outlive the vertex it was merged into.
 void remove_rejoined_vertices(ModelEdit& edit, std::span<const VertexKey> rejoined) {
+    // Most removals rejoin nothing: no walk over the model's vertices then.
+    if (rejoined.empty()) return;
     const auto& model = edit.model();
     DartSet cells;
     for (VertexKey key : rejoined) {
