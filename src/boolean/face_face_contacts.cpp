@@ -231,10 +231,9 @@ std::expected<Probed, BooleanError> probe_face_face(const model::Model& model, P
     // line parts from its old plane by 1e-8 mm at its sides): neither lies
     // on the other there.
     const double linear = intersection.linear_tolerance;
-    const bool parallel = c.length_squared() == 0.0 ||
-                          (c.length_squared() <= angular * angular &&
-                           !straddles(model, first, *plane_a, *plane_b, linear) &&
-                           !straddles(model, second, *plane_b, *plane_a, linear));
+    const bool parallel = c.length_squared() == 0.0 || (c.length_squared() <= angular * angular &&
+                                                        !straddles(model, first, *plane_a, *plane_b, linear) &&
+                                                        !straddles(model, second, *plane_b, *plane_a, linear));
     if (parallel) return parallel_planes(model, trims, first, *plane_a, second, *plane_b, intersection);
     return crossing_planes(model, trims, first, *plane_a, second, *plane_b, c, intersection);
 }
