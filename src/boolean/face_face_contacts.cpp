@@ -108,6 +108,21 @@ std::expected<Probed, BooleanError> parallel_planes(const model::Model& model, T
     return Probed{};
 }
 
+// Whether probe points of `face`, on `plane`, lie farther than `tolerance`
+// (mm) from `other` on both of its sides: the planes cross within the face,
+// however small their angle.
+bool straddles(const model::Model& model, topology::FaceKey face, const Plane& plane, const Plane& other,
+               double tolerance) {
+    bool above = false;
+    bool below = false;
+    for (const Point3& p : probe_points(model::views::Face(model, face, false), geometry::dim3::Surface{plane})) {
+        const double offset = dot(other.frame.z_dir, p - other.frame.origin);
+        above = above || offset > tolerance;
+        below = below || offset < -tolerance;
+    }
+    return above && below;
+}
+
 // The stretches of the line `origin` + t `direction` inside the face.
 std::expected<std::vector<Range>, BooleanError> stretches_in_face(
     const model::Model& model, TrimCache& trims, topology::FaceKey face, const Point3& origin, const Vector3& direction,
@@ -210,9 +225,16 @@ std::expected<Probed, BooleanError> probe_face_face(const model::Model& model, P
     const auto& intersection = options.intersection;
     const Vector3 c = cross(plane_a->frame.z_dir, plane_b->frame.z_dir);
     const double angular = intersection.angular_tolerance;
-    if (c.length_squared() <= angular * angular) {
-        return parallel_planes(model, trims, first, *plane_a, second, *plane_b, intersection);
-    }
+    // Planes within the angular tolerance of each other still cross where
+    // a face runs from beyond the tolerance on one side of the other plane
+    // to beyond it on the other (a face turned by 1e-8 rad about its middle
+    // line parts from its old plane by 1e-8 mm at its sides): neither lies
+    // on the other there.
+    const double linear = intersection.linear_tolerance;
+    const bool parallel = c.length_squared() == 0.0 || (c.length_squared() <= angular * angular &&
+                                                        !straddles(model, first, *plane_a, *plane_b, linear) &&
+                                                        !straddles(model, second, *plane_b, *plane_a, linear));
+    if (parallel) return parallel_planes(model, trims, first, *plane_a, second, *plane_b, intersection);
     return crossing_planes(model, trims, first, *plane_a, second, *plane_b, c, intersection);
 }
 

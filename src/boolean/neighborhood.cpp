@@ -129,6 +129,17 @@ TrimPlace trim_place(const RayFace& face, Point2 uv) {
     return {false, domain.boundary_distance(uv)};
 }
 
+// How far the point at `uv` on a plane face lies outside its trim (mm, the
+// plane's parameters being lengths), less the trim's doubt; zero inside it
+// or within the doubt. A point on the support plane beside the face (a
+// sliver of another operand's face that lies in the plane just past an
+// edge) is that far from the face, not on it.
+double outside_trim(const RayFace& face, Point2 uv, const BooleanTolerances& tolerances) {
+    const TrimPlace place = trim_place(face, uv);
+    if (place.inside) return 0.0;
+    return std::fmax(place.distance - clearance(face, tolerances), 0.0);
+}
+
 // Where one hit of a ray stands: not counted, counted, or the direction is
 // abandoned.
 enum class HitVerdict : std::uint8_t { Skip, Count, Abandon };
@@ -300,7 +311,11 @@ double SolidRayCaster::distance_bound(const Point3& point) const {
         const Surface& surface = surface_of(*model_, face.face);
         if (has_nearest_point_form(surface)) {
             if (const auto uv = surface.param_at(point)) {
-                bound = std::fmax(bound, geometry::distance(surface.point_at(uv->x, uv->y), point));
+                const double off = geometry::distance(surface.point_at(uv->x, uv->y), point);
+                bound = std::fmax(bound, off);
+                if (face.predicate == RayPredicate::Plane && bound <= tolerances_.probe_clearance) {
+                    bound = std::fmax(bound, std::hypot(off, outside_trim(face, *uv, tolerances_)));
+                }
             }
         }
         least = std::fmin(least, bound);

@@ -1174,6 +1174,64 @@ def corner_block(low, high):
 # removes the block's top edges, re-attaching at their ends the cuts that
 # join the post's inner loops to the outer ones, at vertices merged into the
 # block's corners in the same transaction.
+def turned_about_centre(v, axis, angle):
+    """`v` turned by `angle` (rad) about the unit vector `axis` (Rodrigues)."""
+    c, s = math.cos(angle), math.sin(angle)
+    along = sum(k * x for k, x in zip(axis, v))
+    return tuple(x * c + k_cross_v * s + k * along * (1 - c)
+                 for x, k, k_cross_v in zip(v, axis, _cross(axis, v)))
+
+
+# block(2, 2, 2) and its copy turned by `angle` rad about a coordinate axis
+# through its centre: each of the four faces along the axis is crossed by
+# the copy's face along its middle line. The sections next to the edges,
+# a sliver from them, split the faces across the axis into a wide middle
+# and thin corner triangles lying in the copy's face plane just past its
+# edge; their edges lay in that plane, inside the copy face's box, so no
+# neighbour lent its verdict ("... has no interior probe with sufficient
+# clearance"). The faces along the axis, within the angular tolerance of
+# the copy's at 1e-8 rad, lay within the linear tolerance of each other at
+# the frame origins alone: their middle crossing was dropped, and a cut
+# gave one wedge of four. In the square across the axis, each corner of the
+# block sticks out of the turned square by a triangle of legs
+# 1 - tan(a/2) and (cos a + sin a - 1) / cos a; the common loses four such
+# prisms of length 2, the fuse gains them. The cut is the four wedges
+# apart, refused as disconnected.
+@pytest.mark.parametrize("axis, angle", [
+    ((0, 0, 1), 1e-8),
+    ((0, 0, 1), 3e-8),
+    ((0, 0, 1), 1e-7),
+    ((0, 0, 1), 3e-7),
+    ((0, 0, 1), -1e-8),
+    ((0, 0, 1), -1e-7),
+    ((1, 0, 0), 5e-8),
+    ((1, 0, 0), 1e-7),
+    ((1, 0, 0), 3e-7),
+    ((1, 0, 0), -1e-7),
+])
+def test_a_block_and_its_copy_turned_slightly_about_its_centre(axis, angle):
+    a = abs(angle)
+    rise = math.sin(a) - 2 * math.sin(a / 2)**2
+    wedge = 2 * (1 - math.tan(a / 2)) * rise / (2 * math.cos(a))
+    corner = [1 + x for x in turned_about_centre((-1, -1, -1), axis, angle)]
+    frame = Frame(Point(*corner), Vector(*turned_about_centre((1, 0, 0), axis, angle)),
+                  Vector(*turned_about_centre((0, 1, 0), axis, angle)))
+    exact = {booleans.fuse: 8 + 4 * wedge, booleans.intersect: 8 - 4 * wedge}
+    got = {}
+    for operation, volume in exact.items():
+        solid = operation(solids.block(2, 2, 2), solids.block(2, 2, 2, frame))
+        got[operation] = solid_properties(solid).amount
+        assert got[operation] == pytest.approx(volume, rel=1e-12, abs=1e-14), operation.__name__
+        mesh = tessellate(solid)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=MESH_VOLUME), operation.__name__
+        [back] = step_from_string(step_to_string(solid), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(volume, rel=1e-12), operation.__name__
+    assert got[booleans.fuse] + got[booleans.intersect] == pytest.approx(16, rel=1e-12)
+    with pytest.raises(ValueError, match="4 disconnected solids"):
+        booleans.cut(solids.block(2, 2, 2), solids.block(2, 2, 2, frame))
+
+
 SLAB = ((0, -1, 2), (5, 5, 4))
 POST = ((1, 1, 0), (2, 3, 5))
 SLAB_AND_POST = {

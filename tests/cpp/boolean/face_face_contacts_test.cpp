@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "boolean/face_pair_fixtures.h"
@@ -163,6 +164,50 @@ TEST(FaceFaceContacts, CrossingPlanarFacesImprintTheirCommonStretch) {
             ASSERT_TRUE(pcurve.curve.is<geometry::dim2::Line2>());
             EXPECT_LT(geometry::distance(pcurve.point_at(0.0), expected[k].start), 1e-12);
             EXPECT_LT(geometry::distance(pcurve.point_at(1.0), expected[k].end), 1e-12);
+        }
+    }
+}
+
+TEST(FaceFaceContacts, NearlyParallelPlanarFacesCrossWhereTheyPartBeyondTheTolerance) {
+    // A: the square [0, 2]^2 of z = 0. B: the same square turned by `angle`
+    // about the line y = 1 of that plane, within the angular tolerance
+    // (1e-8) of A's. Its sides part from A by sin(angle) mm: beyond the
+    // linear tolerance the planes cross along that line, which A and B both
+    // hold from x = 0 to 2; within it they are one plane.
+    struct Row {
+        const char* name;
+        double angle;
+        bool crossing;
+    };
+    const std::vector<Row> rows = {
+        {"turned by 5e-9 rad", 5e-9, true},
+        {"turned by -3e-9 rad", -3e-9, true},
+        {"turned by 5e-10 rad", 5e-10, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double c = std::cos(row.angle);
+        const double s = std::sin(row.angle);
+        FacePairScene scene;
+        const FaceKey a = scene.rectangle(level_frame({0, 0, 0}), 2.0, 2.0);
+        const FaceKey b = scene.rectangle(dim3::Frame{{0, 1 - c, -s}, {1, 0, 0}, {0, c, s}, {0, -s, c}}, 2.0, 2.0);
+        const auto probed = probe(scene, a, b);
+        ASSERT_TRUE(probed.has_value());
+        EXPECT_TRUE(probed->deferred.empty() && probed->incomplete.empty() && probed->unaccepted_branches == 0);
+        if (!row.crossing) {
+            EXPECT_EQ(probed->contacts, std::vector<Contact>{Contact::CoincidentFaces{}});
+            continue;
+        }
+        ASSERT_EQ(probed->contacts.size(), 2u);
+        for (const auto& contact : probed->contacts) {
+            const auto* imprint = contact.get_if<Contact::Imprint>();
+            ASSERT_NE(imprint, nullptr);
+            const auto& curve = imprint->imprint.curve;
+            const Point3 start = curve.curve.point_at(curve.interval.start.value);
+            const Point3 end = curve.curve.point_at(curve.interval.end.value);
+            EXPECT_LT(std::fmin(geometry::distance(start, {0, 1, 0}) + geometry::distance(end, {2, 1, 0}),
+                                geometry::distance(start, {2, 1, 0}) + geometry::distance(end, {0, 1, 0})),
+                      1e-9);
         }
     }
 }

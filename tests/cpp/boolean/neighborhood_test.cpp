@@ -150,6 +150,37 @@ TEST(SolidRayCaster, AnswersOutsideWithoutRaysBeyondItsBoxOrWithoutFaces) {
     EXPECT_EQ(empty.directions_cast(), 0u);
 }
 
+TEST(SolidRayCaster, APointBesideAPlaneFaceInItsPlaneIsAsFarAsFromItsTrim) {
+    // A unit block turned a quarter about z: its top face is a diamond
+    // whose box holds points of its plane beside its edges, as a sliver of
+    // another operand's face lies in the plane just past an edge.
+    const double r = std::sqrt(0.5);
+    const auto block = modeling::block_at_with(geometry::dim3::Frame::from_xy({0, 0, 0}, {r, r, 0}, {-r, r, 0}), 1.0,
+                                               1.0, 1.0);
+    ASSERT_TRUE(block.has_value());
+    const SolidRayCaster caster = caster_of(block->model, all_faces(block->model));
+    struct Row {
+        const char* name;
+        double beside;
+        bool clear;
+    };
+    const std::vector<Row> rows = {
+        {"a quarter off the edge", 0.25, true},
+        {"ten tolerances off the edge", 1e-8, true},
+        {"half a tolerance off the edge", 5e-10, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Off the middle of the edge from (0, 0) to (r, r), away from the diamond.
+        const Point3 point = Point3{0.5 * r, 0.5 * r, 1.0} + Vector3{r, -r, 0.0} * row.beside;
+        EXPECT_EQ(caster.is_clear_of(point), row.clear);
+        EXPECT_LE(caster.distance_bound(point), row.beside);
+        if (row.clear) {
+            EXPECT_GT(caster.distance_bound(point), 0.9 * row.beside);
+        }
+    }
+}
+
 TEST(SolidRayCaster, APointOnAFaceIsOnItWithTheSignOfTheNormals) {
     const auto block = unit_block();
     const SolidRayCaster caster = caster_of(block.model, all_faces(block.model));
