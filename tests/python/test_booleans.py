@@ -1262,3 +1262,51 @@ def test_a_slab_and_a_post_through_a_block(order):
         assert closed_mesh_volume(mesh) == pytest.approx(exact, rel=MESH_VOLUME), name
     [back] = step_from_string(step_to_string(results["fuse"]), strict=True).solids
     assert solid_properties(back).amount == pytest.approx(94.0, rel=1e-9)
+
+
+# Three tools on one grid below a block: the large one holds the two others,
+# all flush with its side at y = -2. Fusing them imprints the small tools'
+# outlines on that side; healing then takes the outlines away again, splitting
+# one loop of the side into an outer loop and a hole before the hole goes.
+# Exact answers by inclusion-exclusion: the large tool holds the others, so
+# fuse = 64 + 7 * 4 * 7 - 4 * 2 * 4, cut = 64 - 4 * 2 * 4, and the common is
+# the cell (3, 0, 1)-(4, 1, 4).
+GRID_TOOLS = (((1, -2, -1), (4, 1, 4)), ((-2, -2, -2), (5, 2, 5)), ((3, -2, 1), (5, 1, 5)))
+GRID_EXACT = {
+    "fuse": (228.0, (-2, -2, -2, 5, 4, 5)),
+    "cut": (32.0, (0, 2, 0, 4, 4, 4)),
+    "intersect": (3.0, (3, 0, 1, 4, 1, 4)),
+}
+
+
+@pytest.mark.parametrize("order", [(0, 1, 2), (2, 1, 0)], ids=["as_drawn", "reversed"])
+def test_tools_on_one_grid_that_hold_each_other(order):
+    block = solids.block(4, 4, 4)
+    tools = [corner_block(*GRID_TOOLS[i]) for i in order]
+    results = {name: getattr(booleans, name)(block, tools) for name in GRID_EXACT}
+    for name, result in results.items():
+        exact, corners = GRID_EXACT[name]
+        assert solid_properties(result).amount == pytest.approx(exact, rel=1e-9), name
+        assert span(result) == pytest.approx(corners), name
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(exact, rel=MESH_VOLUME), name
+    [back] = step_from_string(step_to_string(results["fuse"]), strict=True).solids
+    assert solid_properties(back).amount == pytest.approx(228.0, rel=1e-9)
+
+
+# The smallest arrangement of the same kind: a block fused with a block that
+# holds it and a third block between them, all flush at y = 0. The answer is
+# the large block whole, its six faces healed back.
+@pytest.mark.parametrize("first", [0, 1], ids=["small_first", "large_first"])
+def test_a_block_fused_with_a_block_that_holds_it_and_a_flush_third(first):
+    tools = [corner_block((1, 0, 1), (3, 1, 2)), corner_block((0, 0, 0), (4, 2, 3))]
+    fused = booleans.fuse(corner_block((2, 0, 1), (3, 1, 3)), tools[first:] + tools[:first])
+    assert solid_properties(fused).amount == pytest.approx(24.0, rel=1e-9)
+    assert span(fused) == pytest.approx((0, 0, 0, 4, 2, 3))
+    assert (len(fused.faces()), len(fused.edges()), len(fused.vertices())) == (6, 12, 8)
+    mesh = tessellate(fused)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    assert closed_mesh_volume(mesh) == pytest.approx(24.0, rel=MESH_VOLUME)
+    [back] = step_from_string(step_to_string(fused), strict=True).solids
+    assert solid_properties(back).amount == pytest.approx(24.0, rel=1e-9)

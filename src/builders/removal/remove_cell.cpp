@@ -263,6 +263,7 @@ RemovalOutcome split_in_two(ModelEdit& edit, FaceKey face, ProfileKey profile, s
     auto& model = edit.model();
     const auto [s0, s1] = seeds;
     set_profile_dart(model, profile, s0);
+    gather_merged_profiles(edit, profile, s1);
     const ProfileKey created = edit.add_profile_with_origin(s1, topology::edit::EditOrigin::from(profile));
     face_mut(model, face).boundary = topology::FaceBoundary::loops(std::move(loops));
     const auto cut = scaffold::cut_between_loops(edit, face, s0, s1);

@@ -209,4 +209,19 @@ void merge_rejoined_profiles(model::edit::ModelEdit& edit, ProfileKey profile) {
     for (ProfileKey key : joined) model.log_event(topology::edit::EditEvent::merged(survivor, key));
 }
 
+void gather_merged_profiles(model::edit::ModelEdit& edit, ProfileKey profile, Dart split_off) {
+    auto& model = edit.model();
+    const ProfileKey survivor = profile_survivor(model, profile);
+    const auto* attr = model.profiles().get(profile);
+    VOREL_CHECK(attr != nullptr, "profile key should be in map");
+    const Dart kept = attr->dart;
+    const Dart name = component_name(model, split_off);
+    std::vector<ProfileKey> stranded;
+    for (const auto& [key, other] : model.profiles()) {
+        if (key == profile || profile_survivor(model, key) != survivor) continue;
+        if (component_name(model, other.dart) == name) stranded.push_back(key);
+    }
+    for (ProfileKey key : stranded) model.edit_profiles().get(key)->dart = kept;
+}
+
 }  // namespace vorel::builders::removal

@@ -51,4 +51,11 @@ void drop_pcurves(model::edit::ModelEdit& edit, const DartSet& removed);
 // other profile that now lies on the same wire and was not merged before.
 void merge_rejoined_profiles(model::edit::ModelEdit& edit, topology::ProfileKey profile);
 
+// Moves onto the dart of `profile` every record of a profile merged, in the
+// open edit, into the same survivor that lies on the wire of `split_off`:
+// the part of a split loop that takes a new profile. Left there, such a
+// record would carry the old loop's lineage onto the new one, and a later
+// removal would read the old loop's survivor from it.
+void gather_merged_profiles(model::edit::ModelEdit& edit, topology::ProfileKey profile, Dart split_off);
+
 }  // namespace vorel::builders::removal
