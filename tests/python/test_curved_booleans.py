@@ -1407,6 +1407,9 @@ def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn)
     # way: the bar touches the end face along its line, and the section on
     # the round is the loop traced from the touch, which comes back past it
     # at a vertex some 1e-5 off it (turned there, not passing through it).
+    # It is closed to the touch from where it still runs along the half it
+    # comes back by: closed from the vertex, its fit swung round that corner
+    # across the other curve from the touch, beside the touch.
     pytest.param(-0.5, 0.0, 0.06, 5e-10, 0.0, id="narrower, through the axis, 5e-10 up"),
     pytest.param(-0.5, 0.0, 0.06, 3e-9, 0.0, id="narrower, through the axis, 3e-9 up"),
     pytest.param(-0.5, 0.0, 0.06, -5e-10, 0.0, id="narrower, through the axis, 5e-10 down"),
@@ -1416,6 +1419,11 @@ def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn)
     pytest.param(-0.5, 0.5, 0.1, -3e-9, 0.0, id="narrower, fitted in halves, 3e-9 down"),
     pytest.param(-0.5, -0.3, 0.09, 3e-9, 2.0, id="turned, narrower, 3e-9 up"),
     pytest.param(-0.5, -0.3, 0.09, -3e-9, 2.0, id="turned, narrower, 3e-9 down"),
+    pytest.param(-0.5, 0.0, 0.06, -1e-9, 0.0, id="narrower, through the axis, 1e-9 down"),
+    pytest.param(-0.5, 0.0, 0.06, -3e-9, 0.0, id="narrower, through the axis, 3e-9 down"),
+    pytest.param(-0.5, 0.0, 0.06, -1e-9, 4.0, id="turned, narrower, through the axis, 1e-9 down"),
+    pytest.param(-0.5, 0.5, 0.08, -3e-9, 0.0, id="narrower, 3e-9 down"),
+    pytest.param(-0.5, 0.5, 0.08, -5e-10, 1.0, id="turned, narrower, 5e-10 down"),
     # The line on the end face meets the round's top circle twice: moved
     # down, each curve passes both near touches, and the marches from the
     # two touches' vertices along the line meet between them.

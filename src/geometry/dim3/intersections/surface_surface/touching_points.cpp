@@ -338,10 +338,11 @@ std::optional<ParameterVector> joint_direction(const nurbs::NurbsSurface& a, con
 
 // Cuts a trace from the touch `seed` that comes back through it (a loop of
 // the section that starts and ends there) at its return: the points up to
-// the last one before it passes the touch, or up to its nearest approach
-// where that lies within `turn_reach` (mm) of the touch, then the touch. The
-// direction (unit, mm) in which the loop comes back, seen from the touch
-// (from beyond `turn_reach` where it turned), when it cut.
+// the last one before it passes the touch, or, where its nearest approach
+// lies within `turn_reach` (mm) of the touch, up to the last one before
+// that approach that lies `turn_reach` or farther from it; then the touch.
+// The direction (unit, mm) in which the loop comes back, seen from the
+// touch, when it cut.
 std::optional<Vector3> cut_at_return(std::vector<TraceState>& points, const TraceState& seed, double reach,
                                      double turn_reach) {
     const auto away = [&](std::size_t i) { return points[i].point - seed.point; };
@@ -358,13 +359,17 @@ std::optional<Vector3> cut_at_return(std::vector<TraceState>& points, const Trac
         const bool passes = here.length() <= reach && dot(here, next) < 0.0;
         const bool turns = here.length() <= turn_reach && next.length() > here.length();
         if (!passes && !turns) continue;
-        // Seen from the touch, a turn heads the way the loop comes back
-        // only from beyond its vertex.
-        Vector3 back = here;
-        for (std::size_t j = i; !passes && j > 0 && back.length() < turn_reach; --j) back = away(j);
-        points.resize(i + 1);
+        // Seen from the touch, a turn heads the way the loop comes back only
+        // from beyond its vertex, and is closed to the touch from there, in
+        // line with that half of the section. Closed from the vertex, a few
+        // 1e-5 mm off, the trace turns a right angle there, and the fit
+        // through that corner swings across the half that the loop left
+        // along: the two curves from the touch cross beside it.
+        std::size_t last = i;
+        while (!passes && last > 1 && away(last).length() < turn_reach) --last;
+        points.resize(last + 1);
         points.push_back(seed);
-        return back / back.length();
+        return away(last) / away(last).length();
     }
     return std::nullopt;
 }
