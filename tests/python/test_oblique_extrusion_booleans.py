@@ -619,6 +619,12 @@ SLOT_BALLS = {
     "top end rim, radius 1 + 1e-6, slant (0, 0.3, 1.5)": ((0, 0.3, 1.5), (3, 0.3, 1.5), 1.0 + 1e-6),
     "other end rim, radius 1 + 1e-6, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (0, 0, 0), 1.0 + 1e-6),
     "top end rim, radius 1 - 1e-6, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (3.5, -0.2, 1), 1.0 - 1e-6),
+    # 1e-9 inside the rim the end face meets the ball along a circle within
+    # the tolerance of the end arc over half its turn: that half is cut off
+    # at the arc's ends and laid on the arc.
+    "top end rim, radius 1 - 1e-9": ((0.3, 0.2, 1.5), (3.3, 0.2, 1.5), 1.0 - 1e-9),
+    "end rim, radius 1 - 1e-9, slant (0.3, 0, 1.5)": ((0.3, 0, 1.5), (3, 0, 0), 1.0 - 1e-9),
+    "top end rim, radius 1 - 1e-9, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (3.5, -0.2, 1), 1.0 - 1e-9),
 }
 
 
