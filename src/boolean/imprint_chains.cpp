@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -53,7 +54,35 @@ bool is_same_run(const ImprintSamples& a, const ImprintSamples& b, double tolera
     return matches(false) || matches(true);
 }
 
-std::vector<FaceImprint> deduplicated(std::vector<FaceImprint> imprints, double tolerance) {
+// The fractions at which an imprint is tested for running along others.
+constexpr std::size_t covering_samples = 16;
+// How many tolerances long an imprint must be to be tested at all: one not
+// much longer than the tolerance lies within it of any section that passes
+// by, such as the short piece that bounds a sliver where two sections cross.
+constexpr double covering_least_length = 100.0;
+
+// Whether `imprint`, longer than `covering_least_length` tolerances, has
+// every point of `surface` at its pcurve's fractions k / covering_samples
+// within `linear_tolerance` (mm) on one of `kept`: it runs along them,
+// though along no single one of them (a rim's circle along the two arcs of
+// the rim's halves). Compared in space, where periodic parameters do not
+// part the same points.
+bool is_covered(const geometry::dim3::Surface& surface, const FaceImprint& imprint, std::span<const FaceImprint> kept,
+                double linear_tolerance) {
+    if (kept.empty() || !(imprint.curve.length() > covering_least_length * linear_tolerance)) return false;
+    for (std::size_t k = 0; k <= covering_samples; ++k) {
+        const Point2 uv = imprint.pcurve.point_at(static_cast<double>(k) / covering_samples);
+        const Point3 p = surface.point_at(uv.x, uv.y);
+        const bool held = std::ranges::any_of(kept, [&](const FaceImprint& other) {
+            return other.curve.contains(p, linear_tolerance);
+        });
+        if (!held) return false;
+    }
+    return true;
+}
+
+std::vector<FaceImprint> deduplicated(const geometry::dim3::Surface& surface, std::vector<FaceImprint> imprints,
+                                      double tolerance, double linear_tolerance) {
     std::vector<FaceImprint> kept;
     std::vector<ImprintSamples> kept_samples;
     for (auto& imprint : imprints) {
@@ -61,7 +90,7 @@ std::vector<FaceImprint> deduplicated(std::vector<FaceImprint> imprints, double 
         const bool duplicate = std::ranges::any_of(kept_samples, [&](const ImprintSamples& other) {
             return is_same_run(other, samples, tolerance);
         });
-        if (duplicate) continue;
+        if (duplicate || is_covered(surface, imprint, kept, linear_tolerance)) continue;
         kept.push_back(std::move(imprint));
         kept_samples.push_back(samples);
     }
@@ -373,13 +402,16 @@ bool point_on_face_boundary(const model::views::Face& face, double u, double v, 
 }
 
 std::expected<void, BooleanError> normalize_face_imprint_chains(const model::Model& model, ContactRecorder& recorder,
-                                                                double tolerance) {
+                                                                double tolerance, double linear_tolerance) {
     std::vector<topology::FaceKey> keys;
     keys.reserve(recorder.imprints.size());
     for (const auto& entry : recorder.imprints) keys.push_back(entry.first);
     std::ranges::sort(keys, {}, [](topology::FaceKey key) { return key.word(); });
     for (const topology::FaceKey key : keys) {
-        auto imprints = deduplicated(std::move(recorder.imprints.extract(key).mapped()), tolerance);
+        const auto* attr = model.faces().get(key);
+        VOREL_CHECK(attr != nullptr, "face should be in the model");
+        auto imprints = deduplicated(attr->surface, std::move(recorder.imprints.extract(key).mapped()), tolerance,
+                                     linear_tolerance);
         if (imprints.size() < 2 || !all_straight(imprints) || !has_straight_pcurves_for_lines(model, key)) {
             recorder.imprints.emplace(key, std::move(imprints));
             continue;

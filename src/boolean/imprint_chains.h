@@ -32,7 +32,9 @@ namespace vorel::builders::boolean {
 
 // Rewrites every list of `recorder.imprints`, face by face in key-word order:
 // an imprint whose pcurve runs within `tolerance` (parameter units) of an
-// earlier one, either way, is dropped; on a face of a plane, a cylinder or a
+// earlier one kept, either way, is dropped, and so is one longer than a
+// hundred `linear_tolerance` (mm) whose points on the face lie within that
+// on the curves of the earlier ones kept; on a face of a plane, a cylinder or a
 // cone whose imprints are all straight, every simple chain of them from boundary to boundary becomes one
 // polyline imprint per stretch between the nodes where it meets the
 // boundary (its ends and any node between them that lies on it). The tangential imprints are left alone. Errors:
@@ -40,6 +42,7 @@ namespace vorel::builders::boolean {
 // list was being rewritten is then left without an entry.
 [[nodiscard]] std::expected<void, BooleanError> normalize_face_imprint_chains(const model::Model& model,
                                                                               ContactRecorder& recorder,
-                                                                              double tolerance);
+                                                                              double tolerance,
+                                                                              double linear_tolerance);
 
 }  // namespace vorel::builders::boolean

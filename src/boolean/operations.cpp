@@ -35,7 +35,9 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
         return std::unexpected(std::move(contacts.error()));
     }
     reroute_boundary_imprints(model, recorder, budgets->step_tolerance, budgets->linear_tolerance);
-    if (auto chained = normalize_face_imprint_chains(model, recorder, budgets->step_tolerance); !chained) {
+    if (auto chained = normalize_face_imprint_chains(model, recorder, budgets->step_tolerance,
+                                                     budgets->linear_tolerance);
+        !chained) {
         return std::unexpected(std::move(chained.error()));
     }
     auto first = build_intersection_network(model, recorder, budgets->linear_tolerance);

@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "boolean/turns.h"
+#include "geometry/angle.h"
+#include "geometry/dim2/curve2.h"
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/surface.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
+#include "model/views/vertex.h"
 #include "support/check.h"
 
 namespace vorel::builders::boolean {
@@ -89,12 +94,70 @@ std::optional<EdgeKey> retraced_edge(const model::views::Face& face, const Impri
     return std::nullopt;
 }
 
-IntersectionEventUse edge_event(EdgeKey edge, double t, bool side) {
-    return {EventLocation::edge(t), BooleanCell::of(edge), side};
-}
-
 bool is_conic(const geometry::dim3::Curve& curve) {
     return curve.is<geometry::dim3::Circle>() || curve.is<geometry::dim3::Ellipse>();
+}
+
+bool is_conic(const geometry::dim2::Curve2& curve) {
+    return curve.is<geometry::dim2::Circle2>() || curve.is<geometry::dim2::Ellipse2>();
+}
+
+// The fractions of `imprint`, increasing, at which it passes a vertex of
+// `face` within `linear_tolerance` (mm) and more than that from both of its
+// ends, and 0 where a closed one closes at a vertex. A section that runs
+// along the boundary within the tolerance is not cut at the vertices by the
+// trim of the face: a ball's circle 1e-9 mm inside a rim of two arcs passes
+// the arcs' common vertices within the face.
+std::vector<double> vertex_fractions(const model::Model& model, const model::views::Face& face,
+                                     const faces::FaceImprint& imprint, double linear_tolerance) {
+    const auto& curve = imprint.curve;
+    const double t0 = curve.interval.start.value;
+    const double t1 = curve.interval.end.value;
+    const Point3 start = curve.curve.point_at(t0);
+    const Point3 end = curve.curve.point_at(t1);
+    const bool closed = geometry::distance(start, end) <= linear_tolerance;
+    std::vector<double> fractions;
+    for (const auto& vertex : face.vertices()) {
+        const Point3& p = model.vertices().get(vertex.key())->point;
+        if (geometry::distance(p, start) <= linear_tolerance || geometry::distance(p, end) <= linear_tolerance) {
+            // A closed imprint is cut where it closes when it closes at a
+            // vertex.
+            if (closed) fractions.push_back(0.0);
+            continue;
+        }
+        if (!curve.contains(p, linear_tolerance)) continue;
+        double t = curve.curve.parameter_at(p);
+        if (is_conic(curve.curve)) t = geometry::angle_near(t, t0 + 0.5 * (t1 - t0));
+        const double fraction = (t - t0) / (t1 - t0);
+        if (fraction > 0.0 && fraction < 1.0) fractions.push_back(fraction);
+    }
+    // A vertex met twice round the loops gives the same fraction twice.
+    std::ranges::sort(fractions);
+    const auto [first, last] = std::ranges::unique(fractions);
+    fractions.erase(first, last);
+    return fractions;
+}
+
+// The pieces of `imprint` between the fractions `cuts` (increasing, not
+// empty). A closed imprint along a conic in space and in the face's
+// parameters is cut into as many pieces as there are cuts, the last running
+// on past the end to the first cut, so that its start divides nothing.
+std::vector<faces::FaceImprint> pieces_between(const faces::FaceImprint& imprint, std::span<const double> cuts) {
+    std::vector<double> ends(cuts.begin(), cuts.end());
+    if (imprint.is_closed() && is_conic(imprint.curve.curve) && is_conic(imprint.pcurve.curve)) {
+        ends.push_back(cuts.front() + 1.0);
+    } else {
+        if (ends.front() > 0.0) ends.insert(ends.begin(), 0.0);
+        ends.push_back(1.0);
+    }
+    std::vector<faces::FaceImprint> pieces;
+    pieces.reserve(ends.size() - 1);
+    for (std::size_t k = 0; k + 1 < ends.size(); ++k) pieces.push_back(imprint.trimmed(ends[k], ends[k + 1]));
+    return pieces;
+}
+
+IntersectionEventUse edge_event(EdgeKey edge, double t, bool side) {
+    return {EventLocation::edge(t), BooleanCell::of(edge), side};
 }
 
 // A curve along an edge: the edge's parameters at the curve's ends, for a
@@ -195,8 +258,29 @@ void reroute_boundary_imprints(const model::Model& model, ContactRecorder& recor
         for (auto& imprint : held.mapped()) {
             if (const auto edge = retraced_edge(face, samples_of(imprint), step_tolerance, linear_tolerance)) {
                 recorder.raw.emplace_back(RawIntersection::EdgeCurve{std::move(imprint.curve), *edge, side});
-            } else {
+                continue;
+            }
+            const auto cuts = vertex_fractions(model, face, imprint, linear_tolerance);
+            if (cuts.empty()) {
                 kept.push_back(std::move(imprint));
+                continue;
+            }
+            auto pieces = pieces_between(imprint, cuts);
+            std::vector<std::optional<EdgeKey>> edges;
+            edges.reserve(pieces.size());
+            for (const auto& piece : pieces) {
+                edges.push_back(retraced_edge(face, samples_of(piece), step_tolerance, linear_tolerance));
+            }
+            if (std::ranges::none_of(edges, [](const auto& edge) { return edge.has_value(); })) {
+                kept.push_back(std::move(imprint));
+                continue;
+            }
+            for (std::size_t k = 0; k < pieces.size(); ++k) {
+                if (edges[k]) {
+                    recorder.raw.emplace_back(RawIntersection::EdgeCurve{std::move(pieces[k].curve), *edges[k], side});
+                } else {
+                    kept.push_back(std::move(pieces[k]));
+                }
             }
         }
         if (!kept.empty()) recorder.imprints.emplace(key, std::move(kept));

@@ -23,7 +23,11 @@ namespace vorel::builders::boolean {
 // face (within `step_tolerance`, parameter units) to the raw list as an edge
 // curve on the first such edge in the face's edge order; failing that, on
 // the first edge whose curve holds the imprint's points there within
-// `linear_tolerance` (mm). Faces are visited in the order of their key
+// `linear_tolerance` (mm). An imprint that retraces no edge whole is cut at
+// the vertices of its face that it passes within `linear_tolerance` (a
+// closed one along a conic wrapped round past its start); where one of the
+// pieces retraces an edge so, every piece that does moves to the raw list
+// and the others stay imprints. Faces are visited in the order of their key
 // words; tangential imprints stay where they are. A face that is not live
 // is an internal failure.
 void reroute_boundary_imprints(const model::Model& model, ContactRecorder& recorder, double step_tolerance,

@@ -10,14 +10,15 @@ integral of the areas of the slices: at height z the extrusion's slice is
 the unit disc (less the disc of radius 0.5) moved along the slant, the
 tool's a disc or a rectangle, their common area a lens or a disc in a
 rectangle in closed form, split where that area's form changes. The
-walls have no STEP entity in this build, so no round trip is made."""
+slanted walls have no STEP entity in this build, so only the answers of
+upright extrusions, whose walls are cylinders, are written and read back."""
 import math
 
 import pytest
 
 from campaign_volumes import _half_chord_integral, disc_in_rectangle, integral, lens_area, sign_changes
 from modeling_support import assert_boolean_answers
-from vorel.core import Frame, Plane, Point, Vector
+from vorel.core import Frame, Plane, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
 from vorel.core.modeling import booleans, edges, faces, profiles, solids, sweep
 
@@ -360,6 +361,51 @@ def test_an_oblique_extrusion_with_a_tool_across_its_wall(ring, slant, tool, pie
         assert common == pytest.approx(_common_volume(ring, slant, slices), abs=EXACT * scale)
 
 
+def _disc_of_two_arcs(slant):
+    """The unit disc bounded by two half circles meeting at (0, +-1, 0),
+    extruded along `slant`: its rims are two edges each, and so are its
+    walls two faces."""
+    base = Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, 0, 1))
+    arcs = [edges.arc(base, OUTER, start, start + math.pi) for start in (-math.pi / 2, math.pi / 2)]
+    face = faces.from_profile(profiles.from_edges(arcs))
+    return sweep.extrude_face(face, Vector(*slant)), math.pi * OUTER**2 * slant[2]
+
+
+# (slant, where along it the ball's centre lies: 0 at the bottom rim's
+# centre, 1 at the top's). A ball of radius 1 - 1e-9 meets the end face
+# along a circle 1e-9 inside the rim, within the tolerance of the rim's two
+# arcs though of neither alone, and touches the wall along the rim. That
+# circle was left on the end face as a closed section along its boundary,
+# which no cut of the face could follow.
+RIM_BALL_RADIUS = OUTER - 1e-9
+DISC_RIM_BALLS = {
+    "upright, top rim": ((0, 0, 2), 1.0),
+    "upright, bottom rim": ((0, 0, 2), 0.0),
+    "along (0.3, 0.2, 1.5), bottom rim": ((0.3, 0.2, 1.5), 0.0),
+    "along (0.3, 0.2, 1.5), top rim": ((0.3, 0.2, 1.5), 1.0),
+}
+
+
+@pytest.mark.parametrize("slant, at", list(DISC_RIM_BALLS.values()), ids=list(DISC_RIM_BALLS))
+def test_a_ball_just_inside_the_rim_of_a_disc_of_two_arcs(slant, at):
+    target, target_volume = _disc_of_two_arcs(slant)
+    r = RIM_BALL_RADIUS
+    centre = tuple(at * c for c in slant)
+    ball = solids.sphere(r, _frame(centre, None))
+    ball_volume = 4.0 / 3.0 * math.pi * r**3
+    results, volumes, common = assert_boolean_answers(target, ball, target_volume, ball_volume, False, EXACT)
+    upright = slant[0] == slant[1] == 0
+    # Upright, the half of the ball on the disc's side lies within the wall.
+    expected = ball_volume / 2 if upright else _common_volume(False, slant, ("ball", r, centre))
+    assert common == pytest.approx(expected, abs=EXACT * target_volume)
+    if upright:
+        # Its walls are cylinders, which STEP writes.
+        for name, solid in results.items():
+            back = step_from_string(step_to_string(solid), strict=True)
+            assert len(back.solids) == 1, name
+            assert _volume(back.solids[0]) == pytest.approx(volumes[name], rel=EXACT), name
+
+
 # A slot (two half discs of radius 1 about (0, 0) and (3, 0) joined by the
 # lines y = -1 and y = 1) extruded along SLOT_SLANT. The side y = -1 becomes
 # a plane along the slant, tangent to the end's ruled wall along the seam
@@ -573,6 +619,12 @@ SLOT_BALLS = {
     "top end rim, radius 1 + 1e-6, slant (0, 0.3, 1.5)": ((0, 0.3, 1.5), (3, 0.3, 1.5), 1.0 + 1e-6),
     "other end rim, radius 1 + 1e-6, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (0, 0, 0), 1.0 + 1e-6),
     "top end rim, radius 1 - 1e-6, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (3.5, -0.2, 1), 1.0 - 1e-6),
+    # 1e-9 inside the rim the end face meets the ball along a circle within
+    # the tolerance of the end arc over half its turn: that half is cut off
+    # at the arc's ends and laid on the arc.
+    "top end rim, radius 1 - 1e-9": ((0.3, 0.2, 1.5), (3.3, 0.2, 1.5), 1.0 - 1e-9),
+    "end rim, radius 1 - 1e-9, slant (0.3, 0, 1.5)": ((0.3, 0, 1.5), (3, 0, 0), 1.0 - 1e-9),
+    "top end rim, radius 1 - 1e-9, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (3.5, -0.2, 1), 1.0 - 1e-9),
 }
 
 

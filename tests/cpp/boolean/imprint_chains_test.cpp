@@ -59,7 +59,7 @@ struct SquareFace {
     [[nodiscard]] std::vector<FaceImprint> normalized(const std::vector<FaceImprint>& imprints) {
         ContactRecorder recorder;
         recorder.imprints[face] = imprints;
-        const auto done = normalize_face_imprint_chains(model(), recorder, tol);
+        const auto done = normalize_face_imprint_chains(model(), recorder, tol, tol);
         EXPECT_TRUE(done.has_value());
         EXPECT_EQ(recorder.imprints.size(), 1u);
         return recorder.imprints[face];
@@ -234,6 +234,39 @@ TEST(ImprintChains, DropsDuplicatesEitherWayRound) {
     }
 }
 
+// A section that runs along two others, along no single one of them: a
+// ball's circle on the ball where two half walls meet it along the halves of
+// the same rim. Its points on the face are compared with the others' curves
+// in space, within the linear tolerance.
+TEST(ImprintChains, DropsARunAlongTheEarlierOnes) {
+    SquareFace square;
+    const auto ab = square.straight(A, B);
+    const auto bc = square.straight(B, C);
+    const auto abc = *polyline_imprint(std::vector{A, B, C}, std::vector{square.uv(A), square.uv(B), square.uv(C)});
+    const auto abd = *polyline_imprint(std::vector{A, B, D}, std::vector{square.uv(A), square.uv(B), square.uv(D)});
+    // Shorter than a hundred tolerances, it lies within the tolerance of
+    // any section that passes by.
+    const Point3 short_end{B.x + 5 * tol, B.y + 5 * tol, 0};
+    const Point3 short_middle = B + 0.5 * (short_end - B);
+    const auto stub = *polyline_imprint(std::vector{B, short_middle, short_end},
+                                        std::vector{square.uv(B), square.uv(short_middle), square.uv(short_end)});
+
+    struct Row {
+        const char* name;
+        std::vector<FaceImprint> recorded;
+        std::vector<FaceImprint> expected;
+    };
+    const std::vector<Row> rows = {
+        {"along two earlier ones", {ab, bc, abc}, {ab, bc}},
+        {"along one earlier one, then off it", {ab, bc, abd}, {ab, bc, abd}},
+        {"too short to tell", {ab, bc, stub}, {ab, bc, stub}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(square.normalized(row.recorded), row.expected);
+    }
+}
+
 TEST(ImprintChains, RewritesEveryFaceAndLeavesTangentialImprints) {
     EditSession session;
     const FaceKey lower = faces::fixtures::polygon_face(session, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
@@ -250,7 +283,7 @@ TEST(ImprintChains, RewritesEveryFaceAndLeavesTangentialImprints) {
     recorder.tangential_imprints[lower] = {on(lower, A, B), on(lower, A, B)};
     const auto tangential = recorder.tangential_imprints;
 
-    ASSERT_TRUE(normalize_face_imprint_chains(session.model(), recorder, tol).has_value());
+    ASSERT_TRUE(normalize_face_imprint_chains(session.model(), recorder, tol, tol).has_value());
     ASSERT_EQ(recorder.imprints.size(), 2u);
     EXPECT_EQ(recorder.imprints[lower].size(), 1u);
     EXPECT_TRUE(recorder.imprints[lower][0].curve.curve.is<dim3::nurbs::NurbsCurve>());
@@ -258,7 +291,7 @@ TEST(ImprintChains, RewritesEveryFaceAndLeavesTangentialImprints) {
     EXPECT_EQ(recorder.tangential_imprints, tangential);
 
     ContactRecorder empty;
-    EXPECT_TRUE(normalize_face_imprint_chains(session.model(), empty, tol).has_value());
+    EXPECT_TRUE(normalize_face_imprint_chains(session.model(), empty, tol, tol).has_value());
     EXPECT_TRUE(empty.imprints.empty());
 }
 
@@ -267,7 +300,7 @@ TEST(ImprintChains, StaleFaceIsAnInternalFailure) {
     ContactRecorder recorder;
     const FaceKey stale{square.face.index, square.face.version + 1};
     recorder.imprints[stale] = {square.straight(A, B), square.straight(B, C)};
-    EXPECT_THROW((void)normalize_face_imprint_chains(square.model(), recorder, tol), support::InternalFailure);
+    EXPECT_THROW((void)normalize_face_imprint_chains(square.model(), recorder, tol, tol), support::InternalFailure);
 }
 
 TEST(PolylineImprint, ChordLengthKnotsAndRefusedInput) {

@@ -390,7 +390,7 @@ TEST(NodeToFixedPoint, NodesWhatTwoOverlappingBlocksHaveInCommon) {
     const double tolerance = 1e-9;
     reroute_boundary_imprints(model, recorder, tolerance, tolerance);
     EXPECT_EQ(recorder.raw.size(), piercings.size());
-    ASSERT_TRUE(normalize_face_imprint_chains(model, recorder, tolerance).has_value());
+    ASSERT_TRUE(normalize_face_imprint_chains(model, recorder, tolerance, tolerance).has_value());
     auto network = build_intersection_network(model, recorder, tolerance);
     ASSERT_TRUE(network.has_value());
     auto noded = node_to_fixed_point(model, network->network, tolerance);

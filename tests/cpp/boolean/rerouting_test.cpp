@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "boolean/imprint_chains.h"
 #include "boolean/network_fixtures.h"
 #include "boolean/operand.h"
 #include "builders/builder_fixtures.h"
@@ -88,6 +89,13 @@ struct BlockFixture {
                 {BooleanCell::of(along_y), "y"}};
     }
 
+    // The straight pieces through `points` on `face` as one imprint.
+    FaceImprint polyline(FaceKey face, const std::vector<Point3>& points) const {
+        std::vector<Point2> uvs;
+        for (const auto& p : points) uvs.push_back(uv(face, p));
+        return *polyline_imprint(points, uvs);
+    }
+
     // A recorder whose first operand holds `first_faces`, the second the rest.
     ContactRecorder recorder(std::vector<FaceKey> first_faces) const {
         ContactRecorder recorder;
@@ -154,6 +162,77 @@ TEST(RerouteBoundaryImprints, MovesImprintsThatRetraceOneBoundaryEdge) {
             ASSERT_EQ(recorder.raw.size(), 1u);
             const RawIntersection expected = RawIntersection::EdgeCurve{row.imprint.curve, *row.edge, second};
             EXPECT_EQ(recorder.raw[0], expected);
+        }
+    }
+}
+
+// The pieces between the vertices that an imprint passes, where one of them
+// retraces an edge: a section that runs within the tolerance along the
+// boundary over more than one edge is not cut at the vertices by the face's
+// trim (a ball's circle 1e-9 inside a rim of two arcs).
+TEST(RerouteBoundaryImprints, CutsAtTheVerticesItPassesWhereAPieceRetracesAnEdge) {
+    const BlockFixture block;
+    const double gap = 1e-9;
+    const double linear = 1e-8;
+    const auto edge_at = [&](const Point3& p) { return block.edge_through(p); };
+    struct Row {
+        const char* name;
+        std::vector<Point3> points;
+        // The edge of each piece between the vertices passed, none for a
+        // piece that stays an imprint; empty when the imprint stays whole.
+        std::vector<std::optional<EdgeKey>> pieces;
+    };
+    const std::vector<Row> rows = {
+        {"round the boundary, closed, 1e-9 inside",
+         {{gap, gap, 0}, {2 - gap, gap, 0}, {2 - gap, 2 - gap, 0}, {gap, 2 - gap, 0}, {gap, gap, 0}},
+         {edge_at({1, 0, 0}), edge_at({2, 1, 0}), edge_at({1, 2, 0}), edge_at({0, 1, 0})}},
+        {"along an edge, then into the face past its corner",
+         {{1, gap, 0}, {2 - gap, gap, 0}, {1, 1, 0}},
+         {edge_at({1, 0, 0}), std::nullopt}},
+        {"past a corner along no edge", {{1, 0.5, 0}, {2, 0, 0}, {1.5, 1, 0}}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto imprint = block.polyline(block.bottom, row.points);
+        auto recorder = block.recorder(block.cells.faces);
+        recorder.imprints[block.bottom] = {imprint};
+        reroute_boundary_imprints(block.model, recorder, 1e-10, linear);
+        if (row.pieces.empty()) {
+            EXPECT_TRUE(recorder.raw.empty());
+            ASSERT_EQ(recorder.imprints.size(), 1u);
+            EXPECT_EQ(recorder.imprints.at(block.bottom), std::vector{imprint});
+            continue;
+        }
+        std::vector<EdgeKey> edges;
+        std::size_t kept = 0;
+        for (const auto& piece : row.pieces) {
+            if (piece) {
+                edges.push_back(*piece);
+            } else {
+                ++kept;
+            }
+        }
+        ASSERT_EQ(recorder.raw.size(), edges.size());
+        for (std::size_t k = 0; k < edges.size(); ++k) {
+            const auto* curve = recorder.raw[k].get_if<RawIntersection::EdgeCurve>();
+            ASSERT_NE(curve, nullptr);
+            EXPECT_EQ(curve->edge, edges[k]);
+            EXPECT_FALSE(curve->side);
+            // Each piece runs from vertex to vertex along its edge.
+            const auto edge = model::views::EdgeCore(block.model, curve->edge,
+                                                     block.model.edges().get(curve->edge)->dart)
+                                  .trimmed_curve();
+            for (const double f : {0.0, 0.5, 1.0}) {
+                const auto& c = curve->curve;
+                const Point3 p = c.curve.point_at(c.interval.at(geometry::NormalizedParam{f}).value);
+                EXPECT_TRUE(edge.contains(p, linear)) << f;
+            }
+        }
+        if (kept == 0) {
+            EXPECT_TRUE(recorder.imprints.empty());
+        } else {
+            ASSERT_EQ(recorder.imprints.size(), 1u);
+            EXPECT_EQ(recorder.imprints.at(block.bottom).size(), kept);
         }
     }
 }
