@@ -1103,6 +1103,15 @@ def test_a_ball_inside_a_blocks_edge_with_its_poles_along_it_meshes_closed(radiu
 # piece beside it ended off the edge; beside the pole its end lay far
 # across the ball's chart from the other section's ("imprinting ...
 # failed").
+# The last row is centred 2.86e-9 mm outside both sides: there the two
+# sections cross 4e-10 short of their ends at the pole in parameter, their
+# ends far apart along the pole's row in the ball's chart; the crossing was
+# kept in place of the end, so the piece ended 1.8e-9 off the row, on a node
+# of its own ("imprinting ... failed"). In the last row, 2.81e-9 mm outside
+# both sides with the ball's seam inside the block, the x = 0 section ended
+# on the poles' rows a turn and 0.13 rad along them from the z = 0 one's and
+# kept that image: the loop through the poles wound round them in the chart
+# and the parts took the wrong sides ("Boolean result failed validation").
 @pytest.mark.parametrize("radius, centre, x_direction, y_direction", [
     pytest.param(0.766, (5.08e-9, 0.916, 2 - 5.08e-9), (0, 0, 1), (1, 0, 0), id="0.766 inside x = 0, z = 2"),
     pytest.param(0.5, (-2.45e-9, -2.45e-9, 0.929), (1, 0, 0), (0, 1, 0), id="0.5 outside x = y = 0"),
@@ -1120,6 +1129,10 @@ def test_a_ball_inside_a_blocks_edge_with_its_poles_along_it_meshes_closed(radiu
                  id="0.3813 inside x = 0, z = 2, poles along y"),
     pytest.param(0.5188, (2 - 3.3e-9, 0.854, 2 - 3.3e-9), (0.28, 0, 0.96), (0.96, 0, -0.28),
                  id="0.5188 inside x = z = 2, poles along y"),
+    pytest.param(0.732, (1.0912, 2 + 2.86e-9, 2 + 2.86e-9), (0, 0.6, -0.8), (0, 0.8, 0.6),
+                 id="0.732 outside y = z = 2, poles along x"),
+    pytest.param(0.8585, (-2.81e-9, 1.0757, -2.81e-9), (0.96, 0, 0.28), (0.28, 0, -0.96),
+                 id="0.8585 outside x = z = 0, seam inside the block"),
 ])
 def test_a_ball_by_a_blocks_edge_with_its_poles_along_it(radius, centre, x_direction, y_direction):
     inside = ball_in_box(centre, radius, (0, 0, 0), (2, 2, 2))

@@ -151,7 +151,11 @@ constexpr double shared_end_reach_in_space = 1e-7;
 // as far apart in space, where they do not cross at all. Cut there, each
 // kept a piece 1e-10 mm long between that hit and their shared end, which
 // became an edge once round its circle, and the two bounded a face with no
-// room for a probe.
+// room for a probe. A hit within 1e-9 of both ends in parameter is left to
+// the thinning only where the two ends also meet in the chart: the thinning
+// keeps the first value of a cluster, so a hit just short of an end of 1
+// would end the last piece there, which beside a pole lies a few 1e-9 off
+// the pole's row, on a node of its own far along it from the other's end.
 CurveIntersection2::Point at_shared_end_in_space(const CurveIntersection2::Point& hit, const FaceImprint& a,
                                                  const FaceImprint& b) {
     const geometry::Point3 hit_a = point_in_space(a, hit.t_a);
@@ -166,7 +170,9 @@ CurveIntersection2::Point at_shared_end_in_space(const CurveIntersection2::Point
             if (geometry::distance(other, corner) > shared_end_gap) continue;
             if (geometry::distance(hit_b, other) > shared_end_reach_in_space) continue;
             const bool merged = std::abs(hit.t_a - end_a) <= imprint_tolerance &&
-                                std::abs(hit.t_b - end_b) <= imprint_tolerance;
+                                std::abs(hit.t_b - end_b) <= imprint_tolerance &&
+                                geometry::distance(a.pcurve.point_at(end_a), b.pcurve.point_at(end_b)) <=
+                                    imprint_tolerance;
             return merged ? hit : CurveIntersection2::Point{end_a, end_b, a.pcurve.point_at(end_a)};
         }
     }

@@ -52,6 +52,47 @@ std::optional<Vector2> joining_shift(const FaceImprint& imprint, Point2 joint, s
     return std::nullopt;
 }
 
+// The shift by whole periods that brings an end of imprint `k` on a
+// collapsed row within half a period along it of an end on that row of
+// another imprint already placed in `slots`, when the first such pair of
+// ends lies a period or more apart; none when they lie within a period, or
+// half a period apart on every image (the halves of a great circle through
+// a pole). A section from pole to pole that joins no other keeps its own
+// image, but there its ends may lie more than a turn along the poles' rows
+// from those of the sections it meets from the same side (its pcurve
+// sweeping along the row before it ends on it, on an image a period off
+// theirs): a loop of pieces through the pole then winds round it in the
+// chart, and the face's parts take the wrong sides.
+std::optional<Vector2> within_a_period_along_rows(std::size_t k, const FaceImprint& imprint,
+                                                  std::span<const std::optional<FaceImprint>> slots,
+                                                  std::optional<double> period_u, std::optional<double> period_v,
+                                                  const CollapsedRows& rows) {
+    for (const double s : {0.0, 1.0}) {
+        const Point2 end = imprint.pcurve.point_at(s);
+        const auto row = rows.row_of(end);
+        if (!row) continue;
+        // A row of constant v runs along u, one of constant u along v.
+        const bool along_u = *row >= rows.u.size();
+        const auto period = along_u ? period_u : period_v;
+        if (!period) continue;
+        for (std::size_t j = 0; j < slots.size(); ++j) {
+            const auto& slot = slots[j];
+            if (j == k || !slot) continue;
+            for (const double t : {0.0, 1.0}) {
+                const Point2 other = slot->pcurve.point_at(t);
+                if (rows.row_of(other) != row) continue;
+                const double gap = along_u ? other.x - end.x : other.y - end.y;
+                const double turns = std::round(gap / *period);
+                if (std::abs(gap) < *period || !(std::abs(gap - turns * *period) < 0.5 * *period)) {
+                    return std::nullopt;
+                }
+                return along_u ? Vector2{turns * *period, 0.0} : Vector2{0.0, turns * *period};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_on_one_periodic_image(
@@ -61,6 +102,11 @@ std::expected<std::vector<FaceImprint>, FaceImprintSplitError> imprints_on_one_p
     for (std::size_t i = 0; i < imprints.size(); ++i) {
         if (slots[i]) continue;
         slots[i] = imprints[i].clone();
+        if (const auto shift = within_a_period_along_rows(i, imprints[i], slots, period_u, period_v, rows)) {
+            auto moved = imprints[i].pcurve.translated(shift->x, shift->y);
+            if (!moved) return std::unexpected(FaceImprintSplitError::Nurbs{moved.error()});
+            slots[i]->pcurve = std::move(*moved);
+        }
         std::vector<Point2> joints = {slots[i]->pcurve.point_at(0.0), slots[i]->pcurve.point_at(1.0)};
         while (!joints.empty()) {
             const Point2 joint = joints.back();

@@ -16,7 +16,10 @@ namespace vorel::builders::faces {
 // The imprints, in input order, each moved by whole periods (`period_u`,
 // `period_v`, absent for a direction that does not wrap) so that it meets an
 // imprint placed before it: each imprint not yet placed starts a walk
-// unmoved, and every imprint whose start or end lies within 1e-9 of an end
+// unmoved, but for one with an end on a collapsed row of `rows` a period or
+// more along it from the first end placed before on that row, which starts
+// it within half a period of that end where some whole-period shift brings
+// it there; and every imprint whose start or end lies within 1e-9 of an end
 // of an imprint placed by that walk, after the nearest whole-period shift, is
 // placed there and walked on from; so is an imprint with an end on the
 // collapsed row of `rows` that such an end lies on, brought within 1e-5 of

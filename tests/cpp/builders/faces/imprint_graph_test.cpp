@@ -18,6 +18,7 @@ namespace {
 using fixtures::arc_imprint;
 using fixtures::flat_imprint;
 using geometry::Point2;
+using geometry::Point3;
 
 constexpr double pi = std::numbers::pi;
 
@@ -296,6 +297,46 @@ TEST(CollapsedRows, ClosesLoopsThroughARowPoint) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(rows.closes(row.imprint), row.closes);
+    }
+}
+
+// Two imprints that end at one point in space, on a collapsed row at v = 2
+// and 1.6e-9 apart along it in the chart, and cross 4e-10 short of both
+// ends in parameter, 1.6e-9 off the row (as two sections do beside a
+// ball's pole where a block's edge pierces it). The crossing is those ends:
+// each imprint is cut at 0 and 1 alone, so the pieces still reach the row
+// and meet on its one node. Kept in place of the end 1, the crossing ended
+// the piece off the row, on a node of its own.
+TEST(ImprintSplitParameters, ACrossingJustShortOfEndsMeetingOnlyInSpaceIsThoseEnds) {
+    const auto line = [](Point3 a, Point3 b, Point2 p, Point2 q) {
+        return FaceImprint{fixtures::segment3(a, b), fixtures::segment2(p, q)};
+    };
+    const FaceImprint up = line({0, -2, 0}, {0, 2, 0}, {0, -2}, {0, 2});
+    const FaceImprint away = line({0, 2, 0}, {-4, -2, 0}, {1.6e-9, 2}, {-4, -2});
+    struct Row {
+        const char* name;
+        std::vector<FaceImprint> imprints;
+        // Whether the second imprint ends on the row (else starts there).
+        bool ends_on_row;
+    };
+    const Row rows[] = {
+        {"the second starting where the first ends", {up, away}, false},
+        {"both ending there", {up, away.reversed()}, true},
+    };
+    const CollapsedRows row{{}, {2.0}};
+    for (const auto& row_case : rows) {
+        SCOPED_TRACE(row_case.name);
+        const auto parameters = imprint_split_parameters(row_case.imprints);
+        ASSERT_TRUE(parameters.has_value());
+        const std::vector<std::vector<double>> ends{{0.0, 1.0}, {0.0, 1.0}};
+        EXPECT_EQ(*parameters, ends);
+        const auto graph = build_imprint_graph(row_case.imprints, *parameters, row);
+        ASSERT_TRUE(graph.has_value());
+        EXPECT_EQ(graph->nodes.size(), 3u);
+        ASSERT_EQ(graph->pieces.size(), 2u);
+        const auto& second = graph->pieces[1];
+        EXPECT_EQ(graph->pieces[0].b, row_case.ends_on_row ? second.b : second.a);
+        EXPECT_EQ(graph->pieces[0].t1, 1.0);
     }
 }
 

@@ -77,6 +77,23 @@ TEST(ImprintsOnOnePeriodicImage, MovesImprintsThatMeetByWholePeriods) {
          std::nullopt,
          {{1, 0}, {1 + std::numbers::pi + tau, pole}},
          poles},
+        // A section from pole to pole whose pcurve sweeps along the rows
+        // before it ends on them, stored a period off the section it meets
+        // at the poles from the same side (a ball by a block's edge): it is
+        // laid within half a period of it along the rows; within a period
+        // already, it stays.
+        {"a section a period off the one it meets at a pole",
+         {{{6.3155, 0}, {5.5947, pole}}, {{-0.8177, -pole}, {-0.8177, pole}}},
+         tau,
+         std::nullopt,
+         {{6.3155, 0}, {-0.8177 + tau, -pole}},
+         poles},
+        {"a section under a period from the one it meets at a pole",
+         {{{0.0323, 0}, {0.0323, pole}}, {{4.7447, -pole}, {4.7447, pole}}},
+         tau,
+         std::nullopt,
+         {{0.0323, 0}, {4.7447, -pole}},
+         poles},
         {"ends on two different collapsed rows do not meet",
          {{{0, 0}, {0.5, pole}}, {{3 + tau, -pole}, {3 + tau, 0}}},
          tau,
