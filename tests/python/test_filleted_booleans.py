@@ -7,6 +7,7 @@ import math
 
 import pytest
 
+from campaign_volumes import double_exponential_integral, segment_area, state_changes
 from modeling_support import assert_closed_and_oriented
 from vorel.core import Frame, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
@@ -231,3 +232,103 @@ def test_a_block_flush_with_a_side_just_onto_a_round(rounded, offset, turn, comm
     expected = {"intersect": common, "fuse": va + vb - common, "cut": va - common}
     for op, result in results.items():
         check_answer(result, expected[op], va + vb)
+
+
+
+def rounded_volume(sizes, radius):
+    a, b, c = sizes
+    return a * b * c - (4 - math.pi) * radius**2 * (a + b + c - 6 * radius) - (8 - 4 * math.pi / 3) * radius**3
+
+
+def section_radius(sizes, radius, x):
+    """The radius of the disc that rounds the section of the rounded block at
+    `x`: the block is its inner block, `radius` in from each side, swept by a
+    ball of `radius`, so past the inner block's end the ball's section."""
+    beyond = max(radius - x, x - (sizes[0] - radius), 0.0)
+    return math.sqrt(max(radius * radius - beyond * beyond, 0.0))
+
+
+def section_above(sizes, radius, rho, t):
+    """The area of the rounded block's section rounded by `rho` (the inner
+    rectangle, `radius` in from the sides y = 0, b and z = 0, c, swept by a
+    disc of `rho`) above the height z = t."""
+    _, b, c = sizes
+    width, top = b - 2 * radius, c - radius
+    if t < c / 2:
+        whole = (width + 2 * rho) * (c - 2 * radius) + 2 * width * rho + math.pi * rho**2
+        return whole - section_above(sizes, radius, rho, c - t)
+    if t < top:
+        return (width + 2 * rho) * (top - t) + width * rho + math.pi * rho**2 / 2
+    d = t - top
+    return width * (rho - d) + segment_area(rho, d) if d < rho else 0.0
+
+
+def slab_common(sizes, radius, height, origin, slope):
+    """The volume of the rounded block between the planes through `origin`
+    and `height` above it, normal to (-slope, 0, 1): the integral over x of
+    the section's area between their heights, split where a plane crosses
+    the height where the section's rounding starts or ends, or x the inner
+    block's end."""
+    lift = height * math.hypot(1.0, slope)
+
+    def low(x):
+        return origin[2] + slope * (x - origin[0])
+
+    def reach(x, t):
+        rho = section_radius(sizes, radius, x)
+        return sum(t >= h for h in (radius - rho, radius, sizes[2] - radius, sizes[2] - radius + rho))
+
+    def state(x):
+        return (reach(x, low(x)), reach(x, low(x) + lift))
+
+    def area(x):
+        rho = section_radius(sizes, radius, x)
+        return section_above(sizes, radius, rho, low(x)) - section_above(sizes, radius, rho, low(x) + lift)
+
+    cuts = sorted({0.0, radius, sizes[0] - radius, sizes[0], *state_changes(state, 0.0, sizes[0], samples=256)})
+    return sum(double_exponential_integral(area, lo, hi) for lo, hi in zip(cuts, cuts[1:]))
+
+
+def tilted_frame(origin, slope):
+    """A frame at `origin` whose z axis leans by `slope` towards -x."""
+    n = math.hypot(1.0, slope)
+    return Frame(Point(*origin), Vector(1 / n, 0, slope / n), Vector(0, 1, 0))
+
+
+# (name, block sizes, rounding radius, the disc's radius, height, origin and
+# lean, the count of pieces of the cut) of discs wider than a small rounded
+# block, crossing it.
+SMALL_BLOCK_CASES = [
+    # The disc's top crosses the arc where the round along x at y = 0 meets
+    # the corner ball about (0.07, 0.07, 0.46): the ball's fitted pcurve of
+    # that arc passes 1.03e-9 rad (6e-11 mm) from the crossing's angles. The
+    # disc parts the block in two.
+    ("thin disc, its top across a corner ball's arc", (0.73, 0.62, 0.53), 0.07,
+     (2.0, 0.125, (0.19, 0.07, 0.41), 0.08), 2),
+    # The same top with the bottom under the block: the cut keeps the cap
+    # above the top alone.
+    ("thick disc, its top across a corner ball's arc", (0.73, 0.62, 0.53), 0.07,
+     (2.0, 0.125 + 0.5 / math.hypot(1.0, 0.08), (0.19, 0.07, -0.09), 0.08), 1),
+]
+
+
+@pytest.mark.parametrize("name, sizes, radius, disc, pieces", SMALL_BLOCK_CASES,
+                         ids=[case[0] for case in SMALL_BLOCK_CASES])
+def test_disc_across_a_small_rounded_block(name, sizes, radius, disc, pieces):
+    block = solids.block(*sizes)
+    target = blend.BlendTarget()
+    for edge in block.edges():
+        target.add_edge(edge)
+    a = blend.filleted_solid(block, target, radius)
+    disc_radius, height, origin, slope = disc
+    b = solids.cylinder(disc_radius, height, tilted_frame(origin, slope))
+    va, vb = rounded_volume(sizes, radius), math.pi * disc_radius**2 * height
+    assert volume(a) == pytest.approx(va, rel=1e-10, abs=0.0)
+    common = slab_common(sizes, radius, height, origin, slope)
+    expected = {"intersect": common, "fuse": va + vb - common, "cut": va - common}
+    if pieces > 1:
+        with pytest.raises(ValueError, match=f"^regularized Boolean result has {pieces} disconnected solids$"):
+            booleans.cut(a, b)
+        del expected["cut"]
+    for op, expect in expected.items():
+        check_answer(getattr(booleans, op)(a, b), expect, va + vb)

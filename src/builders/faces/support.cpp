@@ -62,10 +62,18 @@ std::optional<Point2> seam_partner(const geometry::dim3::Surface& surface, Point
     return uv;
 }
 
+// The imprint tolerance (mm) read in the surface's parameters near `p`, and
+// never below it: the angles of a small sphere take more than 1e-9 for
+// 1e-9 mm, and a pcurve fitted in them passes that far from its edge's
+// points (1.03e-9 rad, 6e-11 mm, on a corner ball of radius 0.07 mm).
+double chart_tolerance(const geometry::dim3::Surface& surface, Point2 p) {
+    return std::fmax(imprint_tolerance, geometry::dim3::length_in_parameters(surface, p, p, imprint_tolerance));
+}
+
 // The image of `uv` that lies on the pcurve: `uv` itself, else its seam
 // partner across u or across v on a surface that closes without wrapping.
 std::optional<Point2> image_on_pcurve(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, Point2 uv) {
-    const auto on = [&](Point2 p) { return pcurve.contains(p, imprint_tolerance + rounding_near(p)); };
+    const auto on = [&](Point2 p) { return pcurve.contains(p, chart_tolerance(surface, p) + rounding_near(p)); };
     if (on(uv)) return uv;
     for (const bool along_u : {true, false}) {
         if (const auto partner = seam_partner(surface, uv, along_u); partner && on(*partner)) return partner;

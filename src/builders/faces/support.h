@@ -78,8 +78,8 @@ struct RebasedFacePcurve {
 // For every occurrence, in ascending (face, dart) order, the face's pcurve at
 // its dart and the position of `point` along it. Errors, the first in that
 // order: MissingFace, MissingPcurve, PcurveSplitFailed (the inversion),
-// PointOffPcurve (more than 1e-9, and more than a few units in the last
-// place of the point's parameters, off the pcurve).
+// PointOffPcurve (off the pcurve by more than 1e-9 mm read in the chart, at
+// least 1e-9, plus a few units in the last place of the point's parameters).
 [[nodiscard]] std::expected<std::vector<IncidentFacePcurve>, FaceEdgeSplitError> incident_face_pcurves(
     const model::Model& model, std::vector<FaceOccurrence> occurrences, const geometry::Point3& point);
 

@@ -4,6 +4,7 @@
 
 #include "geometry/angle.h"
 #include "geometry/nurbs/curve_operations.h"
+#include "geometry/nurbs/point_inversion.h"
 #include "geometry/tolerance.h"
 #include "support/float_order.h"
 
@@ -11,7 +12,8 @@ namespace vorel::geometry::dim2 {
 
 namespace {
 
-// Samples of the domain when the inversion finds no point within 1e-9.
+// Samples of the domain that a foot farther than 1e-9 is checked against:
+// Newton steps from a poor start may settle on a farther local foot.
 constexpr int fallback_samples = 64;
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -32,11 +34,14 @@ std::expected<NurbsCurve2, NurbsError> line_segment(const Line2& line, double a,
 }  // namespace
 
 double closest_sample_parameter(const NurbsCurve2& curve, const Point2& p) {
-    if (const auto t = curve.parameter_at(p, tolerance::length)) return *t;
+    // The refined foot stays unless a plain sample lies nearer: a point a
+    // little more than 1e-9 off a fitted curve keeps its foot instead of
+    // the nearest sample, which may lie a sixty-fourth of the curve away.
+    double best = nurbs::nearest_parameter(curve, p, nurbs::inversion_flat_tolerance);
+    double nearest = distance(curve.point_at(best), p);
+    if (nearest <= tolerance::length) return best;
     const auto [lo, hi] = curve.domain();
-    double best = lo;
-    double nearest = distance(curve.point_at(lo), p);
-    for (int k = 1; k <= fallback_samples; ++k) {
+    for (int k = 0; k <= fallback_samples; ++k) {
         const double t = k == fallback_samples ? lo + (hi - lo)
                                                : lo + (static_cast<double>(k) / fallback_samples) * (hi - lo);
         const double d = distance(curve.point_at(t), p);

@@ -19,9 +19,9 @@ namespace vorel::geometry::dim2 {
 using geometry::nurbs::NurbsError;
 
 // The parameter of the point of a parameter-plane NURBS curve nearest to
-// `p`: `NurbsCurve2::parameter_at` with the tolerance 1e-9 when it finds
-// one, otherwise the nearest of 65 even samples of the knot domain (the
-// first on a tie), without refinement.
+// `p`: the foot `NurbsCurve2::parameter_at` refines, at any distance, unless
+// it lies over 1e-9 from `p` and one of 65 even samples of the knot domain
+// lies nearer (then the nearest sample, the first on a tie, unrefined).
 [[nodiscard]] double closest_sample_parameter(const NurbsCurve2& curve, const Point2& p);
 
 // The geometry of a pcurve in a face's (u, v) parameter plane, one of four

@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "builders/faces/circle.h"
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/imprint_fixtures.h"
+#include "builders/faces/imprints.h"
+#include "builders/faces/ring_fixtures.h"
+#include "geometry/dim3/circle.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/nurbs/surface_fixtures.h"
 #include "geometry/dim3/plane.h"
+#include "geometry/dim3/sphere.h"
 #include "model/views/cell_lookup.h"
 
 namespace vorel::builders::faces {
@@ -203,6 +209,61 @@ TEST(IncidentFacePcurves, ReportsTheFirstFailureInFaceAndDartOrder) {
         const auto found = incident_face_pcurves(fixture.model, row.occurrences, row.point);
         ASSERT_FALSE(found.has_value());
         EXPECT_EQ(found.error(), row.error);
+    }
+}
+
+TEST(IncidentFacePcurves, ReadsTheToleranceInTheAnglesOfTheSphere) {
+    // Points a few nanoradians in latitude off the circle of latitude -0.3
+    // that cuts a whole sphere in two: on a ball of radius 0.07 mm 5e-9 rad
+    // is 3.5e-10 mm, within the tolerance of 1e-9 mm though five times 1e-9
+    // in the chart; on one of radius 2 mm it is 1e-8 mm, off the circle.
+    constexpr double latitude = -0.3;
+    constexpr double tau = 2.0 * std::numbers::pi;
+    struct Row {
+        std::string name;
+        double radius;
+        double offset;
+        bool located;
+    };
+    const std::vector<Row> rows = {
+        {"small ball, 5e-9 rad off", 0.07, 5e-9, true}, {"small ball, 5e-9 rad off the other way", 0.07, -5e-9, true},
+        {"small ball, 1e-8 rad off", 0.07, 1e-8, true}, {"small ball, 3e-8 rad off", 0.07, 3e-8, false},
+        {"large ball, 5e-9 rad off", 2.0, 5e-9, false}, {"large ball, 4e-10 rad off", 2.0, 4e-10, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto ball = fixtures::closed_face(geometry::dim3::Sphere{Frame::xyz(), row.radius}, {2, 1, 1, 1});
+        EditSession session(std::move(ball.model));
+        const auto frame = Frame::from_xz({0, 0, row.radius * std::sin(latitude)}, geometry::Vector3{1, 0, 0},
+                                          geometry::Vector3{0, 0, 1});
+        const FaceImprint circle{{geometry::dim3::Circle{geometry::dim3::Plane{frame}, row.radius * std::cos(latitude)},
+                                  {{0.0}, {tau}}},
+                                 segment2({0.0, latitude}, {tau, latitude})};
+        const auto splits = split_face_by_imprints_edit(session.edit(), ball.face, std::span(&circle, 1));
+        ASSERT_TRUE(splits.has_value());
+        const auto* attr = session.model().faces().get(ball.face);
+        ASSERT_NE(attr, nullptr);
+        const auto on_circle = std::ranges::find_if(attr->pcurves, [&](const auto& entry) {
+            return std::abs(entry.second.point_at(0.0).y - latitude) <= 1e-12 &&
+                   std::abs(entry.second.point_at(1.0).y - latitude) <= 1e-12;
+        });
+        ASSERT_NE(on_circle, attr->pcurves.end());
+        const auto& [dart, pcurve] = *on_circle;
+        const double start = pcurve.point_at(0.0).x;
+        const double fraction = (1.0 - start) / (pcurve.point_at(1.0).x - start);
+        const Point3 point = attr->surface.point_at(1.0, latitude + row.offset);
+        const auto found = incident_face_pcurves(session.model(), {{ball.face, dart}}, point);
+        if (!row.located) {
+            ASSERT_FALSE(found.has_value());
+            EXPECT_EQ(found.error(), FaceEdgeSplitError(FaceEdgeSplitError::PointOffPcurve{ball.face, dart}));
+            continue;
+        }
+        ASSERT_TRUE(found.has_value());
+        ASSERT_EQ(found->size(), 1u);
+        EXPECT_NEAR((*found)[0].fraction, fraction, 1e-12);
+        // The point's own parameters.
+        EXPECT_NEAR((*found)[0].point.x, 1.0, 1e-12);
+        EXPECT_NEAR((*found)[0].point.y, latitude + row.offset, 1e-12);
     }
 }
 

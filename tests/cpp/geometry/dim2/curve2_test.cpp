@@ -246,13 +246,53 @@ TEST(Curve2, TrimmedNativeReportsDegenerateAndOutOfRangePieces) {
     EXPECT_EQ(Curve2(wavy()).trimmed_native(0.5, 3).error(), NurbsError(NurbsError::ParameterOutOfRange{3, 0, 2}));
 }
 
-TEST(ClosestSampleParameter2, RefinesNearbyPointsAndFallsBackToSamples) {
-    const NurbsCurve2 curve = wavy();
-    EXPECT_NEAR(closest_sample_parameter(curve, curve.point_at(1.3)), 1.3, 1e-10);
-    // Farther than 1e-9 from the curve: the nearest of 65 samples, not refined.
+// A quintic through 91 points of (t, 0.3 sin 2t) at t = k pi / 180, like a
+// fitted pcurve.
+NurbsCurve2 fitted_quintic() {
+    std::vector<Point2> points;
+    std::vector<double> parameters;
+    for (int k = 0; k <= 90; ++k) {
+        const double t = k * pi / 180;
+        points.push_back({t, 0.3 * std::sin(2 * t)});
+        parameters.push_back(t);
+    }
+    return NurbsCurve2::interpolate_with_parameters(points, parameters, 5).value();
+}
+
+TEST(ClosestSampleParameter2, RefinesTheFootOfPointsOnAndOffTheCurve) {
+    // Points moved off the curve along its normal at t keep their foot at t,
+    // however far within the curve's bend they lie.
+    struct Row {
+        const char* name;
+        NurbsCurve2 curve;
+        double t;
+        double offset;
+    };
+    const std::vector<Row> rows = {
+        {"on the cubic", wavy(), 1.3, 0.0},
+        {"2e-9 off the cubic", wavy(), 1.3, 2e-9},
+        {"1e-6 off the cubic", wavy(), 0.7, -1e-6},
+        {"on the quintic", fitted_quintic(), 0.778, 0.0},
+        {"1.03e-9 off the quintic", fitted_quintic(), 0.778, 1.03e-9},
+        {"3e-9 off the quintic", fitted_quintic(), 0.2, -3e-9},
+        {"1e-3 off the quintic", fitted_quintic(), 1.1, 1e-3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Vector2 tangent = row.curve.derivative_at(row.t, 1);
+        const Vector2 normal = Vector2{-tangent.y, tangent.x} / tangent.length();
+        const Point2 p = row.curve.point_at(row.t) + row.offset * normal;
+        const double foot = closest_sample_parameter(row.curve, p);
+        EXPECT_NEAR(foot, row.t, 1e-10);
+        EXPECT_NEAR(distance(row.curve.point_at(foot), p), std::abs(row.offset), 1e-14);
+    }
+}
+
+TEST(ClosestSampleParameter2, FindsTheFootOfFarPointsOnASegmentOrItsEnd) {
     const NurbsCurve2 segment = make_curve(1, {{0, 0}, {1, 0}}, {1, 1}, {0, 0, 1, 1});
-    EXPECT_EQ(closest_sample_parameter(segment, {0.3, 1}), 19.0 / 64);
+    EXPECT_NEAR(closest_sample_parameter(segment, {0.3, 1}), 0.3, 1e-15);
     EXPECT_EQ(closest_sample_parameter(segment, {5, 1}), 1.0);
+    EXPECT_EQ(closest_sample_parameter(segment, {-2, -1}), 0.0);
 }
 
 }  // namespace
