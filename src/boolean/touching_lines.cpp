@@ -263,14 +263,47 @@ bool runs_along(const model::Model& model, const EdgePiece& a, const EdgePiece& 
     });
 }
 
+// Whether two different edges of the shell join the same two vertices and
+// run along each other: the middle and quarters of one lie on the other.
+bool has_edges_between_the_same_vertices(const model::Model& model, const std::set<EdgeKey>& edges, double tolerance) {
+    std::map<std::pair<VertexKey, VertexKey>, std::vector<geometry::dim3::TrimmedCurve>> between;
+    for (const EdgeKey edge : edges) {
+        const auto* attr = model.edges().get(edge);
+        if (attr == nullptr) continue;
+        const model::views::EdgeCore view(model, edge, attr->dart);
+        const auto ends = view.vertices();
+        if (ends.size() != 2 || ends[0].key() == ends[1].key()) continue;
+        const VertexKey first = ends[0].key();
+        const VertexKey second = ends[1].key();
+        auto& pieces = between[{std::min(first, second), std::max(first, second)}];
+        const auto piece = view.trimmed_curve();
+        const double start = piece.interval.start.value;
+        const double span = piece.interval.end.value - start;
+        for (const auto& other : pieces) {
+            const bool along = std::ranges::all_of(std::array{0.25, 0.5, 0.75}, [&](double at) {
+                return other.contains(piece.curve.point_at(start + span * at), tolerance);
+            });
+            if (along) return true;
+        }
+        pieces.push_back(piece);
+    }
+    return false;
+}
+
 // Whether two different edges of the shell run along each other. The faces
-// on either side of each then meet along one line twice, whether the edges
-// join the same two vertices or each side keeps vertices of its own there
-// (the sides of two tools that touch along a line beyond the target's
-// material), and whether or not the edges end at the same places.
+// on either side of each then meet along one line twice, where the edges
+// join the same two vertices; and, for straight edges, also where each side
+// keeps vertices of its own there (the sides of two tools that touch along
+// a line beyond the target's material), and whether or not the edges end at
+// the same places. Curved edges are held to the same vertices: a plane
+// touching a round along an arc imprints the arc beside the round's own
+// edge there, and that touch is answered.
 bool edges_run_along_each_other(const model::Model& model, const std::set<EdgeKey>& edges, double tolerance) {
+    if (has_edges_between_the_same_vertices(model, edges, tolerance)) return true;
     std::vector<EdgePiece> pieces;
     for (const EdgeKey edge : edges) {
+        const auto* attr = model.edges().get(edge);
+        if (attr == nullptr || !attr->curve.is<geometry::dim3::Line>()) continue;
         if (auto piece = edge_piece(model, edge, tolerance)) pieces.push_back(std::move(*piece));
     }
     // A sweep along x over the boxes: only edges whose boxes overlap can run
