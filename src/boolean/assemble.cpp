@@ -311,6 +311,13 @@ std::expected<ReadShell, BooleanError> read_shell(const model::Model& model, std
     return ReadShell{first, seed, std::move(faces), *volume};
 }
 
+// The faces of every read shell, in order.
+std::vector<model::views::Face> all_faces(std::span<const ReadShell> shells) {
+    std::vector<model::views::Face> faces;
+    for (const ReadShell& shell : shells) faces.insert(faces.end(), shell.faces.begin(), shell.faces.end());
+    return faces;
+}
+
 // Registers the sheet of a read shell and files its seed by the sign of the
 // volume it encloses.
 void register_shell(model::edit::ModelEdit& edit, ReadShell shell,
@@ -418,6 +425,9 @@ std::expected<SolidBoolean, BooleanError> run(model::edit::ModelEdit& edit, cons
         read.push_back(std::move(*one));
     }
     if (parts > 1) return std::unexpected(BooleanError::DisconnectedResult{parts});
+    // Nor does a solid whose void touches the outer shell or another void
+    // along a line (two pockets side by side), each shell sound on its own.
+    if (!pinched && read.size() > 1) pinched = has_edges_along_each_other(all_faces(read), tolerance);
     // Kept faces whose every shell reads as a void bound no part: a shell
     // pinched at a point can read so, its loops there joined across the
     // pinch (the part of a torus beside a plane through its inner equator).

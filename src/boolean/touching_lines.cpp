@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "boolean/sew.h"
+#include "builders/faces/edge_uses.h"
+#include "geometry/dim3/trimmed_curve.h"
+#include "geometry/param.h"
 #include "geometry/point3.h"
 #include "geometry/vector3.h"
 #include "model/views/cell_lookup.h"
@@ -193,10 +197,75 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> open_along_touch
     return std::nullopt;
 }
 
+// An open edge of the shell as a piece of curve, with its ends, the faces
+// it bounds and an axis-aligned box that holds the whole piece.
+struct EdgePiece {
+    EdgeKey edge;
+    geometry::dim3::TrimmedCurve piece;
+    std::vector<topology::FaceKey> faces;
+    Point3 start;
+    Point3 end;
+    std::array<double, 3> low{};
+    std::array<double, 3> high{};
+
+    [[nodiscard]] Point3 point_at(double fraction) const {
+        return piece.curve.point_at(piece.interval.at(geometry::NormalizedParam{fraction}).value);
+    }
+};
+
+// The piece of a live edge whose ends lie more than `tolerance` apart. A
+// curve of length L between ends a chord c apart stays within the ellipsoid
+// of those foci, so the box of its ends grown by the ellipsoid's minor
+// semi-axis sqrt(L^2 - c^2) / 2 holds it, straight or not.
+std::optional<EdgePiece> edge_piece(const model::Model& model, EdgeKey edge, double tolerance) {
+    const auto* attr = model.edges().get(edge);
+    if (attr == nullptr) return std::nullopt;
+    const auto piece = model::views::EdgeCore(model, edge, attr->dart).trimmed_curve();
+    EdgePiece out{edge, piece, edge_face_keys(model, attr->dart), {}, {}};
+    out.start = out.point_at(0.0);
+    out.end = out.point_at(1.0);
+    const double chord = geometry::distance(out.start, out.end);
+    const double length = std::max(piece.length(), chord);
+    if (!(chord > tolerance) || !std::isfinite(length)) return std::nullopt;
+    const double reach = 0.5 * std::sqrt((length - chord) * (length + chord)) + tolerance;
+    const std::array<double, 3> s{out.start.x, out.start.y, out.start.z};
+    const std::array<double, 3> e{out.end.x, out.end.y, out.end.z};
+    for (std::size_t k = 0; k < 3; ++k) {
+        out.low[k] = std::min(s[k], e[k]) - reach;
+        out.high[k] = std::max(s[k], e[k]) + reach;
+    }
+    return out;
+}
+
+// Whether `b` runs along `a` over a stretch longer than 100 tolerances
+// with no face between them. Such a stretch ends where an end of one edge
+// lies on the other: its ends are taken as the outermost of those places
+// along `a`, and the quarters and the middle between them must lie on `b`.
+// Two edges of one face that run so bound a sliver of it narrower than the
+// tolerance (a side cut by a round just where the round touches the plane
+// of the floor under it), not a line where the material meets itself: the
+// two sides of such a line are four faces.
+bool runs_along(const model::Model& model, const EdgePiece& a, const EdgePiece& b, double tolerance) {
+    const auto shared = [&](topology::FaceKey face) { return std::ranges::find(b.faces, face) != b.faces.end(); };
+    if (std::ranges::any_of(a.faces, shared)) return false;
+    std::vector<double> met;
+    for (const double at : {0.0, 1.0}) {
+        if (b.piece.contains(at == 0.0 ? a.start : a.end, tolerance)) met.push_back(at);
+    }
+    for (const Point3& end : {b.start, b.end}) {
+        if (a.piece.contains(end, tolerance)) met.push_back(faces::edge_fraction_of(model, a.edge, end));
+    }
+    if (met.size() < 2) return false;
+    const auto [first, last] = std::ranges::minmax(met);
+    if (geometry::distance(a.point_at(first), a.point_at(last)) <= 100.0 * tolerance) return false;
+    return std::ranges::all_of(std::array{0.25, 0.5, 0.75}, [&](double at) {
+        return b.piece.contains(a.point_at(first + (last - first) * at), tolerance);
+    });
+}
+
 // Whether two different edges of the shell join the same two vertices and
 // run along each other: the middle and quarters of one lie on the other.
-// The faces on either side of each then meet along one line twice.
-bool has_edges_along_each_other(const model::Model& model, const std::set<EdgeKey>& edges, double tolerance) {
+bool has_edges_between_the_same_vertices(const model::Model& model, const std::set<EdgeKey>& edges, double tolerance) {
     std::map<std::pair<VertexKey, VertexKey>, std::vector<geometry::dim3::TrimmedCurve>> between;
     for (const EdgeKey edge : edges) {
         const auto* attr = model.edges().get(edge);
@@ -217,6 +286,37 @@ bool has_edges_along_each_other(const model::Model& model, const std::set<EdgeKe
             if (along) return true;
         }
         pieces.push_back(piece);
+    }
+    return false;
+}
+
+// Whether two different edges of the shell run along each other. The faces
+// on either side of each then meet along one line twice, where the edges
+// join the same two vertices; and, for straight edges, also where each side
+// keeps vertices of its own there (the sides of two tools that touch along
+// a line beyond the target's material), and whether or not the edges end at
+// the same places. Curved edges are held to the same vertices: a plane
+// touching a round along an arc imprints the arc beside the round's own
+// edge there, and that touch is answered.
+bool edges_run_along_each_other(const model::Model& model, const std::set<EdgeKey>& edges, double tolerance) {
+    if (has_edges_between_the_same_vertices(model, edges, tolerance)) return true;
+    std::vector<EdgePiece> pieces;
+    for (const EdgeKey edge : edges) {
+        const auto* attr = model.edges().get(edge);
+        if (attr == nullptr || !attr->curve.is<geometry::dim3::Line>()) continue;
+        if (auto piece = edge_piece(model, edge, tolerance)) pieces.push_back(std::move(*piece));
+    }
+    // A sweep along x over the boxes: only edges whose boxes overlap can run
+    // along each other.
+    std::ranges::sort(pieces, {}, [](const EdgePiece& piece) { return piece.low[0]; });
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const EdgePiece& a = pieces[i];
+        for (std::size_t j = i + 1; j < pieces.size() && pieces[j].low[0] <= a.high[0]; ++j) {
+            const EdgePiece& b = pieces[j];
+            const bool boxes_meet = b.low[1] <= a.high[1] && a.low[1] <= b.high[1] && b.low[2] <= a.high[2] &&
+                                    a.low[2] <= b.high[2];
+            if (boxes_meet && runs_along(model, a, b, tolerance)) return true;
+        }
     }
     return false;
 }
@@ -265,7 +365,7 @@ TouchingLines read_touching_lines(std::span<const model::views::Face> faces, dou
             }
         }
     }
-    if (!opened) return {1, has_edges_along_each_other(model, edges, tolerance)};
+    if (!opened) return {1, edges_run_along_each_other(model, edges, tolerance)};
 
     for (std::size_t i = 0; i < faces.size(); ++i) {
         if (!loops[i] || !loops[i]->split) continue;
@@ -282,7 +382,21 @@ TouchingLines read_touching_lines(std::span<const model::views::Face> faces, dou
     }
     std::set<std::size_t> roots;
     for (const auto& [dart, node] : node_of) roots.insert(parts.root(node));
-    return {roots.size(), has_edges_along_each_other(model, edges, tolerance)};
+    return {roots.size(), edges_run_along_each_other(model, edges, tolerance)};
+}
+
+bool has_edges_along_each_other(std::span<const model::views::Face> faces, double tolerance) {
+    if (faces.empty()) return false;
+    const model::Model& model = faces.front().model();
+    std::set<EdgeKey> edges;
+    for (const auto& face : faces) {
+        for (const auto& loop : face.loops()) {
+            for (const Dart dart : loop.darts()) {
+                if (const auto edge = model::views::edge_at(model, dart)) edges.insert(*edge);
+            }
+        }
+    }
+    return edges_run_along_each_other(model, edges, tolerance);
 }
 
 }  // namespace vorel::builders::boolean::assemble

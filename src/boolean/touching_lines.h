@@ -26,16 +26,23 @@ struct TouchingLines {
     // face falls into the two sides of the line, which meet the rest of the
     // shell across their own edges only. 1 for a shell without such a line.
     std::size_t parts = 1;
-    // Whether the shell touches itself along a line at all: across such a
-    // line between two faces, or where two of its edges join the same two
-    // vertices along one curve. The material then meets itself along the
-    // line from two sides, so whatever the parts, the shell does not bound
-    // a manifold solid.
+    // Whether the shell touches itself along a line at all: where two of
+    // its edges run along each other (`has_edges_along_each_other`). The
+    // material then meets itself along the line from two sides, so whatever
+    // the parts, the shell does not bound a manifold solid.
     bool pinched = false;
 };
 
 // How the closed shell of `faces` touches itself along lines, within
 // `tolerance` (mm).
 [[nodiscard]] TouchingLines read_touching_lines(std::span<const model::views::Face> faces, double tolerance);
+
+// Whether two different edges of `faces` that bound no face in common run
+// along each other over a stretch longer than 100 `tolerance`s (mm): the
+// faces on either side of each meet along that line twice, whether the edges join the same two
+// vertices, each side keeps vertices of its own there, or the edges end at
+// different places along the line. `faces` may hold several shells (a
+// result's outer shell and its voids), which then touch each other there.
+[[nodiscard]] bool has_edges_along_each_other(std::span<const model::views::Face> faces, double tolerance);
 
 }  // namespace vorel::builders::boolean::assemble

@@ -1323,3 +1323,50 @@ def test_a_block_fused_with_a_block_that_holds_it_and_a_flush_third(first):
     assert closed_mesh_volume(mesh) == pytest.approx(24.0, rel=MESH_VOLUME)
     [back] = step_from_string(step_to_string(fused), strict=True).solids
     assert solid_properties(back).amount == pytest.approx(24.0, rel=1e-9)
+
+
+# Two box tools of block(4, 4, 4) whose corners touch along the line y = 2,
+# z = 1, the one above and behind it, the other below and in front. Where
+# the line runs through the block's material the cut leaves material on two
+# sides of it that meets only along it; where it runs beyond the block the
+# fuse does. Either result meets itself along a line and is refused; the
+# other operation answers. The block's intersection with both tools at once
+# is the line alone.
+PINCH = "^Boolean result failed validation$"
+TOUCHING_TOOLS = [
+    ("through the block and beyond it", ((-2, 2, 1), (5, 4, 3)), ((-2, -1, -2), (5, 2, 1)), PINCH, PINCH),
+    # The fuse adds the lower tool's part below and in front of the block:
+    # 64 + 2 x 3 x 3 - 2 x 2 x 1.
+    ("inside the block", ((1, 2, 1), (3, 4, 3)), ((1, -1, -2), (3, 2, 1)), 78.0, PINCH),
+    # The tools only meet the block's side, so the cut leaves it whole.
+    ("beyond the block alone", ((-2, 2, 1), (0, 4, 3)), ((-2, 0, 0), (0, 2, 1)), PINCH, 64.0),
+    # Two pockets that touch along the line; the fuse is the block.
+    ("between two pockets", ((1, 2, 1), (3, 3, 3)), ((1, 1, 0.5), (3, 2, 1)), 64.0, PINCH),
+    # The tools' edges along the line end at different places: 64 + 1.5 x
+    # (3 x 3 - 2 x 1).
+    ("along part of each tool", ((1, 2, 1), (3, 4, 3)), ((2, -1, -2), (3.5, 2, 1)), 74.5, PINCH),
+]
+
+
+@pytest.mark.parametrize("reverse", [False, True], ids=["in order", "reversed"])
+@pytest.mark.parametrize("first, second, fused, cut", [row[1:] for row in TOUCHING_TOOLS],
+                         ids=[row[0] for row in TOUCHING_TOOLS])
+def test_two_tools_touching_along_a_line(first, second, fused, cut, reverse):
+    tools = [box(*first), box(*second)]
+    if reverse:
+        tools.reverse()
+    block = solids.block(4, 4, 4)
+    for function, answer in ((booleans.fuse, fused), (booleans.cut, cut)):
+        if answer == PINCH:
+            with pytest.raises(ValueError, match=PINCH):
+                function(block, tools)
+            continue
+        result = function(block, tools)
+        assert solid_properties(result).amount == pytest.approx(answer, rel=1e-9), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(answer, rel=MESH_VOLUME), function.__name__
+        [back] = step_from_string(step_to_string(result), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(answer, rel=1e-9), function.__name__
+    with pytest.raises(ValueError, match="^regularized Boolean result is empty$"):
+        booleans.intersect(block, tools)

@@ -566,12 +566,6 @@ TEST(Assemble, RunsSolidBooleansEndToEnd) {
          64 - 4 * pi,
          {0, 0, 1},
          {8, 16, 8, 0}},
-        {"block cut by two tools at once",
-         {block({0, 0, 0}, 3, 3, 3), block({1, 1, 2}, 1, 1, 2), block({-1, 1, 1}, 2, 1, 1)},
-         BooleanOperation::Cut,
-         25,
-         {1.54, 1.5, 1.46},
-         {16, 36, 24, 0}},
         {"block and cylinder intersected",
          {cube(), cylinder({1, 1, 1}, 0.5, 2)},
          BooleanOperation::Intersect,
@@ -619,6 +613,23 @@ TEST(Assemble, RunsSolidBooleansEndToEnd) {
         expect_live_lineage(scene.model, *result);
         EXPECT_EQ(fixtures::cells_of(scene.model, result->solid), row.cells);
     }
+}
+
+// Two tools that touch each other along a line inside the block, on
+// opposite sides of it (one over x > 1, z > 2, the other over x < 1, z < 2,
+// both over 1 < y < 2): cut at once, the block keeps the two other sides of
+// that line, so its material meets itself there and bounds no manifold
+// solid. The edges the two tools leave along the line end at vertices of
+// their own, at the same points.
+TEST(Assemble, RefusesACutThatTouchesItselfAlongALineInside) {
+    Scene scene({block({0, 0, 0}, 3, 3, 3), block({1, 1, 2}, 1, 1, 2), block({-1, 1, 1}, 2, 1, 1)});
+    const std::vector<SolidKey> tools(scene.solids.begin() + 1, scene.solids.end());
+    const auto result = operations::boolean(scene.model, scene.solids.front(), tools, BooleanOperation::Cut,
+                                            BooleanOptions{});
+    ASSERT_FALSE(result.has_value());
+    const auto* failed = result.error().get_if<BooleanError::ValidationFailed>();
+    ASSERT_NE(failed, nullptr) << result.error().display();
+    EXPECT_TRUE(std::holds_alternative<BooleanError::PinchedShell>(failed->error));
 }
 
 // A row of overlapping blocks fused in one Boolean heals into one box: the

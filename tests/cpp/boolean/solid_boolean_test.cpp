@@ -1040,7 +1040,7 @@ double common_volume(std::span<const GridBox> boxes) {
 
 // What a Boolean of boxes gives: the exact volume of box arithmetic, or a
 // refusal of a result that is no single manifold solid.
-enum class BoxOutcome : std::uint8_t { Exact, TwoSolids, Empty };
+enum class BoxOutcome : std::uint8_t { Exact, TwoSolids, Empty, Pinched };
 
 // One arrangement of tools on the grid of unit planes of the block
 // [0, 4]^3 and what each operation gives.
@@ -1094,6 +1094,13 @@ void expect_grid_outcomes(std::span<const GridRow> rows) {
                         ASSERT_FALSE(result.has_value());
                         EXPECT_TRUE(result.error().is<BooleanError::EmptyResult>()) << result.error().display();
                         continue;
+                    case Pinched: {
+                        ASSERT_FALSE(result.has_value());
+                        const auto* failed = result.error().get_if<BooleanError::ValidationFailed>();
+                        ASSERT_NE(failed, nullptr) << result.error().display();
+                        EXPECT_TRUE(std::holds_alternative<BooleanError::PinchedShell>(failed->error));
+                        continue;
+                    }
                     case Exact: break;
                 }
                 ASSERT_TRUE(result.has_value()) << result.error().display();
@@ -1133,6 +1140,11 @@ TEST(SolidBooleanContacts, ToolsOnOneGridOfPlanesWithTheTargetGiveExactVolumesOr
         {"a tool inside another, that one first",
          {{{-2, 3, -1}, {1, 4, 4}}, {{0, 0, 1}, {3, 5, 5}}, {{0, 3, -1}, {1, 4, 3}}},
          {Exact, Exact, Exact}},
+        // The fuse meets itself along the line beyond the block, the cut
+        // inside it.
+        {"tools touching along a line through the block",
+         {{{-2, 2, 1}, {5, 4, 3}}, {{-2, -1, -2}, {5, 2, 1}}},
+         {Pinched, Pinched, Empty}},
     };
     expect_grid_outcomes(rows);
 }
