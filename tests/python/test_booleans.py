@@ -1178,10 +1178,6 @@ def test_a_thin_arm_far_from_the_origin_meshes_closed(origin):
         assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=1e-6), operation.__name__
 
 
-def corner_block(low, high):
-    return placed_block(*(h - l for l, h in zip(low, high)), low)
-
-
 # A slab flush with the block's top that overhangs three of its sides, and a
 # post through the block's bottom, the slab and the top. Fusing the slab
 # removes the block's top edges, re-attaching at their ends the cuts that
@@ -1245,6 +1241,21 @@ def test_a_block_and_its_copy_turned_slightly_about_its_centre(axis, angle):
         booleans.cut(solids.block(2, 2, 2), solids.block(2, 2, 2, frame))
 
 
+def assert_box_answers(results, exact):
+    """Each result of `results` (named by its operation, a suffix after a
+    blank allowed) has the volume and the bounding corners `exact` gives its
+    operation, a closed mesh of that volume; the fuse reads back from STEP."""
+    for name, result in results.items():
+        volume, corners = exact[name.split()[0]]
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9), name
+        assert span(result) == pytest.approx(corners), name
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=MESH_VOLUME), name
+    [back] = step_from_string(step_to_string(results["fuse"]), strict=True).solids
+    assert solid_properties(back).amount == pytest.approx(exact["fuse"][0], rel=1e-9)
+
+
 SLAB = ((0, -1, 2), (5, 5, 4))
 POST = ((1, 1, 0), (2, 3, 5))
 SLAB_AND_POST = {
@@ -1257,7 +1268,7 @@ SLAB_AND_POST = {
 @pytest.mark.parametrize("order", [(SLAB, POST), (POST, SLAB)], ids=["slab_first", "post_first"])
 def test_a_slab_and_a_post_through_a_block(order):
     block = solids.block(4, 4, 4)
-    tools = [corner_block(*corners) for corners in order]
+    tools = [box(*corners) for corners in order]
     results = {
         "fuse": booleans.fuse(block, tools),
         "cut": booleans.cut(block, tools),
@@ -1266,15 +1277,7 @@ def test_a_slab_and_a_post_through_a_block(order):
         # section vertices already in place.
         "fuse one by one": booleans.fuse(booleans.fuse(block, tools[0]), tools[1]),
     }
-    for name, result in results.items():
-        exact, corners = SLAB_AND_POST[name.split()[0]]
-        assert solid_properties(result).amount == pytest.approx(exact, rel=1e-9), name
-        assert span(result) == pytest.approx(corners), name
-        mesh = tessellate(result)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
-        assert closed_mesh_volume(mesh) == pytest.approx(exact, rel=MESH_VOLUME), name
-    [back] = step_from_string(step_to_string(results["fuse"]), strict=True).solids
-    assert solid_properties(back).amount == pytest.approx(94.0, rel=1e-9)
+    assert_box_answers(results, SLAB_AND_POST)
 
 
 # Three tools on one grid below a block: the large one holds the two others,
@@ -1295,17 +1298,9 @@ GRID_EXACT = {
 @pytest.mark.parametrize("order", [(0, 1, 2), (2, 1, 0)], ids=["as_drawn", "reversed"])
 def test_tools_on_one_grid_that_hold_each_other(order):
     block = solids.block(4, 4, 4)
-    tools = [corner_block(*GRID_TOOLS[i]) for i in order]
+    tools = [box(*GRID_TOOLS[i]) for i in order]
     results = {name: getattr(booleans, name)(block, tools) for name in GRID_EXACT}
-    for name, result in results.items():
-        exact, corners = GRID_EXACT[name]
-        assert solid_properties(result).amount == pytest.approx(exact, rel=1e-9), name
-        assert span(result) == pytest.approx(corners), name
-        mesh = tessellate(result)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
-        assert closed_mesh_volume(mesh) == pytest.approx(exact, rel=MESH_VOLUME), name
-    [back] = step_from_string(step_to_string(results["fuse"]), strict=True).solids
-    assert solid_properties(back).amount == pytest.approx(228.0, rel=1e-9)
+    assert_box_answers(results, GRID_EXACT)
 
 
 # The smallest arrangement of the same kind: a block fused with a block that
@@ -1313,8 +1308,8 @@ def test_tools_on_one_grid_that_hold_each_other(order):
 # the large block whole, its six faces healed back.
 @pytest.mark.parametrize("first", [0, 1], ids=["small_first", "large_first"])
 def test_a_block_fused_with_a_block_that_holds_it_and_a_flush_third(first):
-    tools = [corner_block((1, 0, 1), (3, 1, 2)), corner_block((0, 0, 0), (4, 2, 3))]
-    fused = booleans.fuse(corner_block((2, 0, 1), (3, 1, 3)), tools[first:] + tools[:first])
+    tools = [box((1, 0, 1), (3, 1, 2)), box((0, 0, 0), (4, 2, 3))]
+    fused = booleans.fuse(box((2, 0, 1), (3, 1, 3)), tools[first:] + tools[:first])
     assert solid_properties(fused).amount == pytest.approx(24.0, rel=1e-9)
     assert span(fused) == pytest.approx((0, 0, 0, 4, 2, 3))
     assert (len(fused.faces()), len(fused.edges()), len(fused.vertices())) == (6, 12, 8)
