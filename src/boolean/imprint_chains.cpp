@@ -70,7 +70,10 @@ constexpr double covering_least_length = 100.0;
 bool is_covered(const geometry::dim3::Surface& surface, const FaceImprint& imprint, std::span<const FaceImprint> kept,
                 double linear_tolerance) {
     if (kept.empty() || !(imprint.curve.length() > covering_least_length * linear_tolerance)) return false;
-    for (std::size_t k = 0; k <= covering_samples; ++k) {
+    // The middle first: the ends of an imprint often lie on other imprints
+    // that it crosses or meets, its middle seldom, so most are settled there.
+    for (std::size_t i = 0; i <= covering_samples; ++i) {
+        const std::size_t k = (i + covering_samples / 2) % (covering_samples + 1);
         const Point2 uv = imprint.pcurve.point_at(static_cast<double>(k) / covering_samples);
         const Point3 p = surface.point_at(uv.x, uv.y);
         const bool held = std::ranges::any_of(kept, [&](const FaceImprint& other) {
