@@ -197,8 +197,8 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> open_along_touch
     return std::nullopt;
 }
 
-// An open edge of the shell as a piece of curve, with its ends, the faces
-// it bounds and an axis-aligned box that holds the whole piece.
+// A straight edge of the shell as a piece of line, with its ends, the faces
+// it bounds and the box of its ends grown by the tolerance.
 struct EdgePiece {
     EdgeKey edge;
     geometry::dim3::TrimmedCurve piece;
@@ -213,10 +213,8 @@ struct EdgePiece {
     }
 };
 
-// The piece of a live edge whose ends lie more than `tolerance` apart. A
-// curve of length L between ends a chord c apart stays within the ellipsoid
-// of those foci, so the box of its ends grown by the ellipsoid's minor
-// semi-axis sqrt(L^2 - c^2) / 2 holds it, straight or not.
+// The piece of a live straight edge whose ends lie more than `tolerance`
+// apart; every point within `tolerance` of it lies in its box.
 std::optional<EdgePiece> edge_piece(const model::Model& model, EdgeKey edge, double tolerance) {
     const auto* attr = model.edges().get(edge);
     if (attr == nullptr) return std::nullopt;
@@ -225,14 +223,12 @@ std::optional<EdgePiece> edge_piece(const model::Model& model, EdgeKey edge, dou
     out.start = out.point_at(0.0);
     out.end = out.point_at(1.0);
     const double chord = geometry::distance(out.start, out.end);
-    const double length = std::max(piece.length(), chord);
-    if (!(chord > tolerance) || !std::isfinite(length)) return std::nullopt;
-    const double reach = 0.5 * std::sqrt((length - chord) * (length + chord)) + tolerance;
+    if (!(chord > tolerance) || !std::isfinite(chord)) return std::nullopt;
     const std::array<double, 3> s{out.start.x, out.start.y, out.start.z};
     const std::array<double, 3> e{out.end.x, out.end.y, out.end.z};
     for (std::size_t k = 0; k < 3; ++k) {
-        out.low[k] = std::min(s[k], e[k]) - reach;
-        out.high[k] = std::max(s[k], e[k]) + reach;
+        out.low[k] = std::min(s[k], e[k]) - tolerance;
+        out.high[k] = std::max(s[k], e[k]) + tolerance;
     }
     return out;
 }

@@ -39,10 +39,11 @@ struct TouchingLines {
 
 // Whether two different edges of `faces` that bound no face in common run
 // along each other over a stretch longer than 100 `tolerance`s (mm): the
-// faces on either side of each meet along that line twice, whether the edges join the same two
-// vertices, each side keeps vertices of its own there, or the edges end at
-// different places along the line. `faces` may hold several shells (a
-// result's outer shell and its voids), which then touch each other there.
+// faces on either side of each meet along that line twice, whether the
+// edges join the same two vertices, each side keeps vertices of its own
+// there, or the edges end at different places along the line. `faces` may
+// hold several shells (a result's outer shell and its voids), which then
+// touch each other there.
 [[nodiscard]] bool has_edges_along_each_other(std::span<const model::views::Face> faces, double tolerance);
 
 }  // namespace vorel::builders::boolean::assemble
