@@ -112,12 +112,6 @@ std::expected<EdgeKey, BooleanError> cut_section_at(model::edit::ModelEdit& edit
     return made->value_or(current);
 }
 
-bool is_vertexless(const model::Model& model, EdgeKey edge) {
-    const auto* attr = model.edges().get(edge);
-    VOREL_CHECK(attr != nullptr, "edge key should be in map");
-    return model::views::EdgeCore(model, edge, attr->dart).classify().is<model::views::Edge::Vertexless>();
-}
-
 // The point of `imprint` at its normalised position `x`.
 Point3 imprint_point_at(const faces::FaceImprint& imprint, double x) {
     const auto& c = imprint.curve;
@@ -187,6 +181,12 @@ EdgeKey section_edge_through(const model::Model& model, EdgeKey current, const P
     return current;
 }
 
+// Whether `edge` runs through `p` within `length` (mm) away from its
+// vertices.
+bool holds_inside(const model::Model& model, EdgeKey edge, const Point3& p, double length) {
+    return edge_holds(model, edge, p, length) && !is_at_vertex_of(model, edge, p, length);
+}
+
 // Walks one new imprint edge from s0 to s1, cutting it where its span
 // pieces meet, and records each part on its span.
 std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, const SpanImprint& imprint,
@@ -197,13 +197,19 @@ std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, con
                                                   imprint, tolerances.length, tolerances.parameter);
     std::vector<std::pair<IntersectionSpanId, Crossing>> noted;
     EdgeKey current = section.edge;
-    // A closed imprint edge without a vertex would only receive one at its
-    // first cut and stay whole, leaving one edge on two spans: it first gets
-    // its vertex where the walk starts, so that every cut separates a part.
-    if (positions.size() > 2 && is_vertexless(edit.model(), current)) {
-        auto placed = cut_section_at(edit, imprint.face_imprint, current, positions.front());
-        if (!placed) return std::unexpected(std::move(placed.error()));
-        current = *placed;
+    // The walk cuts only between its parts, so a closed imprint's first and
+    // last parts would stay one edge on two spans where nothing ends at its
+    // start: an edge made without a vertex, or one the face's split cut
+    // only where other imprints end on it (a rim whose start is the other
+    // operand's vertex). It is first cut where the walk starts.
+    if (positions.size() > 2) {
+        const Point3 start = imprint_point_at(imprint.face_imprint, positions.front());
+        const EdgeKey through = section_edge_through(edit.model(), current, start, tolerances.length);
+        if (holds_inside(edit.model(), through, start, tolerances.length)) {
+            auto placed = cut_section_at(edit, imprint.face_imprint, through, positions.front());
+            if (!placed) return std::unexpected(std::move(placed.error()));
+            current = *placed;
+        }
     }
     for (std::size_t k = 0; k + 1 < positions.size(); ++k) {
         const auto part = attribute_section(positions[k], positions[k + 1], imprint, tolerances.parameter);

@@ -371,35 +371,54 @@ def _disc_of_two_arcs(slant):
     return sweep.extrude_face(face, Vector(*slant)), math.pi * OUTER**2 * slant[2]
 
 
-# (slant, where along it the ball's centre lies: 0 at the bottom rim's
-# centre, 1 at the top's). A ball of radius 1 - 1e-9 meets the end face
-# along a circle 1e-9 inside the rim, within the tolerance of the rim's two
-# arcs though of neither alone, and touches the wall along the rim. That
-# circle was left on the end face as a closed section along its boundary,
-# which no cut of the face could follow.
+def _disc_of_one_circle(slant):
+    """The unit disc bounded by one closed circle, extruded along `slant`:
+    its rims are one edge each, whose one vertex is where the wall's seam
+    meets the rim at (1, 0) of the base."""
+    return _target(False, slant)
+
+
+DISCS = {"one circle": _disc_of_one_circle, "two arcs": _disc_of_two_arcs}
+
+# (disc, slant, where along it the ball's centre lies: 0 at the bottom
+# rim's centre, 1 at the top's, the ball's radius). A ball of radius 1
+# holds the rim: it meets the end face along the rim and the wall along it
+# and along the rim's mirror image in the plane through the centre square
+# to the slant, a curve that crosses the rim where the slant is square to
+# the radius. The rim of one circle stays one edge on the ball from crossing
+# to crossing through the disc's vertex, where the spans of the sections
+# meet: it is cut there. A ball of radius 1 - 1e-9 meets the end face along
+# a circle 1e-9 inside the rim, within the tolerance of the rim's two arcs
+# though of neither alone, and touches the wall along the rim. That circle
+# was left on the end face as a closed section along its boundary, which no
+# cut of the face could follow.
 RIM_BALL_RADIUS = OUTER - 1e-9
 DISC_RIM_BALLS = {
-    "upright, top rim": ((0, 0, 2), 1.0),
-    "upright, bottom rim": ((0, 0, 2), 0.0),
-    "along (0.3, 0.2, 1.5), bottom rim": ((0.3, 0.2, 1.5), 0.0),
-    "along (0.3, 0.2, 1.5), top rim": ((0.3, 0.2, 1.5), 1.0),
+    "two arcs, upright, top rim": ("two arcs", (0, 0, 2), 1.0, RIM_BALL_RADIUS),
+    "two arcs, upright, bottom rim": ("two arcs", (0, 0, 2), 0.0, RIM_BALL_RADIUS),
+    "two arcs, along (0.3, 0.2, 1.5), bottom rim": ("two arcs", (0.3, 0.2, 1.5), 0.0, RIM_BALL_RADIUS),
+    "two arcs, along (0.3, 0.2, 1.5), top rim": ("two arcs", (0.3, 0.2, 1.5), 1.0, RIM_BALL_RADIUS),
+}
+DISC_RIM_BALLS |= {
+    f"one circle, {way}, {rim} rim, radius {label}": ("one circle", slant, at, r)
+    for way, slant in [("upright", (0, 0, 2)), ("along (0.3, 0.2, 1.5)", (0.3, 0.2, 1.5))]
+    for rim, at in [("bottom", 0.0), ("top", 1.0)]
+    for label, r in [("1", OUTER), ("1 + 1e-9", OUTER + 1e-9), ("1 - 1e-9", RIM_BALL_RADIUS)]
+    if not (slant[0] and at == 1.0 and r == OUTER)
 }
 
 
-@pytest.mark.parametrize("slant, at", list(DISC_RIM_BALLS.values()), ids=list(DISC_RIM_BALLS))
-def test_a_ball_just_inside_the_rim_of_a_disc_of_two_arcs(slant, at):
-    target, target_volume = _disc_of_two_arcs(slant)
-    r = RIM_BALL_RADIUS
+@pytest.mark.parametrize("disc, slant, at, r", list(DISC_RIM_BALLS.values()), ids=list(DISC_RIM_BALLS))
+def test_a_ball_about_the_centre_of_a_discs_rim(disc, slant, at, r):
+    target, target_volume = DISCS[disc](slant)
     centre = tuple(at * c for c in slant)
     ball = solids.sphere(r, _frame(centre, None))
     ball_volume = 4.0 / 3.0 * math.pi * r**3
     results, volumes, common = assert_boolean_answers(target, ball, target_volume, ball_volume, False, EXACT)
-    upright = slant[0] == slant[1] == 0
-    # Upright, the half of the ball on the disc's side lies within the wall.
-    expected = ball_volume / 2 if upright else _common_volume(False, slant, ("ball", r, centre))
+    expected = _common_volume(False, slant, ("ball", r, centre))
     assert common == pytest.approx(expected, abs=EXACT * target_volume)
-    if upright:
-        # Its walls are cylinders, which STEP writes.
+    if slant[0] == slant[1] == 0:
+        # Upright, the walls are cylinders, which STEP writes.
         for name, solid in results.items():
             back = step_from_string(step_to_string(solid), strict=True)
             assert len(back.solids) == 1, name
