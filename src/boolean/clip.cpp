@@ -1,6 +1,7 @@
 #include "boolean/clip.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <compare>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "builders/faces/imprint_records.h"
 #include "builders/faces/support.h"
 #include "geometry/dim2/intersections/curve_intersection_options2.h"
+#include "geometry/dim3/intersections/curve_curve/refine_native_point.h"
 #include "geometry/dim3/intersections/curve_surface/refine_native_point.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
@@ -256,6 +258,56 @@ double sine_between(const geometry::Vector3& a, const geometry::Vector3& b) {
     return lengths > 0.0 ? cross(a, b).length() / lengths : 0.0;
 }
 
+// Whether `q` lies within `tolerance` of `surface`, through the surface's
+// own inversion.
+bool lies_on(const geometry::dim3::Surface& surface, const Point3& q, double tolerance) {
+    const auto uv = surface.param_at(q);
+    return uv && within(surface.point_at(uv->x, uv->y), q, tolerance);
+}
+
+// A point of a boundary edge, at its native parameter `t`.
+struct EdgePoint {
+    double t = 0.0;
+    Point3 point;
+};
+
+// Whether the edge lies on `surface` within `tolerance`: at its native
+// parameter `t` and at its ends and quarters. An edge that only touches the
+// surface (a block's bottom edge on a floor's plane, which the round above
+// the floor touches along a circle) leaves it before its ends.
+bool runs_on(const geometry::dim3::Surface& surface, const TrimmedCurve& edge, double t, double tolerance) {
+    if (!lies_on(surface, edge.curve.point_at(t), tolerance)) return false;
+    constexpr std::array<double, 5> fractions{0.0, 0.25, 0.5, 0.75, 1.0};
+    return std::ranges::all_of(fractions, [&](double f) { return lies_on(surface, point_at(edge, f), tolerance); });
+}
+
+// The exact point near `estimate` where `edge` (on the face's surface)
+// meets the other surface `other`, from the edge's parameter there and the
+// other surface's `other_uv`. Where the edge lies on `other` (a rim on a
+// ball whose section with the wall crosses the rim), every point of the
+// edge solves that, and Newton's method would slide along it off the
+// branch: the point is then where `branch` meets the edge, from `branch`'s
+// parameter `s`. None where the refinement finds no point.
+std::optional<EdgePoint> exact_edge_point(const TrimmedCurve& edge, const TrimmedCurve& branch, double s,
+                                          const Point3& estimate, const geometry::dim3::Surface& other, Point2 other_uv,
+                                          const BooleanOptions& options) {
+    namespace intersections = geometry::dim3::intersections;
+    const auto& tolerances = options.intersection;
+    const double linear = tolerances.linear_tolerance;
+    const double t = edge.curve.parameter_at(estimate);
+    if (runs_on(other, edge, t, linear)) {
+        const double on_branch = branch.interval.at(NormalizedParam{s}).value;
+        const auto met = intersections::curve_curve::refine_native_point(edge.curve, branch.curve, t, on_branch, linear,
+                                                                         tolerances.max_newton_iterations);
+        if (!met) return std::nullopt;
+        return EdgePoint{met->s, met->point};
+    }
+    const auto refined = intersections::curve_surface::refine_native_point(edge.curve, other, t, other_uv, linear,
+                                                                           tolerances.max_newton_iterations);
+    if (!refined) return std::nullopt;
+    return EdgePoint{refined->t, refined->point};
+}
+
 // The branch parameter of a trim crossing moved onto the exact point where
 // the boundary edge it meets (on the face's surface) meets the other
 // surface. The crossing comes from fitted pcurves: off the exact point by at
@@ -271,12 +323,7 @@ double refined_crossing(const TrimmedCurve& branch, const TrimCrossing& crossing
     if (crossing.overlap_end) return crossing.t;
     const Point3 estimate = point_at(branch, crossing.t);
     const TrimmedCurve& edge = domain.domain().loops.at(crossing.loop).curves.at(crossing.piece).curve;
-    const auto& tolerances = options.intersection;
-    const auto refined =
-        geometry::dim3::intersections::curve_surface::refine_native_point(edge.curve, other,
-                                                                          edge.curve.parameter_at(estimate), other_uv,
-                                                                          tolerances.linear_tolerance,
-                                                                          tolerances.max_newton_iterations);
+    const auto refined = exact_edge_point(edge, branch, crossing.t, estimate, other, other_uv, options);
     if (!refined || !is_on_piece(edge, refined->t, snap_distance)) return crossing.t;
     const double s = normalized_parameter_of(branch, refined->point);
     if (!within(point_at(branch, s), refined->point, snap_distance)) return crossing.t;
@@ -325,13 +372,6 @@ bool bounds(const model::Model& model, const BooleanCell& cell, topology::FaceKe
         return std::ranges::any_of(view.vertices(), [&](const model::views::Vertex& v) { return v.key() == *vertex; });
     }
     return false;
-}
-
-// Whether `q` lies within `tolerance` of `surface`, through the surface's
-// own inversion.
-bool lies_on(const geometry::dim3::Surface& surface, const Point3& q, double tolerance) {
-    const auto uv = surface.param_at(q);
-    return uv && within(surface.point_at(uv->x, uv->y), q, tolerance);
 }
 
 // Whether a branch of the faces `first` and `second` may end at the point

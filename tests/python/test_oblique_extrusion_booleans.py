@@ -385,26 +385,21 @@ DISCS = {"one circle": _disc_of_one_circle, "two arcs": _disc_of_two_arcs}
 # holds the rim: it meets the end face along the rim and the wall along it
 # and along the rim's mirror image in the plane through the centre square
 # to the slant, a curve that crosses the rim where the slant is square to
-# the radius. The rim of one circle stays one edge on the ball from crossing
-# to crossing through the disc's vertex, where the spans of the sections
-# meet: it is cut there. A ball of radius 1 - 1e-9 meets the end face along
-# a circle 1e-9 inside the rim, within the tolerance of the rim's two arcs
-# though of neither alone, and touches the wall along the rim. That circle
-# was left on the end face as a closed section along its boundary, which no
-# cut of the face could follow.
+# the radius. The rim of one circle stayed one edge on the ball from
+# crossing to crossing through the disc's vertex, where the spans of the
+# sections meet. At the top rim the mirror curve's crossing with the rim
+# was moved along the rim, which lies on the ball, off the curve. A ball of
+# radius 1 - 1e-9 meets the end face along a circle 1e-9 inside the rim,
+# within the tolerance of the rim's two arcs though of neither alone, and
+# touches the wall along the rim. That circle was left on the end face as a
+# closed section along its boundary, which no cut of the face could follow.
 RIM_BALL_RADIUS = OUTER - 1e-9
 DISC_RIM_BALLS = {
-    "two arcs, upright, top rim": ("two arcs", (0, 0, 2), 1.0, RIM_BALL_RADIUS),
-    "two arcs, upright, bottom rim": ("two arcs", (0, 0, 2), 0.0, RIM_BALL_RADIUS),
-    "two arcs, along (0.3, 0.2, 1.5), bottom rim": ("two arcs", (0.3, 0.2, 1.5), 0.0, RIM_BALL_RADIUS),
-    "two arcs, along (0.3, 0.2, 1.5), top rim": ("two arcs", (0.3, 0.2, 1.5), 1.0, RIM_BALL_RADIUS),
-}
-DISC_RIM_BALLS |= {
-    f"one circle, {way}, {rim} rim, radius {label}": ("one circle", slant, at, r)
+    f"{disc}, {way}, {rim} rim, radius {label}": (disc, slant, at, r)
+    for disc in DISCS
     for way, slant in [("upright", (0, 0, 2)), ("along (0.3, 0.2, 1.5)", (0.3, 0.2, 1.5))]
     for rim, at in [("bottom", 0.0), ("top", 1.0)]
     for label, r in [("1", OUTER), ("1 + 1e-9", OUTER + 1e-9), ("1 - 1e-9", RIM_BALL_RADIUS)]
-    if not (slant[0] and at == 1.0 and r == OUTER)
 }
 
 
@@ -638,12 +633,24 @@ SLOT_BALLS = {
     "top end rim, radius 1 + 1e-6, slant (0, 0.3, 1.5)": ((0, 0.3, 1.5), (3, 0.3, 1.5), 1.0 + 1e-6),
     "other end rim, radius 1 + 1e-6, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (0, 0, 0), 1.0 + 1e-6),
     "top end rim, radius 1 - 1e-6, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (3.5, -0.2, 1), 1.0 - 1e-6),
-    # 1e-9 inside the rim the end face meets the ball along a circle within
-    # the tolerance of the end arc over half its turn: that half is cut off
-    # at the arc's ends and laid on the arc.
-    "top end rim, radius 1 - 1e-9": ((0.3, 0.2, 1.5), (3.3, 0.2, 1.5), 1.0 - 1e-9),
-    "end rim, radius 1 - 1e-9, slant (0.3, 0, 1.5)": ((0.3, 0, 1.5), (3, 0, 0), 1.0 - 1e-9),
-    "top end rim, radius 1 - 1e-9, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (3.5, -0.2, 1), 1.0 - 1e-9),
+    # The mirror curve's crossings with the rim were moved along the rim,
+    # which lies on the ball, off the curve.
+    "end rim, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (3, 0, 0), 1.0),
+    "top end rim, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (3.5, -0.2, 1), 1.0),
+    "other end top rim, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (0.5, -0.2, 1), 1.0),
+}
+# 1e-9 inside the rim the end face meets the ball along a circle within the
+# tolerance of the end arc over half its turn: that half is cut off at the
+# arc's ends and laid on the arc. Most were refused where a closed section
+# on the ball stayed one edge across the start of its walk, on the spans
+# that meet there. Along (0.3, 0, 1.5) the bottom rim of the (0, 0) end and
+# the top rim of the (3, 0) end are still refused.
+SLOT_RIMS = {"end rim": (3, 0.0), "top end rim": (3, 1.0), "other end rim": (0, 0.0), "other end top rim": (0, 1.0)}
+SLOT_BALLS |= {
+    f"{rim}, radius 1 - 1e-9, slant {slant}": (slant, (end + at * slant[0], at * slant[1], at * slant[2]), 1.0 - 1e-9)
+    for slant in [(0.3, 0.2, 1.5), (0.3, 0, 1.5), (0, 0.3, 1.5), (0.5, -0.2, 1)]
+    for rim, (end, at) in SLOT_RIMS.items()
+    if not (slant == (0.3, 0, 1.5) and (end, at) in [(0, 0.0), (3, 1.0)])
 }
 
 
