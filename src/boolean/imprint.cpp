@@ -112,12 +112,6 @@ std::expected<EdgeKey, BooleanError> cut_section_at(model::edit::ModelEdit& edit
     return made->value_or(current);
 }
 
-bool is_vertexless(const model::Model& model, EdgeKey edge) {
-    const auto* attr = model.edges().get(edge);
-    VOREL_CHECK(attr != nullptr, "edge key should be in map");
-    return model::views::EdgeCore(model, edge, attr->dart).classify().is<model::views::Edge::Vertexless>();
-}
-
 // The point of `imprint` at its normalised position `x`.
 Point3 imprint_point_at(const faces::FaceImprint& imprint, double x) {
     const auto& c = imprint.curve;
@@ -187,6 +181,25 @@ EdgeKey section_edge_through(const model::Model& model, EdgeKey current, const P
     return current;
 }
 
+// The walk's edge once the section has a vertex where the walk starts at
+// position `x`. A closed imprint edge without a vertex would only receive
+// one at its first cut and stay whole, leaving one edge on two spans; so
+// would the edge across the start of a closed imprint that the face's split
+// cut only where other imprints meet it (a ball's circle 1e-9 mm inside a
+// rim, cut where the sections of the rim's wall end on it), while the edges
+// of the other side end there. That edge is cut at the start first, so that
+// every cut of the walk separates a part; `current` where the section
+// already has a vertex there or no edge beside `current` runs through it.
+std::expected<EdgeKey, BooleanError> cut_at_walk_start(model::edit::ModelEdit& edit, const faces::FaceImprint& imprint,
+                                                       EdgeKey current, double x, double length) {
+    const Point3 start = imprint_point_at(imprint, x);
+    const EdgeKey through = section_edge_through(edit.model(), current, start, length);
+    if (!edge_holds(edit.model(), through, start, length) || is_at_vertex_of(edit.model(), through, start, length)) {
+        return current;
+    }
+    return cut_section_at(edit, imprint, through, x);
+}
+
 // Walks one new imprint edge from s0 to s1, cutting it where its span
 // pieces meet, and records each part on its span.
 std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, const SpanImprint& imprint,
@@ -197,11 +210,8 @@ std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, con
                                                   imprint, tolerances.length, tolerances.parameter);
     std::vector<std::pair<IntersectionSpanId, Crossing>> noted;
     EdgeKey current = section.edge;
-    // A closed imprint edge without a vertex would only receive one at its
-    // first cut and stay whole, leaving one edge on two spans: it first gets
-    // its vertex where the walk starts, so that every cut separates a part.
-    if (positions.size() > 2 && is_vertexless(edit.model(), current)) {
-        auto placed = cut_section_at(edit, imprint.face_imprint, current, positions.front());
+    if (positions.size() > 2) {
+        auto placed = cut_at_walk_start(edit, imprint.face_imprint, current, positions.front(), tolerances.length);
         if (!placed) return std::unexpected(std::move(placed.error()));
         current = *placed;
     }

@@ -619,13 +619,32 @@ SLOT_BALLS = {
     "top end rim, radius 1 + 1e-6, slant (0, 0.3, 1.5)": ((0, 0.3, 1.5), (3, 0.3, 1.5), 1.0 + 1e-6),
     "other end rim, radius 1 + 1e-6, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (0, 0, 0), 1.0 + 1e-6),
     "top end rim, radius 1 - 1e-6, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (3.5, -0.2, 1), 1.0 - 1e-6),
-    # 1e-9 inside the rim the end face meets the ball along a circle within
-    # the tolerance of the end arc over half its turn: that half is cut off
-    # at the arc's ends and laid on the arc.
-    "top end rim, radius 1 - 1e-9": ((0.3, 0.2, 1.5), (3.3, 0.2, 1.5), 1.0 - 1e-9),
-    "end rim, radius 1 - 1e-9, slant (0.3, 0, 1.5)": ((0.3, 0, 1.5), (3, 0, 0), 1.0 - 1e-9),
-    "top end rim, radius 1 - 1e-9, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (3.5, -0.2, 1), 1.0 - 1e-9),
 }
+
+
+def _rim_centre(slant, end_x, top):
+    """The centre of the bottom or the top rim of the end arc about (end_x, 0)."""
+    return (end_x + slant[0], slant[1], slant[2]) if top else (end_x, 0.0, 0.0)
+
+
+# 1e-9 inside the rim the end face meets the ball along a circle within the
+# tolerance of the end arc over half its turn: that half is cut off at the
+# arc's ends and laid on the arc, and the ball's own copy of the circle,
+# closed where its turn starts, is cut there as well. The wall's sections
+# ending on the circle cut it on the ball first, where the mirror circle
+# crosses the rim (at the arc's middle along (0, 0.3, 1.5), inside it along
+# (0.3, 0.2, 1.5) and (0.5, -0.2, 1)), and the edge across the circle's
+# start stayed whole there while the end arc was cut. Along (0.3, 0, 1.5),
+# where the crossings fall on the arc's ends, the (0, 0) end's bottom rim
+# and the (3, 0) end's top rim are still refused.
+SLOT_BALLS.update({
+    f"{'top' if top else 'bottom'} rim of the ({end_x}, 0) end, radius 1 - 1e-9, slant {slant}":
+        (slant, _rim_centre(slant, end_x, top), 1.0 - 1e-9)
+    for slant in [(0.3, 0.2, 1.5), (0.3, 0, 1.5), (0, 0.3, 1.5), (0.5, -0.2, 1)]
+    for end_x in (0, 3)
+    for top in (False, True)
+    if slant != (0.3, 0, 1.5) or (end_x == 3) != top
+})
 
 
 @pytest.mark.parametrize("slant, centre, r", list(SLOT_BALLS.values()), ids=list(SLOT_BALLS))
