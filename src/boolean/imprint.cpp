@@ -314,6 +314,34 @@ std::vector<SpanImprint> bounding_imprints(const model::Model& model, const Inte
     return imprints;
 }
 
+// Whether every noded piece of `imprint` is a piece of `other` as well.
+bool runs_within(const SpanImprint& imprint, const SpanImprint& other) {
+    return !imprint.refinement.empty() && std::ranges::all_of(imprint.refinement, [&](const SpanRefinement& piece) {
+        return std::ranges::any_of(other.refinement,
+                                   [&](const SpanRefinement& held) { return held.span == piece.span; });
+    });
+}
+
+// The imprints of a face less each one whose noded pieces another of them
+// runs along whole (of two that run along each other, the later one). The
+// face would be cut twice along those pieces: a closed section laid on the
+// boundary of the other operand's face over part of its turn comes back on
+// this face as the curve of that boundary edge, as well as whole on its
+// own, and the split cannot realise the two on one curve.
+std::vector<SpanImprint> without_retraced_imprints(std::vector<SpanImprint> imprints) {
+    std::vector<SpanImprint> kept;
+    kept.reserve(imprints.size());
+    for (std::size_t k = 0; k < imprints.size(); ++k) {
+        bool retraced = false;
+        for (std::size_t j = 0; j < imprints.size() && !retraced; ++j) {
+            if (j == k || !runs_within(imprints[k], imprints[j])) continue;
+            retraced = j < k || !runs_within(imprints[j], imprints[k]);
+        }
+        if (!retraced) kept.push_back(std::move(imprints[k]));
+    }
+    return kept;
+}
+
 // The event at the start of the imprint (its end, when `at_end`): that of
 // its first (last) noded piece; none without pieces.
 std::optional<std::size_t> imprint_end_event(const IntersectionNetwork& network, const SpanImprint& imprint,
@@ -429,7 +457,8 @@ std::expected<void, BooleanError> imprint_face(model::edit::ModelEdit& edit, con
                                                Crossings& crossings) {
     std::vector<SpanImprint> imprints;
     if (const auto found = plan.span_imprints.find(face); found != plan.span_imprints.end()) {
-        imprints = bounding_imprints(edit.model(), plan.network, face, found->second, tolerances.length);
+        imprints = without_retraced_imprints(
+            bounding_imprints(edit.model(), plan.network, face, found->second, tolerances.length));
     }
     std::vector<faces::FaceImprint> curves;
     curves.reserve(imprints.size());

@@ -632,18 +632,16 @@ def _rim_centre(slant, end_x, top):
 # arc's ends and laid on the arc, and the ball's own copy of the circle,
 # closed where its turn starts, is cut there as well. The wall's sections
 # ending on the circle cut it on the ball first, where the mirror circle
-# crosses the rim (at the arc's middle along (0, 0.3, 1.5), inside it along
-# (0.3, 0.2, 1.5) and (0.5, -0.2, 1)), and the edge across the circle's
-# start stayed whole there while the end arc was cut. Along (0.3, 0, 1.5),
-# where the crossings fall on the arc's ends, the (0, 0) end's bottom rim
-# and the (3, 0) end's top rim are still refused.
+# crosses the rim, and the edge across the circle's start stayed whole there
+# while the end arc was cut. Along (0.3, 0, 1.5) the crossings fall on the
+# arc's ends, where the wall's sections meet the end arc, which the ball
+# then also had to be cut along besides the half of the circle on it.
 SLOT_BALLS.update({
     f"{'top' if top else 'bottom'} rim of the ({end_x}, 0) end, radius 1 - 1e-9, slant {slant}":
         (slant, _rim_centre(slant, end_x, top), 1.0 - 1e-9)
     for slant in [(0.3, 0.2, 1.5), (0.3, 0, 1.5), (0, 0.3, 1.5), (0.5, -0.2, 1)]
     for end_x in (0, 3)
     for top in (False, True)
-    if slant != (0.3, 0, 1.5) or (end_x == 3) != top
 })
 
 
