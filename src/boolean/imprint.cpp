@@ -181,10 +181,24 @@ EdgeKey section_edge_through(const model::Model& model, EdgeKey current, const P
     return current;
 }
 
-// Whether `edge` runs through `p` within `length` (mm) away from its
-// vertices.
-bool holds_inside(const model::Model& model, EdgeKey edge, const Point3& p, double length) {
-    return edge_holds(model, edge, p, length) && !is_at_vertex_of(model, edge, p, length);
+// The walk's edge once the section has a vertex where the walk starts at
+// position `x`. A closed imprint edge without a vertex would only receive
+// one at its first cut and stay whole, leaving one edge on two spans; so
+// would the edge across the start of a closed imprint that the face's split
+// cut only where other imprints meet it (a ball's circle 1e-9 mm inside a
+// rim, cut where the sections of the rim's wall end on it, or a rim whose
+// start is the other operand's vertex), while the edges of the other side
+// end there. That edge is cut at the start first, so that
+// every cut of the walk separates a part; `current` where the section
+// already has a vertex there or no edge beside `current` runs through it.
+std::expected<EdgeKey, BooleanError> cut_at_walk_start(model::edit::ModelEdit& edit, const faces::FaceImprint& imprint,
+                                                       EdgeKey current, double x, double length) {
+    const Point3 start = imprint_point_at(imprint, x);
+    const EdgeKey through = section_edge_through(edit.model(), current, start, length);
+    if (!edge_holds(edit.model(), through, start, length) || is_at_vertex_of(edit.model(), through, start, length)) {
+        return current;
+    }
+    return cut_section_at(edit, imprint, through, x);
 }
 
 // Walks one new imprint edge from s0 to s1, cutting it where its span
@@ -197,19 +211,10 @@ std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, con
                                                   imprint, tolerances.length, tolerances.parameter);
     std::vector<std::pair<IntersectionSpanId, Crossing>> noted;
     EdgeKey current = section.edge;
-    // The walk cuts only between its parts, so a closed imprint's first and
-    // last parts would stay one edge on two spans where nothing ends at its
-    // start: an edge made without a vertex, or one the face's split cut
-    // only where other imprints end on it (a rim whose start is the other
-    // operand's vertex). It is first cut where the walk starts.
     if (positions.size() > 2) {
-        const Point3 start = imprint_point_at(imprint.face_imprint, positions.front());
-        const EdgeKey through = section_edge_through(edit.model(), current, start, tolerances.length);
-        if (holds_inside(edit.model(), through, start, tolerances.length)) {
-            auto placed = cut_section_at(edit, imprint.face_imprint, through, positions.front());
-            if (!placed) return std::unexpected(std::move(placed.error()));
-            current = *placed;
-        }
+        auto placed = cut_at_walk_start(edit, imprint.face_imprint, current, positions.front(), tolerances.length);
+        if (!placed) return std::unexpected(std::move(placed.error()));
+        current = *placed;
     }
     for (std::size_t k = 0; k + 1 < positions.size(); ++k) {
         const auto part = attribute_section(positions[k], positions[k + 1], imprint, tolerances.parameter);
@@ -308,6 +313,34 @@ std::vector<SpanImprint> bounding_imprints(const model::Model& model, const Inte
         imprints = std::move(kept);
     }
     return imprints;
+}
+
+// Whether every noded piece of `imprint` is a piece of `other` as well.
+bool runs_within(const SpanImprint& imprint, const SpanImprint& other) {
+    return !imprint.refinement.empty() && std::ranges::all_of(imprint.refinement, [&](const SpanRefinement& piece) {
+        return std::ranges::any_of(other.refinement,
+                                   [&](const SpanRefinement& held) { return held.span == piece.span; });
+    });
+}
+
+// The imprints of a face less each one whose noded pieces another of them
+// runs along whole (of two that run along each other, the later one). The
+// face would be cut twice along those pieces: a closed section laid on the
+// boundary of the other operand's face over part of its turn comes back on
+// this face as the curve of that boundary edge, as well as whole on its
+// own, and the split cannot realise the two on one curve.
+std::vector<SpanImprint> without_retraced_imprints(std::vector<SpanImprint> imprints) {
+    std::vector<SpanImprint> kept;
+    kept.reserve(imprints.size());
+    for (std::size_t k = 0; k < imprints.size(); ++k) {
+        bool retraced = false;
+        for (std::size_t j = 0; j < imprints.size() && !retraced; ++j) {
+            if (j == k || !runs_within(imprints[k], imprints[j])) continue;
+            retraced = j < k || !runs_within(imprints[j], imprints[k]);
+        }
+        if (!retraced) kept.push_back(std::move(imprints[k]));
+    }
+    return kept;
 }
 
 // The event at the start of the imprint (its end, when `at_end`): that of
@@ -425,7 +458,8 @@ std::expected<void, BooleanError> imprint_face(model::edit::ModelEdit& edit, con
                                                Crossings& crossings) {
     std::vector<SpanImprint> imprints;
     if (const auto found = plan.span_imprints.find(face); found != plan.span_imprints.end()) {
-        imprints = bounding_imprints(edit.model(), plan.network, face, found->second, tolerances.length);
+        imprints = without_retraced_imprints(
+            bounding_imprints(edit.model(), plan.network, face, found->second, tolerances.length));
     }
     std::vector<faces::FaceImprint> curves;
     curves.reserve(imprints.size());

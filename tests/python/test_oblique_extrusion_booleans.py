@@ -639,19 +639,29 @@ SLOT_BALLS = {
     "top end rim, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (3.5, -0.2, 1), 1.0),
     "other end top rim, slant (0.5, -0.2, 1)": ((0.5, -0.2, 1), (0.5, -0.2, 1), 1.0),
 }
+
+
+def _rim_centre(slant, end_x, top):
+    """The centre of the bottom or the top rim of the end arc about (end_x, 0)."""
+    return (end_x + slant[0], slant[1], slant[2]) if top else (end_x, 0.0, 0.0)
+
+
 # 1e-9 inside the rim the end face meets the ball along a circle within the
 # tolerance of the end arc over half its turn: that half is cut off at the
-# arc's ends and laid on the arc. Most were refused where a closed section
-# on the ball stayed one edge across the start of its walk, on the spans
-# that meet there. Along (0.3, 0, 1.5) the bottom rim of the (0, 0) end and
-# the top rim of the (3, 0) end are still refused.
-SLOT_RIMS = {"end rim": (3, 0.0), "top end rim": (3, 1.0), "other end rim": (0, 0.0), "other end top rim": (0, 1.0)}
-SLOT_BALLS |= {
-    f"{rim}, radius 1 - 1e-9, slant {slant}": (slant, (end + at * slant[0], at * slant[1], at * slant[2]), 1.0 - 1e-9)
+# arc's ends and laid on the arc, and the ball's own copy of the circle,
+# closed where its turn starts, is cut there as well. The wall's sections
+# ending on the circle cut it on the ball first, where the mirror circle
+# crosses the rim, and the edge across the circle's start stayed whole there
+# while the end arc was cut. Along (0.3, 0, 1.5) the crossings fall on the
+# arc's ends, where the wall's sections meet the end arc, which the ball
+# then also had to be cut along besides the half of the circle on it.
+SLOT_BALLS.update({
+    f"{'top' if top else 'bottom'} rim of the ({end_x}, 0) end, radius 1 - 1e-9, slant {slant}":
+        (slant, _rim_centre(slant, end_x, top), 1.0 - 1e-9)
     for slant in [(0.3, 0.2, 1.5), (0.3, 0, 1.5), (0, 0.3, 1.5), (0.5, -0.2, 1)]
-    for rim, (end, at) in SLOT_RIMS.items()
-    if not (slant == (0.3, 0, 1.5) and (end, at) in [(0, 0.0), (3, 1.0)])
-}
+    for end_x in (0, 3)
+    for top in (False, True)
+})
 
 
 @pytest.mark.parametrize("slant, centre, r", list(SLOT_BALLS.values()), ids=list(SLOT_BALLS))
