@@ -172,25 +172,35 @@ faces::FaceImprint segment_imprint(const geometry::dim3::TrimmedCurve& segment, 
 // sine: 1e-16 mm over 1e-8 rad is 1e-8 mm, several linear tolerances.
 constexpr double slight_crossing = 1e-5;
 
-// The boundary edges of `face` that pass within `tolerance` (mm) of `p`.
-std::vector<topology::EdgeKey> edges_through(const model::Model& model, topology::FaceKey face, const Point3& p,
+// The straight boundary edges of `face` that pass within `tolerance` (mm)
+// of `p`.
+std::vector<topology::EdgeKey> lines_through(const model::Model& model, topology::FaceKey face, const Point3& p,
                                              double tolerance) {
     std::vector<topology::EdgeKey> through;
     for (const auto& edge : model::views::Face(model, face, false).edges()) {
-        if (edge.core().trimmed_curve().contains(p, tolerance)) through.push_back(edge.core().key());
+        const auto curve = edge.core().trimmed_curve();
+        if (curve.curve.is<geometry::dim3::Line>() && curve.contains(p, tolerance)) {
+            through.push_back(edge.core().key());
+        }
     }
     return through;
 }
 
 // Where a stretch of the line of two planes at a slight angle ends at `q`,
-// as the edge probe finds it: the point contact of a boundary edge of the
-// first face through `q` with one of the second that lies on both planes
-// within the tolerance, the nearest to `q` within the tolerance over the
-// sine `sine` of the planes' angle; `q` itself when there is none. Both
+// as the edge probe finds it: the point contact of a straight boundary edge
+// of the first face through `q` with one of the second that lies on both
+// planes within the tolerance, the nearest to `q` within the tolerance over
+// the sine `sine` of the planes' angle; `q` itself when there is none. Both
 // faces' boundaries cross the line there, and at such an angle each point
 // of that window lies on both planes: the end found from the planes and
 // the crossing found from the edges may lie several tolerances apart,
-// which would leave two events where the network needs one.
+// which would leave two events where the network needs one. Two lines that
+// pass within the tolerance of both points run within it of each other
+// between them, so the end slides along them and bounds nothing new. A
+// crossing with an edge that does not pass `q` would move the end off the
+// edges it lies on: about (1, 1, 1) by 1e-8 rad it would merge the crossing
+// of two sides, on the copy's upright edge, with that edge's crossing of
+// the block's edge 1.2e-8 mm below it, and lose 8 % of the slivers.
 std::expected<Point3, BooleanError> end_at_edge_crossing(const model::Model& model, topology::FaceKey first,
                                                          const Plane& plane_a, topology::FaceKey second,
                                                          const Plane& plane_b, const Point3& q, double sine,
@@ -201,8 +211,8 @@ std::expected<Point3, BooleanError> end_at_edge_crossing(const model::Model& mod
     };
     std::optional<Point3> nearest;
     double least = linear / sine;
-    for (const topology::EdgeKey a : edges_through(model, first, q, linear)) {
-        for (const topology::EdgeKey b : edges_through(model, second, q, linear)) {
+    for (const topology::EdgeKey a : lines_through(model, first, q, linear)) {
+        for (const topology::EdgeKey b : lines_through(model, second, q, linear)) {
             const auto probed = probe_edge_edge(model, PairKind::EdgeEdge{a, b}, options, contact_tolerance);
             if (!probed) return std::unexpected(probed.error());
             for (const Contact& contact : probed->contacts) {
