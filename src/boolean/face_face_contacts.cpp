@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "boolean/edge_edge_contacts.h"
 #include "boolean/general_face_pair.h"
 #include "boolean/line_intervals.h"
 #include "boolean/straight_pcurve.h"
@@ -166,16 +167,80 @@ faces::FaceImprint segment_imprint(const geometry::dim3::TrimmedCurve& segment, 
     return {segment, straight_pcurve(*uv0, *uv1)};
 }
 
+// Below this sine of their angle two planes cross along a line that is
+// found, across itself, only to about the rounding of the planes over the
+// sine: 1e-16 mm over 1e-8 rad is 1e-8 mm, several linear tolerances.
+constexpr double slight_crossing = 1e-5;
+
+// The straight boundary edges of `face` that pass within `tolerance` (mm)
+// of `p`.
+std::vector<topology::EdgeKey> lines_through(const model::Model& model, topology::FaceKey face, const Point3& p,
+                                             double tolerance) {
+    std::vector<topology::EdgeKey> through;
+    for (const auto& edge : model::views::Face(model, face, false).edges()) {
+        const auto curve = edge.core().trimmed_curve();
+        if (curve.curve.is<geometry::dim3::Line>() && curve.contains(p, tolerance)) {
+            through.push_back(edge.core().key());
+        }
+    }
+    return through;
+}
+
+// Where a stretch of the line of two planes at a slight angle ends at `q`,
+// as the edge probe finds it: the point contact of a straight boundary edge
+// of the first face through `q` with one of the second that lies on both
+// planes within the tolerance, the nearest to `q` within the tolerance over
+// the sine `sine` of the planes' angle; `q` itself when there is none. Both
+// faces' boundaries cross the line there, and at such an angle each point
+// of that window lies on both planes: the end found from the planes and
+// the crossing found from the edges may lie several tolerances apart,
+// which would leave two events where the network needs one. Two lines that
+// pass within the tolerance of both points run within it of each other
+// between them, so the end slides along them and bounds nothing new. A
+// crossing with an edge that does not pass `q` would move the end off the
+// edges it lies on: about (1, 1, 1) by 1e-8 rad it would merge the crossing
+// of two sides, on the copy's upright edge, with that edge's crossing of
+// the block's edge 1.2e-8 mm below it, and lose 8 % of the slivers.
+std::expected<Point3, BooleanError> end_at_edge_crossing(const model::Model& model, topology::FaceKey first,
+                                                         const Plane& plane_a, topology::FaceKey second,
+                                                         const Plane& plane_b, const Point3& q, double sine,
+                                                         const BooleanOptions& options, double contact_tolerance) {
+    const double linear = options.intersection.linear_tolerance;
+    const auto on_plane = [&](const Plane& plane, const Point3& p) {
+        return std::fabs(dot(plane.frame.z_dir, p - plane.frame.origin)) <= linear;
+    };
+    std::optional<Point3> nearest;
+    double least = linear / sine;
+    for (const topology::EdgeKey a : lines_through(model, first, q, linear)) {
+        for (const topology::EdgeKey b : lines_through(model, second, q, linear)) {
+            const auto probed = probe_edge_edge(model, PairKind::EdgeEdge{a, b}, options, contact_tolerance);
+            if (!probed) return std::unexpected(probed.error());
+            for (const Contact& contact : probed->contacts) {
+                const auto* point = contact.get_if<Contact::Point>();
+                if (point == nullptr || !on_plane(plane_a, point->point) || !on_plane(plane_b, point->point)) continue;
+                const double apart = geometry::distance(point->point, q);
+                if (apart <= least) {
+                    least = apart;
+                    nearest = point->point;
+                }
+            }
+        }
+    }
+    return nearest.value_or(q);
+}
+
 // Two crossing planes: for every common stretch of their line inside both
 // faces a pair of straight imprints, the first face's first.
 std::expected<Probed, BooleanError> crossing_planes(const model::Model& model, TrimCache& trims,
                                                     topology::FaceKey first, const Plane& plane_a,
                                                     topology::FaceKey second, const Plane& plane_b, const Vector3& c,
-                                                    const geometry::dim3::intersections::IntersectionOptions& options) {
+                                                    const BooleanOptions& boolean_options, double contact_tolerance) {
+    const auto& options = boolean_options.intersection;
     const Vector3& na = plane_a.frame.z_dir;
     const Vector3& nb = plane_b.frame.z_dir;
     const double c2 = c.length_squared();
-    const Vector3 direction = c / std::sqrt(c2);
+    const double sine = std::sqrt(c2);
+    const Vector3 direction = c / sine;
     // The point of the line nearest the first plane's origin, taken about
     // that origin: the stretches are measured from it, and a base point near
     // the world origin would put them thousands of face sizes away from the
@@ -197,8 +262,22 @@ std::expected<Probed, BooleanError> crossing_planes(const model::Model& model, T
             const double lo = settled_end(std::max(a.first, b.first), a.first, b.first, *in_a, *in_b, tolerance);
             const double hi = settled_end(std::min(a.second, b.second), a.second, b.second, *in_a, *in_b, tolerance);
             if (hi - lo <= options.linear_tolerance) continue;
-            const Point3 q0 = p0 + lo * direction;
-            const Point3 q1 = p0 + hi * direction;
+            Point3 q0 = p0 + lo * direction;
+            Point3 q1 = p0 + hi * direction;
+            if (sine < slight_crossing) {
+                const auto e0 = end_at_edge_crossing(model, first, plane_a, second, plane_b, q0, sine, boolean_options,
+                                                     contact_tolerance);
+                if (!e0) return std::unexpected(e0.error());
+                const auto e1 = end_at_edge_crossing(model, first, plane_a, second, plane_b, q1, sine, boolean_options,
+                                                     contact_tolerance);
+                if (!e1) return std::unexpected(e1.error());
+                // A stretch shorter than the window may find one crossing
+                // from both ends: it keeps the ends of the planes.
+                if (geometry::distance(*e0, *e1) > options.linear_tolerance) {
+                    q0 = *e0;
+                    q1 = *e1;
+                }
+            }
             const double length = geometry::distance(q0, q1);
             const geometry::dim3::TrimmedCurve segment{geometry::dim3::Line{geometry::Axis{q0, (q1 - q0) / length},
                                                                             length},
@@ -216,7 +295,7 @@ std::expected<Probed, BooleanError> crossing_planes(const model::Model& model, T
 
 std::expected<Probed, BooleanError> probe_face_face(const model::Model& model, PreparedGeometry& prepared,
                                                     TrimCache& trims, topology::FaceKey first, topology::FaceKey second,
-                                                    const BooleanOptions& options, double /*contact_tolerance*/) {
+                                                    const BooleanOptions& options, double contact_tolerance) {
     const auto* plane_a = live_face(model, first).surface.get_if<Plane>();
     const auto* plane_b = live_face(model, second).surface.get_if<Plane>();
     if (plane_a == nullptr || plane_b == nullptr) {
@@ -235,7 +314,7 @@ std::expected<Probed, BooleanError> probe_face_face(const model::Model& model, P
                                                         !straddles(model, first, *plane_a, *plane_b, linear) &&
                                                         !straddles(model, second, *plane_b, *plane_a, linear));
     if (parallel) return parallel_planes(model, trims, first, *plane_a, second, *plane_b, intersection);
-    return crossing_planes(model, trims, first, *plane_a, second, *plane_b, c, intersection);
+    return crossing_planes(model, trims, first, *plane_a, second, *plane_b, c, options, contact_tolerance);
 }
 
 }  // namespace vorel::builders::boolean

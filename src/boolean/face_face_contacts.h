@@ -17,10 +17,11 @@ namespace vorel::builders::boolean {
 // here: parallel planes within `linear_tolerance` give one CoincidentFaces
 // when a probe point of one face lies strictly inside the other; crossing
 // planes give a pair of straight imprints (first face's first) for every
-// stretch of their line inside both faces. Any other pair goes to
-// `probe_general_face_pair`, whose result is returned. `contact_tolerance`
-// (mm) is read by the general path only. Errors: MissingTrimCurve,
-// TrimIntersectionFailed, IntersectionFailed.
+// stretch of their line inside both faces, the ends of a stretch of planes
+// at a slight angle moved to where the faces' edges cross as the edge probe
+// finds it (with `contact_tolerance`, mm). Any other pair goes to
+// `probe_general_face_pair`, whose result is returned. Errors:
+// MissingTrimCurve, TrimIntersectionFailed, IntersectionFailed.
 [[nodiscard]] std::expected<Probed, BooleanError> probe_face_face(const model::Model& model, PreparedGeometry& prepared,
                                                                   TrimCache& trims, topology::FaceKey first,
                                                                   topology::FaceKey second,

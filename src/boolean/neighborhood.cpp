@@ -346,12 +346,19 @@ std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const 
             case RayPredicate::Plane: {
                 const double denominator = dot(direction, face.plane_normal);
                 const double numerator = dot(face.plane_origin - point, face.plane_normal);
-                if (std::abs(denominator) <= tolerances_.angular_tolerance) {
-                    if (std::abs(numerator) <= linear) return std::nullopt;
-                    continue;
-                }
+                // A ray within the angular tolerance of the plane still
+                // crosses it where it starts off it (a face turned by 1e-8
+                // rad about a line of the face the probe lies on, a ray in
+                // that face's plane), but so slantwise that it runs within
+                // the tolerance of the plane over a long stretch: a crossing
+                // inside the face abandons the direction, as one on the
+                // plane does.
+                const bool grazing = std::abs(denominator) <= tolerances_.angular_tolerance;
+                if (grazing && std::abs(numerator) <= linear) return std::nullopt;
                 const double t = numerator / denominator;
-                if (t < -linear) continue;
+                // Negated: a ray that never meets the plane (t infinite or
+                // NaN, the denominator zero) passes it by.
+                if (!(t >= -linear && t < std::numeric_limits<double>::infinity())) continue;
                 const auto uv = surface.param_at(point + t * direction);
                 if (!uv) return std::nullopt;
                 TrimPlace place = trim_place(face, *uv);
@@ -368,7 +375,7 @@ std::optional<std::size_t> SolidRayCaster::crossings(const Point3& point, const 
                     place.inside = *exact;
                 }
                 if (!place.inside) continue;
-                if (t <= linear || !count(point + t * direction)) return std::nullopt;
+                if (grazing || t <= linear || !count(point + t * direction)) return std::nullopt;
                 break;
             }
             case RayPredicate::Analytic: {

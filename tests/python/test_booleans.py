@@ -1191,21 +1191,53 @@ def turned_about_centre(v, axis, angle):
                  for x, k, k_cross_v in zip(v, axis, _cross(axis, v)))
 
 
+def turned_block_frame(axis, angle):
+    """The frame of block(2, 2, 2) turned by `angle` rad about the unit
+    `axis` through its centre (1, 1, 1)."""
+    corner = [1 + x for x in turned_about_centre((-1, -1, -1), axis, angle)]
+    return Frame(Point(*corner), Vector(*turned_about_centre((1, 0, 0), axis, angle)),
+                 Vector(*turned_about_centre((0, 1, 0), axis, angle)))
+
+
+def assert_fuse_and_common(frame, common, rel=1e-12):
+    """The fuse and the common of block(2, 2, 2) with the block of `frame`
+    have the volumes 16 - `common` and `common` to `rel` of them, closed
+    meshes of them, and read back from STEP."""
+    exact = {booleans.fuse: 16 - common, booleans.intersect: common}
+    got = {}
+    for operation, volume in exact.items():
+        solid = operation(solids.block(2, 2, 2), solids.block(2, 2, 2, frame))
+        got[operation] = solid_properties(solid).amount
+        assert got[operation] == pytest.approx(volume, rel=rel, abs=1e-14), operation.__name__
+        mesh = tessellate(solid)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=MESH_VOLUME), operation.__name__
+        [back] = step_from_string(step_to_string(solid), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(volume, rel=rel), operation.__name__
+    assert got[booleans.fuse] + got[booleans.intersect] == pytest.approx(16, rel=1e-12)
+
+
 # block(2, 2, 2) and its copy turned by `angle` rad about a coordinate axis
 # through its centre: each of the four faces along the axis is crossed by
-# the copy's face along its middle line. The sections next to the edges,
-# a sliver from them, split the faces across the axis into a wide middle
-# and thin corner triangles lying in the copy's face plane just past its
-# edge; their edges lay in that plane, inside the copy face's box, so no
-# neighbour lent its verdict ("... has no interior probe with sufficient
-# clearance"). The faces along the axis, within the angular tolerance of
-# the copy's at 1e-8 rad, lay within the linear tolerance of each other at
-# the frame origins alone: their middle crossing was dropped, and a cut
-# gave one wedge of four. In the square across the axis, each corner of the
-# block sticks out of the turned square by a triangle of legs
+# the copy's face along its middle line. The sections next to the edges, a
+# sliver from them, split the faces across the axis into a wide middle and
+# thin corner triangles lying in the copy's face plane just past its edge;
+# their edges lay in that plane, inside the copy face's box, so no neighbour
+# lent its verdict ("... has no interior probe with sufficient clearance").
+# The faces along the axis, within the angular tolerance of the copy's at
+# 1e-8 rad, lay within the linear tolerance of each other at the frame
+# origins alone: their middle crossing was dropped, and a cut gave one wedge
+# of four. That crossing's ends, on the faces across the axis, are where the
+# two faces' edges cross at the same small angle, found from the planes and
+# from the edges only to the rounding of the frames over the angle, 1e-8 mm
+# at 1e-8 rad: two events where one was due, which about x split an edge on
+# one operand only. A face lying within 1e-8 mm of the copy's turned face
+# was classified by rays of which one ran in its plane, and missed the
+# turned face it crossed at that angle. In the square across the axis, each
+# corner of the block sticks out of the turned square by a triangle of legs
 # 1 - tan(a/2) and (cos a + sin a - 1) / cos a; the common loses four such
-# prisms of length 2, the fuse gains them. The cut is the four wedges
-# apart, refused as disconnected.
+# prisms of length 2, the fuse gains them. The cut is the four wedges apart,
+# refused as disconnected.
 @pytest.mark.parametrize("axis, angle", [
     ((0, 0, 1), 1e-8),
     ((0, 0, 1), 3e-8),
@@ -1213,32 +1245,102 @@ def turned_about_centre(v, axis, angle):
     ((0, 0, 1), 3e-7),
     ((0, 0, 1), -1e-8),
     ((0, 0, 1), -1e-7),
+    ((1, 0, 0), 1e-8),
+    ((1, 0, 0), -1e-8),
+    ((1, 0, 0), 2e-8),
+    ((1, 0, 0), -3e-8),
     ((1, 0, 0), 5e-8),
     ((1, 0, 0), 1e-7),
     ((1, 0, 0), 3e-7),
     ((1, 0, 0), -1e-7),
+    ((0, 1, 0), 1e-8),
+    ((0, 1, 0), -2e-8),
+    ((0, 1, 0), 3e-8),
+    ((0, 1, 0), 5e-8),
 ])
 def test_a_block_and_its_copy_turned_slightly_about_its_centre(axis, angle):
     a = abs(angle)
     rise = math.sin(a) - 2 * math.sin(a / 2)**2
     wedge = 2 * (1 - math.tan(a / 2)) * rise / (2 * math.cos(a))
-    corner = [1 + x for x in turned_about_centre((-1, -1, -1), axis, angle)]
-    frame = Frame(Point(*corner), Vector(*turned_about_centre((1, 0, 0), axis, angle)),
-                  Vector(*turned_about_centre((0, 1, 0), axis, angle)))
-    exact = {booleans.fuse: 8 + 4 * wedge, booleans.intersect: 8 - 4 * wedge}
-    got = {}
-    for operation, volume in exact.items():
-        solid = operation(solids.block(2, 2, 2), solids.block(2, 2, 2, frame))
-        got[operation] = solid_properties(solid).amount
-        assert got[operation] == pytest.approx(volume, rel=1e-12, abs=1e-14), operation.__name__
-        mesh = tessellate(solid)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
-        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=MESH_VOLUME), operation.__name__
-        [back] = step_from_string(step_to_string(solid), strict=True).solids
-        assert solid_properties(back).amount == pytest.approx(volume, rel=1e-12), operation.__name__
-    assert got[booleans.fuse] + got[booleans.intersect] == pytest.approx(16, rel=1e-12)
+    frame = turned_block_frame(axis, angle)
+    assert_fuse_and_common(frame, 8 - 4 * wedge)
     with pytest.raises(ValueError, match="4 disconnected solids"):
         booleans.cut(solids.block(2, 2, 2), solids.block(2, 2, 2, frame))
+
+
+def block_faces(corner, axes):
+    """The six faces of the block of side 2 from `corner` along the unit
+    `axes`: each its outward unit normal n, its offset n . p and its corners
+    counterclockwise about n."""
+    faces = []
+    for k in range(3):
+        u, v, w = (axes[(k + j) % 3] for j in (1, 2, 0))
+        for far in (False, True):
+            c = tuple(p + (2 * x if far else 0) for p, x in zip(corner, w))
+            square = [c, _add(c, u, 2), _add(_add(c, u, 2), v, 2), _add(c, v, 2)]
+            normal = w if far else tuple(-x for x in w)
+            faces.append((normal, _dot(normal, c), square if far else square[::-1]))
+    return faces
+
+
+def _add(p, d, scale):
+    return tuple(x + scale * y for x, y in zip(p, d))
+
+
+def _dot(a, b):
+    return sum(x * y for x, y in zip(a, b))
+
+
+def clipped_volume(first, second):
+    """The volume of the common part of two convex blocks, from its
+    boundary: each face of one clipped to the inner side of every plane of
+    the other, each polygon adding its cone from the centre (1, 1, 1). The
+    side of a corner of a face is read from the difference of the two
+    planes, small where they nearly coincide: a face and the face of the
+    other block at a tiny angle to it are then cut along one line, however
+    the corners round, and what one loses the other gains."""
+    centre = (1.0, 1.0, 1.0)
+    volume = 0.0
+    for faces, planes in ((first, second), (second, first)):
+        for own, own_offset, polygon in faces:
+            for normal, offset, _ in planes:
+                dn = tuple(x - y for x, y in zip(normal, own))
+                side = [_dot(dn, p) - (offset - own_offset) for p in polygon]
+                kept = []
+                for i, p in enumerate(polygon):
+                    q, a, b = polygon[(i + 1) % len(polygon)], side[i], side[(i + 1) % len(polygon)]
+                    if a <= 0:
+                        kept.append(p)
+                    if (a < 0 < b) or (b < 0 < a):
+                        kept.append(_add(p, tuple(y - x for x, y in zip(p, q)), a / (a - b)))
+                polygon = kept
+                if not polygon:
+                    break
+            arms = [tuple(x - c for x, c in zip(p, centre)) for p in polygon]
+            volume += sum(_dot(arms[0], _cross(arms[i], arms[i + 1])) for i in range(1, len(arms) - 1)) / 6
+    return volume
+
+
+# The same block turned about axes off the coordinate axes: the turned faces
+# cross the block's faces along lines that meet its edges where the copy's
+# edges do. The common volume is that of the two blocks clipped by each
+# other's planes; turned by 1e-6 rad about (0.3, -0.5, 0.8) the answers
+# measure 3.3e-10 mm^3 off it (read back from STEP, they measure it).
+@pytest.mark.parametrize("axis, angle, rel", [
+    ((1, 1, 1), 1e-7, 1e-12),
+    ((1, 1, 1), -1e-7, 1e-12),
+    ((1, 2, 0), -1e-7, 1e-12),
+    ((0.3, -0.5, 0.8), 1e-6, 1e-10),
+    ((1, 2, 0), 1e-5, 1e-12),
+])
+def test_a_block_and_its_copy_turned_about_an_axis_off_the_coordinate_axes(axis, angle, rel):
+    length = math.sqrt(_dot(axis, axis))
+    unit = tuple(x / length for x in axis)
+    frame = turned_block_frame(unit, angle)
+    axes = [turned_about_centre(d, unit, angle) for d in ((1, 0, 0), (0, 1, 0), (0, 0, 1))]
+    turned = block_faces([1 + x for x in turned_about_centre((-1, -1, -1), unit, angle)], axes)
+    common = clipped_volume(block_faces((0, 0, 0), [(1, 0, 0), (0, 1, 0), (0, 0, 1)]), turned)
+    assert_fuse_and_common(frame, common, rel)
 
 
 def assert_box_answers(results, exact):

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "boolean/edge_edge_contacts.h"
 #include "boolean/face_pair_fixtures.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim3/line.h"
+#include "geometry/rigid.h"
+#include "model/views/edge.h"
 #include "modeling/faces.h"
 
 namespace vorel::builders::boolean {
@@ -208,6 +211,63 @@ TEST(FaceFaceContacts, NearlyParallelPlanarFacesCrossWhereTheyPartBeyondTheToler
             EXPECT_LT(std::fmin(geometry::distance(start, {0, 1, 0}) + geometry::distance(end, {2, 1, 0}),
                                 geometry::distance(start, {2, 1, 0}) + geometry::distance(end, {0, 1, 0})),
                       1e-9);
+        }
+    }
+}
+
+TEST(FaceFaceContacts, SlightlyCrossingFacesEndWhereTheirEdgesCross) {
+    // The side y = 0 of block(2, 2, 2) and the same side of its copy turned
+    // by `angle` about x through the centre cross along z = 1 from x = 0 to
+    // x = 2, where the sides' edges along z cross at that angle too. Across
+    // the line the planes, within the tolerance of each other over 0.1 mm,
+    // place the crossing only to the rounding of their frames over the
+    // angle: the ends must be where the edge probe puts the edges' crossing,
+    // one point for the network.
+    for (const double angle : {1e-8, -1e-8, 2e-8, 3e-8}) {
+        SCOPED_TRACE(angle);
+        const dim3::Frame frame = dim3::Frame::xyz();
+        const auto motion = geometry::Rigid::rotation_about({{1, 1, 1}, {1, 0, 0}}, angle);
+        const auto block = modeling::block_at_with(frame, 2.0, 2.0, 2.0);
+        const auto turned = modeling::block_at_with(frame.moved(motion), 2.0, 2.0, 2.0);
+        ASSERT_TRUE(block.has_value() && turned.has_value());
+        const auto is_side = [](const dim3::Surface& surface) {
+            const auto* plane = surface.get_if<dim3::Plane>();
+            return plane != nullptr && std::fabs(plane->frame.z_dir.y) > 0.9 &&
+                   std::fabs(dot(plane->frame.z_dir, plane->frame.origin.to_vector())) < 0.5;
+        };
+        FacePairScene scene;
+        const FaceKey a = scene.face_of(block->model, is_side);
+        const FaceKey b = scene.face_of(turned->model, is_side);
+        const auto probed = probe(scene, a, b);
+        ASSERT_TRUE(probed.has_value()) << probed.error().display();
+        ASSERT_EQ(probed->contacts.size(), 2u);
+        const auto edges_through = [&](FaceKey face, const Point3& p) {
+            std::vector<topology::EdgeKey> through;
+            for (const auto& edge : model::views::Face(scene.model(), face, false).edges()) {
+                if (edge.core().trimmed_curve().contains(p, tol)) through.push_back(edge.core().key());
+            }
+            return through;
+        };
+        for (const auto& contact : probed->contacts) {
+            const auto* imprint = contact.get_if<Contact::Imprint>();
+            ASSERT_NE(imprint, nullptr);
+            const auto& curve = imprint->imprint.curve;
+            for (const double t : {curve.interval.start.value, curve.interval.end.value}) {
+                const Point3 end = curve.curve.point_at(t);
+                EXPECT_NEAR(std::fabs(end.x - 1.0), 1.0, tol);
+                EXPECT_NEAR(end.z, 1.0, 1e-7);
+                const auto first = edges_through(a, end);
+                const auto second = edges_through(b, end);
+                ASSERT_EQ(first.size(), 1u);
+                ASSERT_EQ(second.size(), 1u);
+                const auto crossing = probe_edge_edge(scene.model(), PairKind::EdgeEdge{first[0], second[0]},
+                                                      BooleanOptions{}, 1e-4);
+                ASSERT_TRUE(crossing.has_value());
+                ASSERT_EQ(crossing->contacts.size(), 1u);
+                const auto* point = crossing->contacts[0].get_if<Contact::Point>();
+                ASSERT_NE(point, nullptr);
+                EXPECT_LE(geometry::distance(end, point->point), tol);
+            }
         }
     }
 }

@@ -209,6 +209,12 @@ TEST(SolidRayCaster, AbandonsDirectionsThatCannotBeTrusted) {
     const auto tall = *modeling::cylinder_at_with(frame_at({0, 0, 0}), 1.0, 3.0);
     model::Model pair = unit_block().model;
     fixtures::copy_solid_into(pair, *modeling::block_at_with(frame_at({2, 0, 0}), 1.0, 1.0, 1.0));
+    // A unit block turned 1e-8 rad about x: its side y' = 1 leans from the
+    // plane y = 1 by 1e-8 mm per mm of height.
+    const double c = std::cos(1e-8);
+    const double s = std::sin(1e-8);
+    const auto leaning = *modeling::block_at_with(geometry::dim3::Frame{{0, 0, 0}, {1, 0, 0}, {0, c, s}, {0, -s, c}},
+                                                  1.0, 1.0, 1.0);
 
     struct Row {
         const char* name;
@@ -226,6 +232,11 @@ TEST(SolidRayCaster, AbandonsDirectionsThatCannotBeTrusted) {
         // Outside the cylinder, the ray touches it along the line y = 1.
         {"grazing a cylinder", &tall.model, [&] { return all_faces(tall.model); }, Point3{-0.5, 1.0 - 1e-12, 0.5},
          FragmentClass::Outside},
+        // Three tolerances inside the side y' = 1 at z = 0.2, the ray in the
+        // plane y = const meets that side at z = 0.5 within the angular
+        // tolerance of it: a crossing, not a miss.
+        {"crossing a face within the angular tolerance", &leaning.model, [&] { return all_faces(leaning.model); },
+         Point3{0.5, 1.0 - 5e-9, 0.2}, FragmentClass::Inside},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
