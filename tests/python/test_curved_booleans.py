@@ -1378,6 +1378,11 @@ def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn)
     pytest.param(0.0, 0.3, 0.5, 1e-8, 0.0, id="wide, 1e-8 up"),
     pytest.param(0.0, 0.3, 0.5, 3e-8, 0.0, id="wide, 3e-8 up"),
     pytest.param(0.0, 0.3, 0.5, 1e-7, 0.0, id="wide, 1e-7 up"),
+    # Just past the linear tolerance, the bar's end rim crosses the end face
+    # twice 1.4e-4 apart (its top 1e-8 of its radius over it), where the two
+    # lines the wall cuts there end.
+    pytest.param(0.0, 0.3, 0.5, 4.6e-9, 0.0, id="wide, 4.6e-9 up"),
+    pytest.param(0.0, 0.3, 0.5, 5e-9, 0.0, id="wide, 5e-9 up"),
     pytest.param(1.5, 0.0, 0.3, -1e-7, 0.0, id="in from outside, 1e-7 down"),
     pytest.param(1.5, 0.0, 0.3, 1e-7, 0.0, id="in from outside, 1e-7 up"),
     # Narrower than the round, the section on it a loop about the bar that
