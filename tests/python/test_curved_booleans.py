@@ -1431,10 +1431,10 @@ def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn)
     pytest.param(-0.5, 0.5, 0.08, -5e-10, 1.0, id="turned, narrower, 5e-10 down"),
     # Moved up by just over the linear tolerance: the strip of the end face
     # inside the bar lies under its wall by more than the tolerance only
-    # near its middle (a third of the way across, 0.89 off), and the wall's
-    # face over it, which runs on over the round, lies off the drum. The
-    # strip must be judged inside the bar by its middle, or the fuse keeps
-    # both.
+    # near its middle (a third of the way from there to a side it lies
+    # 0.89 off under it), and the wall's face over it, which runs on over
+    # the round, lies off the drum. The strip must be judged inside the bar
+    # by its middle, or the fuse keeps both.
     pytest.param(-0.5, 0.0, 0.06, 4.6e-9, 0.0, id="narrower, through the axis, 4.6e-9 up"),
     pytest.param(-0.5, 0.0, 0.06, 5e-9, 0.0, id="narrower, through the axis, 5e-9 up"),
     pytest.param(-0.5, 0.5, 0.08, 5e-9, 0.0, id="narrower, 5e-9 up"),

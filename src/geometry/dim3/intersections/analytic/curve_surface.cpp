@@ -151,9 +151,9 @@ CircleRoots circle_plane(const Circle& circle, const Plane& plane, Tolerances to
         return RootList{};
     }
     // The circle's height over the plane is offset + a cos t + b sin t, so
-    // its extreme nearest the plane lies hypot(a, b) - |offset| (mm) off it:
-    // a touch only where that is within the linear tolerance too. A wide
-    // circle whose top stands just past the tolerance crosses the plane
+    // its extreme nearest the plane lies ||offset| - hypot(a, b)| (mm) off
+    // it: a touch only where that is within the linear tolerance too. A
+    // wide circle whose top stands just past the tolerance crosses the plane
     // twice some 1e-4 mm apart, where the two lines that a wall through the
     // circle cuts in the plane end.
     const double a = circle.radius * dot(frame.x_dir, n);
