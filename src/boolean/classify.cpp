@@ -360,17 +360,42 @@ private:
         return verdict == FragmentClass::OnSame || verdict == FragmentClass::OnOpposite;
     }
 
-    // A mesh probe of the fragment off every face of `caster`, if any.
+    // A probe of the fragment off every face of `caster`, as clear of its
+    // own boundary as its first probe, if any: a mesh centroid, else the
+    // point of the grids over its trim farthest from the caster. A strip
+    // between two sections with a face that bulges off it by just over the
+    // linear tolerance (an end face under a bar's wall lifted by that much)
+    // lies off that face only near its middle, where a mesh across the
+    // strip has no centroid (they lie a third of the way across). Judged on
+    // it there, the strip would stay in a fuse beside the other operand's
+    // face over it, which lies off this operand and stays too.
     std::optional<FragmentProbe> probe_clear_of(const SolidRayCaster& caster) const {
         const auto* attr = model_->faces().get(fragment_->face);
         VOREL_CHECK(attr != nullptr, "face should be in the model");
         const auto& domain = own_->face->domain();
+        const double threshold = probe_threshold(*attr, domain, tolerances_->probe_clearance);
         const model::views::Face view(*model_, fragment_->face, false);
-        const auto uv = mesh_candidate(view, attr->surface, domain, box_centre(trim_box(domain)),
-                                       probe_threshold(*attr, domain, tolerances_->probe_clearance),
-                                       [&](const Point3& point) { return caster.is_clear_of(point); });
+        auto uv = mesh_candidate(view, attr->surface, domain, box_centre(trim_box(domain)), threshold,
+                                 [&](const Point3& point) { return caster.is_clear_of(point); });
+        if (!uv) uv = farthest_grid_point(caster, threshold, tolerances_->linear_tolerance);
         if (!uv) return std::nullopt;
         return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
+    }
+
+    // The point of the grids over the fragment's trim, farther than
+    // `inside` from its boundary, that lies farthest from the faces of
+    // `caster`, when that is farther than `least`.
+    std::optional<Point2> farthest_grid_point(const SolidRayCaster& caster, double inside, double least) const {
+        const auto* attr = model_->faces().get(fragment_->face);
+        VOREL_CHECK(attr != nullptr, "face should be in the model");
+        const auto& domain = own_->face->domain();
+        // The distance from the caster first: it is cheaper than the trim's.
+        const Score off = [&](const FaceTrimDomain& trim, Point2 at, double above) -> std::optional<double> {
+            const double clear = caster.distance_bound(attr->surface.point_at(at.x, at.y));
+            if (!(clear > above) || !trim_distance(trim, at, inside)) return std::nullopt;
+            return clear;
+        };
+        return grid_candidate(domain, trim_box(domain), least, off);
     }
 
     // A probe of a fragment too thin for one as clear of its own boundary:
@@ -380,18 +405,10 @@ private:
     // throughout, and only its edges along that boundary need the clearance:
     // a point as far from the boundary itself is as far from them.
     std::optional<FragmentProbe> probe_off(const SolidRayCaster& caster) const {
+        const auto uv = farthest_grid_point(caster, trim_doubt(own_->face->domain()), tolerances_->probe_clearance);
+        if (!uv) return std::nullopt;
         const auto* attr = model_->faces().get(fragment_->face);
         VOREL_CHECK(attr != nullptr, "face should be in the model");
-        const auto& domain = own_->face->domain();
-        const double doubt = trim_doubt(domain);
-        // The distance from the caster first: it is cheaper than the trim's.
-        const Score off = [&](const FaceTrimDomain& trim, Point2 at, double least) -> std::optional<double> {
-            const double clear = caster.distance_bound(attr->surface.point_at(at.x, at.y));
-            if (!(clear > least) || !trim_distance(trim, at, doubt)) return std::nullopt;
-            return clear;
-        };
-        const auto uv = grid_candidate(domain, trim_box(domain), tolerances_->probe_clearance, off);
-        if (!uv) return std::nullopt;
         const model::views::Face view(*model_, fragment_->face, false);
         return FragmentProbe{attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y)};
     }

@@ -1378,6 +1378,11 @@ def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn)
     pytest.param(0.0, 0.3, 0.5, 1e-8, 0.0, id="wide, 1e-8 up"),
     pytest.param(0.0, 0.3, 0.5, 3e-8, 0.0, id="wide, 3e-8 up"),
     pytest.param(0.0, 0.3, 0.5, 1e-7, 0.0, id="wide, 1e-7 up"),
+    # Just past the linear tolerance, the bar's end rim crosses the end face
+    # twice 1.4e-4 apart (its top 1e-8 of its radius over it), where the two
+    # lines the wall cuts there end.
+    pytest.param(0.0, 0.3, 0.5, 4.6e-9, 0.0, id="wide, 4.6e-9 up"),
+    pytest.param(0.0, 0.3, 0.5, 5e-9, 0.0, id="wide, 5e-9 up"),
     pytest.param(1.5, 0.0, 0.3, -1e-7, 0.0, id="in from outside, 1e-7 down"),
     pytest.param(1.5, 0.0, 0.3, 1e-7, 0.0, id="in from outside, 1e-7 up"),
     # Narrower than the round, the section on it a loop about the bar that
@@ -1424,6 +1429,18 @@ def test_a_bar_lying_under_the_end_face_across_a_rounded_rim(x, y, radius, turn)
     pytest.param(-0.5, 0.0, 0.06, -1e-9, 4.0, id="turned, narrower, through the axis, 1e-9 down"),
     pytest.param(-0.5, 0.5, 0.08, -3e-9, 0.0, id="narrower, 3e-9 down"),
     pytest.param(-0.5, 0.5, 0.08, -5e-10, 1.0, id="turned, narrower, 5e-10 down"),
+    # Moved up by just over the linear tolerance: the strip of the end face
+    # inside the bar lies under its wall by more than the tolerance only
+    # near its middle (a third of the way from there to a side it lies
+    # 0.89 off under it), and the wall's face over it, which runs on over
+    # the round, lies off the drum. The strip must be judged inside the bar
+    # by its middle, or the fuse keeps both.
+    pytest.param(-0.5, 0.0, 0.06, 4.6e-9, 0.0, id="narrower, through the axis, 4.6e-9 up"),
+    pytest.param(-0.5, 0.0, 0.06, 5e-9, 0.0, id="narrower, through the axis, 5e-9 up"),
+    pytest.param(-0.5, 0.5, 0.08, 5e-9, 0.0, id="narrower, 5e-9 up"),
+    pytest.param(-0.5, 0.5, 0.1, 4.8e-9, 0.0, id="narrower, fitted in halves, 4.8e-9 up"),
+    pytest.param(-0.5, 0.0, 0.3, 5e-9, 0.0, id="through the axis, 5e-9 up"),
+    pytest.param(-0.5, 0.3, 0.2, 5e-9, 1.5707963267948966, id="turned a quarter, 5e-9 up"),
     # The line on the end face meets the round's top circle twice: moved
     # down, each curve passes both near touches, and the marches from the
     # two touches' vertices along the line meet between them.

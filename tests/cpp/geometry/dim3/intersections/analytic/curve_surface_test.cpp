@@ -205,6 +205,21 @@ std::vector<PointRow> circle_rows() {
          Plane{Frame::from_xz({0, 0, 0}, Vector3{0, 1, 0}, Vector3{std::sin(1e-6), 0, std::cos(1e-6)})},
          {{pi / 2, 2.0, 0.0}, {3 * pi / 2, -2.0, 0.0}},
          1e-12},
+        // The unit circle's top 2 linear tolerances over the plane (2e-9 of
+        // its radius, within the angular tolerance): two crossings 6.3e-5
+        // either side of the top, where sin t = -(1 - 2e-9); half a linear
+        // tolerance over it, one touch at the top.
+        {"UprightCircleTopJustPastTheToleranceCrossesPlaneTwice",
+         upright_circle({0, 0, -1 + 2e-9}, 1),
+         plane_at_height(0),
+         {{3 * pi / 2 - std::acos(1 - 2e-9), -std::sin(std::acos(1 - 2e-9)), 0.0},
+          {3 * pi / 2 + std::acos(1 - 2e-9), std::sin(std::acos(1 - 2e-9)), 0.0}},
+         1e-9},
+        {"UprightCircleTopWithinTheToleranceTouchesPlane",
+         upright_circle({0, 0, -1 + 5e-10}, 1),
+         plane_at_height(0),
+         {{3 * pi / 2, 0.0, 0.0}},
+         1e-9},
         {"UprightCircleThroughSphere",
          upright_circle({2, 0, 0}, 2),
          sphere(2),
