@@ -283,8 +283,8 @@ def test_the_ball_by_the_round_on_its_line_is_a_quarter_ball_and_half_lenses():
 # section with the round passes the poles `offset` or so off, where marching
 # stalled a few 1e-9 mm short of them ("imprinting ... failed"): that
 # section is the closed one of the ball and the round's cylinder. It starts
-# away from the poles: started at its point on the line above the pole, it
-# leaves the side's sections beside it unbalanced at 3e-9 off.
+# away from the poles: started at its top, on the line next to the pole
+# where the side's sections end, it left them unbalanced at 3e-9 off.
 BALLS_BY_THE_ROUND = {
     "1e-7 off at 45 degrees": (1e-7, 45, 0.0),
     "1e-7 off at 90 degrees": (1e-7, 90, 0.0),
