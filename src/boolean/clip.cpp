@@ -14,6 +14,7 @@
 #include "geometry/dim2/intersections/curve_intersection_options2.h"
 #include "geometry/dim3/intersections/curve_curve/refine_native_point.h"
 #include "geometry/dim3/intersections/curve_surface/refine_native_point.h"
+#include "geometry/tolerance.h"
 #include "model/views/edge.h"
 #include "model/views/face.h"
 #include "model/views/vertex.h"
@@ -821,12 +822,18 @@ std::expected<TrimmedCurve2, NurbsError> snapped_pcurve(const TrimmedCurve2& pcu
                          : pcurve.curve.trimmed_native(pcurve.interval.start.value, pcurve.interval.end.value);
     if (!nurbs) return std::unexpected(std::move(nurbs.error()));
     // The end control point moves only the span next to it: a knot at the
-    // reach confines the move there.
+    // reach confines the move there. An end span longer than the reach by
+    // no more than the parameter tolerance confines it as well: the reach
+    // halves down to a width that the pcurve's own end span may have but for
+    // the rounding of the trimmed piece's normalised knots, and a knot so
+    // near leaves a span too short to be split into its Bezier form.
     if (reach < 1.0) {
         const auto [lo, hi] = nurbs->domain();
         const double knot = at_start ? lo + reach * (hi - lo) : hi - reach * (hi - lo);
         const auto inner = nurbs->interior_knots();
-        const bool end_span_longer = inner.empty() || (at_start ? knot < inner.front() : knot > inner.back());
+        const double gap = geometry::tolerance::parameter;
+        const bool end_span_longer = inner.empty() ||
+                                     (at_start ? knot < inner.front() - gap : knot > inner.back() + gap);
         if (knot > lo && knot < hi && end_span_longer) nurbs->insert_knot(knot);
     }
     // The trim cuts within 1e-9 of a knot at the knot, which moves an end

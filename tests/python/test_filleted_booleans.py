@@ -7,7 +7,7 @@ import math
 
 import pytest
 
-from campaign_volumes import double_exponential_integral, segment_area, state_changes
+from campaign_volumes import double_exponential_integral, lens_area, segment_area, sign_changes, state_changes
 from modeling_support import assert_closed_and_oriented
 from vorel.core import Frame, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
@@ -233,6 +233,90 @@ def test_a_block_flush_with_a_side_just_onto_a_round(rounded, offset, turn, comm
     for op, result in results.items():
         check_answer(result, expected[op], va + vb)
 
+
+
+def floor_by_the_round(x):
+    """The least y of block_rounded_on_its_upright_edge's section at x (for
+    x up to a RADIUS past the round): the side y = 0 beyond the round, the
+    round's quarter circle about (RADIUS, RADIUS) over it."""
+    if x >= RADIUS:
+        return 0.0
+    return RADIUS - math.sqrt(max(RADIUS**2 - (RADIUS - x) ** 2, 0.0))
+
+
+def ball_by_the_round(centre, radius):
+    """The volume of the ball about `centre` (within a RADIUS of the line
+    x = RADIUS, y = 0 and clear of the top and the bottom) inside
+    block_rounded_on_its_upright_edge: over x, the segment of the ball's
+    disc slice (in y and z) beyond the floor, split where the slice starts,
+    where the round ends and where the floor leaves the slice."""
+    cx, cy, _ = centre
+
+    def half_chord(x):
+        return math.sqrt(max(radius * radius - (x - cx) ** 2, 0.0))
+
+    def area(x):
+        return segment_area(half_chord(x), floor_by_the_round(x) - cy) if half_chord(x) > 0.0 else 0.0
+
+    lo, hi = cx - radius, cx + radius
+    cuts = {lo, hi, *sign_changes(lambda x: floor_by_the_round(x) - cy - half_chord(x), lo, min(RADIUS, hi))}
+    if lo < RADIUS < hi:
+        cuts.add(RADIUS)
+    cuts = sorted(cuts)
+    return sum(double_exponential_integral(area, a, b) for a, b in zip(cuts, cuts[1:]))
+
+
+def test_the_ball_by_the_round_on_its_line_is_a_quarter_ball_and_half_lenses():
+    # Centred on the line, the ball's part past x = RADIUS is a quarter ball
+    # and its part over the round, slice by slice in z, half of the lens of
+    # its disc and the round's.
+    lenses = double_exponential_integral(
+        lambda z: lens_area(math.sqrt(max(RADIUS**2 - z * z, 0.0)), RADIUS, RADIUS) / 2, -RADIUS, RADIUS)
+    assert ball_by_the_round((RADIUS, 0.0, 1.0), RADIUS) == pytest.approx(math.pi * RADIUS**3 / 3 + lenses,
+                                                                          rel=1e-13)
+
+
+# Balls of the round's radius with their poles upright, centred `offset`
+# (mm) off the line where the round of block_rounded_on_its_upright_edge
+# meets the side y = 0, across the side (at `direction` degrees from +x in
+# the xy plane), their pole axes turned by `turn` (rad) about x. The ball's
+# section with the round passes the poles `offset` or so off, where marching
+# stalled a few 1e-9 mm short of them ("imprinting ... failed"): that
+# section is the closed one of the ball and the round's cylinder. It starts
+# away from the poles: started at its top, on the line next to the pole
+# where the side's sections end, it left them unbalanced at 3e-9 off.
+BALLS_BY_THE_ROUND = {
+    "1e-7 off at 45 degrees": (1e-7, 45, 0.0),
+    "1e-7 off at 90 degrees": (1e-7, 90, 0.0),
+    "1e-7 off at 135 degrees": (1e-7, 135, 0.0),
+    "1e-7 off at 225 degrees": (1e-7, 225, 0.0),
+    "1e-7 off at 270 degrees": (1e-7, 270, 0.0),
+    "1e-7 off at 315 degrees": (1e-7, 315, 0.0),
+    "1e-8 off at 90 degrees": (1e-8, 90, 0.0),
+    "1e-8 off at 315 degrees": (1e-8, 315, 0.0),
+    "3e-9 off at 45 degrees": (3e-9, 45, 0.0),
+    "3e-9 off at 315 degrees": (3e-9, 315, 0.0),
+    "3e-7 off at 45 degrees": (3e-7, 45, 0.0),
+    "1e-6 off at 270 degrees": (1e-6, 270, 0.0),
+    "1e-7 off at 90 degrees, turned 1e-9 rad": (1e-7, 90, 1e-9),
+    "1e-8 off at 225 degrees, turned 1e-9 rad": (1e-8, 225, 1e-9),
+}
+
+
+@pytest.mark.parametrize("offset, direction, turn", list(BALLS_BY_THE_ROUND.values()), ids=list(BALLS_BY_THE_ROUND))
+def test_a_ball_by_the_line_where_a_round_meets_a_side(offset, direction, turn):
+    a, va, exact = block_rounded_on_its_upright_edge()
+    angle = math.radians(direction)
+    centre = (RADIUS + offset * math.cos(angle), offset * math.sin(angle), 1.0)
+    b = solids.sphere(RADIUS, Frame(Point(*centre), Vector(1, 0, 0), Vector(0, math.cos(turn), math.sin(turn))))
+    vb = 4 / 3 * math.pi * RADIUS**3
+    assert volume(a) == pytest.approx(va, rel=exact, abs=0.0)
+    common = ball_by_the_round(centre, RADIUS)
+    expected = {"intersect": common, "fuse": va + vb - common, "cut": va - common}
+    # Held to the ball's volume: the offset moves the common part by about
+    # 0.14 offset mm^3.
+    for op, expect in expected.items():
+        check_answer(getattr(booleans, op)(a, b), expect, vb)
 
 
 def rounded_volume(sizes, radius):

@@ -414,6 +414,49 @@ TEST(SnappedPcurve, KeepsTheEndsOfANurbsTrimmedNextToAKnot) {
     }
 }
 
+// A polyline pcurve whose end span is a reach of 2^-23 wide but for the
+// rounding of its knot (8.5e-15 off, as the knots of a trimmed piece come
+// out of their normalisation): the move of either end, spread over that
+// reach, stays in the end span, and no knot is put 8.5e-15 from its end,
+// where the pcurve would have a span too short for its Bezier form (the
+// imprint's pcurves then could not be intersected with each other).
+TEST(SnappedPcurve, LeavesNoSliverSpanWhereTheReachMeetsAKnot) {
+    const double reach = std::ldexp(1.0, -23);
+    const double rounding = 8.5e-15;
+    struct Row {
+        const char* name;
+        bool at_start;
+        double knot;
+    };
+    const Row rows[] = {
+        {"start moved", true, reach + rounding},
+        {"end moved", false, 1.0 - reach - rounding},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<Point2> points = {{0, 0}, {1, 0}, {1, 1}};
+        auto polygon = dim2::ControlPolygon2::from_cartesian(points, std::vector<double>(points.size(), 1.0));
+        auto knots = dim3::nurbs::KnotVector::create({0, 0, row.knot, 1, 1});
+        auto nurbs = dim2::NurbsCurve2::create(1, std::move(polygon).value(), std::move(knots).value());
+        ASSERT_TRUE(nurbs.has_value());
+        const auto pcurve = dim2::TrimmedCurve2::whole(*nurbs);
+        const auto moved = snapped_pcurve(pcurve, row.at_start, 0.0, 1e-3, reach);
+        ASSERT_TRUE(moved.has_value());
+        const double end = row.at_start ? 0.0 : 1.0;
+        EXPECT_NEAR(geometry::distance(moved->point_at(end), pcurve.point_at(end) + geometry::Vector2{0.0, 1e-3}), 0.0,
+                    1e-15);
+        EXPECT_EQ(moved->point_at(1.0 - end), pcurve.point_at(1.0 - end));
+        EXPECT_EQ(moved->point_at(0.5), pcurve.point_at(0.5));
+        const auto* curve = moved->curve.get_if<dim2::NurbsCurve2>();
+        ASSERT_NE(curve, nullptr);
+        const auto values = curve->knots().values();
+        for (std::size_t k = 1; k < values.size(); ++k) {
+            if (values[k] == values[k - 1]) continue;
+            EXPECT_GT(values[k] - values[k - 1], 1e-9) << "knot " << k;
+        }
+    }
+}
+
 // A meridian of a ball of radius 0.3 (poles along z) from 3e-7 mm off its
 // north pole to 3e-7 mm off its south pole, its end moved round the pole by
 // a thousandth of a radian in u, as a section of a plane through the pole

@@ -21,6 +21,13 @@ constexpr double full_turn = 2.0 * std::numbers::pi;
 // `sections_for` cuts a section there, so that the piece ends that meet
 // next to the pole lie within the tolerance of its point.
 constexpr double pole_slack = 0.5;
+// A pole farther off the wall but within this many linear tolerances of
+// it still leaves the section passing so close to the pole that marching
+// stalls next to it, unable to land on the pole, which lies off the wall;
+// the section is given in closed form there too, uncut.
+constexpr double near_pole_slack = 1000.0;
+// The parameters tried for the start of a loop that no pole cuts.
+constexpr int start_candidates = 8;
 // Within this many linear tolerances of touching (the loops about to merge
 // or to vanish) the section is left to marching.
 constexpr double touch_slack = 1000.0;
@@ -171,6 +178,27 @@ std::vector<double> pole_parameters(const SectionLoop& loop, const Sphere& spher
     return found;
 }
 
+// The parameter among `start_candidates` even steps of a turn at which the
+// loop lies farthest from both poles: an uncut loop that passes next to a
+// pole starts there, so that its ends, a vertex of their own, do not crowd
+// the points where the other faces' sections meet it next to the pole.
+double start_away_from_poles(const SectionLoop& loop, const Sphere& sphere) {
+    const Point3 north = sphere.frame.origin + sphere.radius * sphere.frame.z_dir;
+    const Point3 south = sphere.frame.origin - sphere.radius * sphere.frame.z_dir;
+    double start = 0.0;
+    double clearance = -1.0;
+    for (int k = 0; k < start_candidates; ++k) {
+        const double t = full_turn * static_cast<double>(k) / static_cast<double>(start_candidates);
+        const Point3 p = loop.point_at(t);
+        const double nearest = std::fmin(distance(p, north), distance(p, south));
+        if (nearest > clearance) {
+            start = t;
+            clearance = nearest;
+        }
+    }
+    return start;
+}
+
 // Whether a pole of the sphere lies within `slack` (mm) of the wall.
 bool has_pole_on_wall(const Sphere& sphere, const Cylinder& cylinder, double slack) {
     for (const double end : {-1.0, 1.0}) {
@@ -209,8 +237,9 @@ std::optional<std::vector<SectionLoop>> section_loops(const Sphere& sphere, cons
 }
 
 // The section of a sphere whose centre lies off the axis and one of whose
-// poles lies on the wall, as Hermite loops cut at the poles; none when the
-// poles lie off the wall or the loops come near touching.
+// poles lies on the wall or next to it, as Hermite loops cut at the poles on
+// the wall; none when the poles lie farther off or the loops come near
+// touching.
 std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> off_axis_section(
     const Sphere& sphere, const Cylinder& cylinder, const Surface& first, const Surface& second,
     const IntersectionOptions& options) {
@@ -227,7 +256,7 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> off
         return AnalyticSurfaceIntersection{
             AnalyticSurfaceIntersection::Point{foot + (cylinder.radius / off_axis) * across}};
     }
-    if (!has_pole_on_wall(sphere, cylinder, pole_slack * lin)) return std::nullopt;
+    if (!has_pole_on_wall(sphere, cylinder, near_pole_slack * lin)) return std::nullopt;
     const auto loops = section_loops(sphere, cylinder, foot, across, touch_slack * lin);
     if (!loops) return std::nullopt;
     std::vector<AnalyticSection> all;
@@ -235,7 +264,7 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> off
         // Each stretch between poles is a curve of its own, so that no edge
         // ends where a closed curve's parameter wraps.
         std::vector<double> cuts = pole_parameters(loop, sphere, cylinder, pole_slack * lin);
-        if (cuts.empty()) cuts.push_back(0.0);
+        if (cuts.empty()) cuts.push_back(start_away_from_poles(loop, sphere));
         for (std::size_t k = 0; k < cuts.size(); ++k) {
             const double t0 = cuts[k];
             const double t1 = k + 1 < cuts.size() ? cuts[k + 1] : cuts.front() + full_turn;

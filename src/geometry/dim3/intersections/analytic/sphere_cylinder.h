@@ -10,7 +10,8 @@
 #include "geometry/dim3/sphere.h"
 
 // The closed-form sections of a sphere and a cylinder: the sphere's centre
-// on the axis, a pole of the sphere on the wall, or the sphere touching it.
+// on the axis, a pole of the sphere on or next to the wall, or the sphere
+// touching it.
 namespace vorel::geometry::dim3::intersections::analytic {
 
 // The sphere against the cylinder with the sphere's centre on the axis
@@ -22,11 +23,13 @@ namespace vorel::geometry::dim3::intersections::analytic {
 // over [0, 2pi], cut at the sphere's poles. A centre off the axis whose
 // sphere touches the wall from either side within the tolerance gives the
 // point of the wall nearest the centre; one with a pole of the sphere within
-// half the linear tolerance of the wall (where marching stalls on the pole)
-// gives the section's one or two loops, each a cubic of Hermite pieces
-// through its exact points within a hundredth of the tolerance, one curve
-// from each such pole to the next; nothing for other centres off the axis,
-// and for loops within 1000 tolerances of touching, which must be marched.
+// 1000 linear tolerances of the wall (where marching stalls next to the
+// pole) gives the section's one or two loops, each a cubic of Hermite
+// pieces through its exact points within a hundredth of the tolerance, one
+// curve from each pole within half the tolerance of the wall to the next,
+// a loop that passes no such pole one curve from its point farthest from
+// the poles; nothing for other centres off the axis, and for loops within
+// 1000 tolerances of touching, which must be marched.
 // `cylinder_first` puts the cylinder's pcurves first. Errors: InvalidOptions;
 // Nurbs with the error of a Hermite curve; those of `sections_for`.
 [[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> sphere_cylinder(

@@ -183,6 +183,70 @@ TEST(SphereCylinder, SectionsABallWithAPoleOnTheWallAtThePoles) {
     }
 }
 
+// Balls off the axis of the cylinder of radius 1 about z, their poles
+// along it, with a pole a few linear tolerances to 1e-6 mm off the wall,
+// where marching stalls next to the pole: each loop of the section comes
+// whole in closed form, one closed curve starting far from both poles (a
+// ball centred on the wall starts its loop next to the pole, where the
+// sections of the faces beside it meet), and on both surfaces. Farther
+// off, the section is left to marching.
+TEST(SphereCylinder, SectionsABallWithAPoleNextToTheWallInWholeLoops) {
+    const Cylinder rod{Frame::xyz(), 1.0};
+    struct Row {
+        const char* name;
+        double off_axis;
+        double radius;
+        // The loops, or none when left to marching.
+        std::size_t loops;
+    };
+    const std::vector<Row> rows = {
+        {"3e-9 inside", 1.0 - 3e-9, 0.5, 1},
+        {"1e-7 inside", 1.0 - 1e-7, 0.5, 1},
+        {"1e-7 outside", 1.0 + 1e-7, 0.5, 1},
+        {"9e-7 inside", 1.0 - 9e-7, 0.5, 1},
+        {"1e-7 inside, wider than the rod", 1.0 - 1e-7, 2.5, 2},
+        {"2e-6 inside", 1.0 - 2e-6, 0.5, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Sphere ball{Frame::from_xz({row.off_axis, 0, 2}, {1, 0, 0}, {0, 0, 1}), row.radius};
+        const Point3 poles[] = {{row.off_axis, 0, 2 - row.radius}, {row.off_axis, 0, 2 + row.radius}};
+        for (const bool cylinder_first : {false, true}) {
+            SCOPED_TRACE(cylinder_first ? "cylinder first" : "sphere first");
+            const auto answer = sphere_cylinder(ball, rod, cylinder_first, IntersectionOptions{});
+            ASSERT_TRUE(answer.has_value());
+            if (row.loops == 0) {
+                EXPECT_FALSE(answer->has_value());
+                continue;
+            }
+            ASSERT_TRUE(answer->has_value());
+            const auto* sections = (*answer)->get_if<AnalyticSurfaceIntersection::Sections>();
+            ASSERT_NE(sections, nullptr);
+            ASSERT_EQ(sections->sections.size(), row.loops);
+            const Surface first = cylinder_first ? Surface{rod} : Surface{ball};
+            const Surface second = cylinder_first ? Surface{ball} : Surface{rod};
+            for (const auto& section : sections->sections) {
+                const auto at = [&](double f) {
+                    return section.curve.curve.point_at(section.curve.interval.at(NormalizedParam{f}).value);
+                };
+                EXPECT_LT(distance(at(0.0), at(1.0)), 1e-12);
+                for (const Point3& pole : poles) EXPECT_GT(distance(at(0.0), pole), 0.5 * row.radius);
+                const double slack = section.deviation.value_or(0.0) + tol;
+                for (int k = 0; k <= 64; ++k) {
+                    const double f = k / 64.0;
+                    const Point3 p = at(f);
+                    EXPECT_LT(off_cylinder(rod, p), 0.1 * tol);
+                    EXPECT_LT(off_sphere(ball, p), 0.1 * tol);
+                    const Point2 on_first = section.pcurve_a.point_at(f);
+                    const Point2 on_second = section.pcurve_b.point_at(f);
+                    EXPECT_LE(distance(first.point_at(on_first.x, on_first.y), p), slack);
+                    EXPECT_LE(distance(second.point_at(on_second.x, on_second.y), p), slack);
+                }
+            }
+        }
+    }
+}
+
 // A ball off the axis touching the wall of the cylinder of radius 1 about
 // z, from outside or from inside, within the linear tolerance: the one
 // point of the wall nearest its centre. Crossing the wall by more, the
