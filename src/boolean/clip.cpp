@@ -186,12 +186,13 @@ std::expected<TrimmedCurve, NurbsError> curve_ending_at(const TrimmedCurve& curv
 // with which the pcurves of a section along a circle about a torus's axis
 // run, where its NURBS form would not. None for any other curve or point,
 // which then gets the NURBS form ending at `q`, and none where that point
-// lies off `q` along the conic by more than `linear_tolerance`: the angle
+// lies off `q` along the conic by more than `linear_tolerance`, or where
+// `q` lies on the conic within it but that point does not: the angle
 // cannot reach `q`. Two cylinders whose axes cross at a microradian meet in
-// ellipses of major radius r / sin(half that angle), 1e7 r and more, and
+// ellipses of major radius r / sin(half that angle), 1e6 r and more, and
 // next to a crossing of their rims one unit in the last place of the
-// angle there moves the point by several linear tolerances along the rims'
-// common line.
+// angle there moves the point by up to several linear tolerances along the
+// rims' common line.
 std::optional<TrimmedCurve> conic_ending_at(const TrimmedCurve& curve, bool at_start, const Point3& q,
                                             double snap_distance, double linear_tolerance) {
     if (!curve.curve.is<geometry::dim3::Circle>() && !curve.curve.is<geometry::dim3::Ellipse>()) return std::nullopt;
@@ -201,7 +202,12 @@ std::optional<TrimmedCurve> conic_ending_at(const TrimmedCurve& curve, bool at_s
     if (!within(on_conic, q, snap_distance)) return std::nullopt;
     const auto tangent = curve.curve.derivative_at(t, 1);
     const double speed = tangent.length();
-    if (speed > 0.0 && std::fabs(dot(q - on_conic, tangent)) > linear_tolerance * speed) return std::nullopt;
+    if (speed > 0.0) {
+        const auto off = q - on_conic;
+        if (std::fabs(dot(off, tangent)) > linear_tolerance * speed) return std::nullopt;
+        const bool lies_on_conic = cross(off, tangent).length() <= linear_tolerance * speed;
+        if (lies_on_conic && !within(on_conic, q, linear_tolerance)) return std::nullopt;
+    }
     Interval interval = curve.interval;
     (at_start ? interval.start : interval.end) = NativeParam{t};
     return TrimmedCurve{curve.curve, interval};
