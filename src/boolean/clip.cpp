@@ -188,13 +188,29 @@ std::expected<TrimmedCurve, NurbsError> curve_ending_at(const TrimmedCurve& curv
 // touch's rounding, many linear tolerances): the conic keeps its angle,
 // with which the pcurves of a section along a circle about a torus's axis
 // run, where its NURBS form would not. None for any other curve or point,
-// which then gets the NURBS form ending at `q`.
+// which then gets the NURBS form ending at `q`, and none where that point
+// lies off `q` along the conic by more than `linear_tolerance`, or where
+// `q` lies on the conic within it but that point does not: the angle
+// cannot reach `q`. Two cylinders whose axes cross at a microradian meet in
+// ellipses of major radius r / sin(half that angle), 1e6 r and more, and
+// next to a crossing of their rims one unit in the last place of the
+// angle there moves the point by up to several linear tolerances along the
+// rims' common line.
 std::optional<TrimmedCurve> conic_ending_at(const TrimmedCurve& curve, bool at_start, const Point3& q,
-                                            double snap_distance) {
+                                            double snap_distance, double linear_tolerance) {
     if (!curve.curve.is<geometry::dim3::Circle>() && !curve.curve.is<geometry::dim3::Ellipse>()) return std::nullopt;
     const double from = at_start ? curve.interval.start.value : curve.interval.end.value;
     const double t = nearest_turn_to(curve.curve.parameter_at(q), from);
-    if (!within(curve.curve.point_at(t), q, snap_distance)) return std::nullopt;
+    const Point3 on_conic = curve.curve.point_at(t);
+    if (!within(on_conic, q, snap_distance)) return std::nullopt;
+    const auto tangent = curve.curve.derivative_at(t, 1);
+    const double speed = tangent.length();
+    if (speed > 0.0) {
+        const auto off = q - on_conic;
+        if (std::fabs(dot(off, tangent)) > linear_tolerance * speed) return std::nullopt;
+        const bool lies_on_conic = cross(off, tangent).length() <= linear_tolerance * speed;
+        if (lies_on_conic && !within(on_conic, q, linear_tolerance)) return std::nullopt;
+    }
     Interval interval = curve.interval;
     (at_start ? interval.start : interval.end) = NativeParam{t};
     return TrimmedCurve{curve.curve, interval};
@@ -214,7 +230,7 @@ std::expected<void, BooleanError> snap_piece_end(BranchPiece& piece, double at, 
     const auto& interval = piece.curve.interval;
     const Point3 end = piece.curve.curve.point_at(at_start ? interval.start.value : interval.end.value);
     if (!within(end, record->point, linear_tolerance)) {
-        if (auto along = conic_ending_at(piece.curve, at_start, record->point, snap_distance)) {
+        if (auto along = conic_ending_at(piece.curve, at_start, record->point, snap_distance, linear_tolerance)) {
             piece.curve = std::move(*along);
         } else {
             auto moved = curve_ending_at(piece.curve, at_start, record->point);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 #include "builders/faces/exact_side.h"
@@ -112,6 +113,19 @@ bool is_near_trim(const RayFace& face, Point2 uv, double distance, const Boolean
     return !(domain.curved_boundary_distance(uv) > 2.0 * domain.polyline_deviation());
 }
 
+// How far the distance from `uv` to the trim polylines of `face` may stray
+// from that to its exact boundary: the clearance, but only the on-boundary
+// tolerance twice the polylines' deviation off every curved piece, where
+// the nearest pieces are straight and their polylines exact (as in
+// `is_near_trim`).
+double trim_doubt_at(const RayFace& face, Point2 uv, const BooleanTolerances& tolerances) {
+    const auto& domain = face.domain();
+    if (domain.curved_boundary_distance(uv) > 2.0 * domain.polyline_deviation()) {
+        return std::max(domain.tolerance(), 2.0 * tolerances.step_tolerance);
+    }
+    return clearance(face, tolerances);
+}
+
 // Where a hit lies on a face's trim: inside it or not, and how far from
 // its boundary polylines.
 struct TrimPlace {
@@ -129,15 +143,31 @@ TrimPlace trim_place(const RayFace& face, Point2 uv) {
     return {false, domain.boundary_distance(uv)};
 }
 
-// How far the point at `uv` on a plane face lies outside its trim (mm, the
-// plane's parameters being lengths), less the trim's doubt; zero inside it
-// or within the doubt. A point on the support plane beside the face (a
-// sliver of another operand's face that lies in the plane just past an
-// edge) is that far from the face, not on it.
+// How far the point at `uv` on a face lies outside its trim in its chart,
+// less the trim's doubt there; zero inside it or within the doubt. A point
+// on the support surface beside the face (a sliver of another operand's
+// face that lies in it just past an edge) is that far from the face, not
+// on it.
 double outside_trim(const RayFace& face, Point2 uv, const BooleanTolerances& tolerances) {
     const TrimPlace place = trim_place(face, uv);
     if (place.inside) return 0.0;
-    return std::fmax(place.distance - clearance(face, tolerances), 0.0);
+    return std::fmax(place.distance - trim_doubt_at(face, uv, tolerances), 0.0);
+}
+
+// How far (mm) at least a point of the surface moves per unit of its chart
+// distance, over steps of up to half a turn: 1 on a plane, whose parameters
+// are lengths; on a cylinder, whose u is an angle, a step (du, dv) moves it
+// by the hypot of the chord 2 r sin(du / 2), at least 2 r du / pi, and dv.
+// Zero where no such floor is at hand (a sphere's speed in u vanishes at
+// its poles). A point on a cylinder just past a face's rim (an edge of
+// another operand a few 1e-8 mm beyond it, turned by a tenth of a
+// microradian) is that far from the face, not on it.
+double least_chart_speed(const Surface& surface) {
+    if (surface.is<geometry::dim3::Plane>()) return 1.0;
+    if (const auto* cylinder = surface.get_if<geometry::dim3::Cylinder>()) {
+        return std::fmin(1.0, 2.0 * cylinder->radius / std::numbers::pi);
+    }
+    return 0.0;
 }
 
 // Where one hit of a ray stands: not counted, counted, or the direction is
@@ -313,8 +343,10 @@ double SolidRayCaster::distance_bound(const Point3& point) const {
             if (const auto uv = surface.param_at(point)) {
                 const double off = geometry::distance(surface.point_at(uv->x, uv->y), point);
                 bound = std::fmax(bound, off);
-                if (face.predicate == RayPredicate::Plane && bound <= tolerances_.probe_clearance) {
-                    bound = std::fmax(bound, std::hypot(off, outside_trim(face, *uv, tolerances_)));
+                const double speed = least_chart_speed(surface);
+                if (speed > 0.0 && bound <= tolerances_.probe_clearance) {
+                    const Point2 image = faces::periodic_image_near(surface, *uv, face.uv_centre);
+                    bound = std::fmax(bound, std::hypot(off, speed * outside_trim(face, image, tolerances_)));
                 }
             }
         }

@@ -578,22 +578,37 @@ def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, ang
     ((1, 0, 0), 1e-5),
     ((1, 0, 0), 1e-6),
     ((1, 0, 0), 5e-7),
+    ((1, 0, 0), 3.5e-7),
+    ((1, 0, 0), 3e-7),
+    ((1, 0, 0), 2e-7),
+    ((1, 0, 0), 1e-7),
     ((0.3, -0.5, 0.8), 1e-5),
     ((0.3, -0.5, 0.8), 3e-6),
     ((0.3, -0.5, 0.8), 1e-6),
+    ((0.3, -0.5, 0.8), 6e-7),
+    ((0.3, -0.5, 0.8), 1e-7),
     ((1, 1, 1), 1e-5),
     ((1, 1, 1), 1e-6),
+    ((1, 1, 1), 4.3e-7),
+    ((1, 1, 1), 3e-7),
+    ((1, 1, 1), 2e-7),
 ])
 def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_end_disc(axis, angle):
     # As above, turned so little that each lower rim and the stretch of the
     # other rim lying in its wall bound a strip w t r wide, outside the copy
     # while the wall beside it is inside (at 1e-6 rad about the slanted axis
     # and 5e-7 about the square one, narrower than twice the probes'
-    # clearance of 100 linear tolerances, 3.5e-7, but wider than it). The fuse and the common part take
-    # the small-turn volumes (the second-order term is under 1e-12 of the
-    # volume here), mesh closed (the fuse's caps keep crescents t r wide,
-    # far narrower than the sag of their rims' chords) and read back from
-    # STEP with their volumes.
+    # clearance of 100 linear tolerances, 3.5e-7, but wider than it; at
+    # 3.5e-7 about x and 4.3e-7 about the diagonal within 2 % of it, and
+    # from 3e-7 down narrower, so the strip takes its side from the end
+    # disc across its rim, which lies that far past the other wall's rim).
+    # The walls cross in two ellipses of major radius 1 / sin(w t / 2), over
+    # 5e6 from 6e-7 rad down, whose angle next to a crossing of the top rims
+    # places a point no finer than a linear tolerance or several. The fuse
+    # and the common part take the small-turn volumes (the second-order
+    # term is under 1e-12 of the volume here), mesh closed (the fuse's caps
+    # keep crescents t r wide, far narrower than the sag of their rims'
+    # chords) and read back from STEP with their volumes.
     _assert_fuse_and_common_of_a_copy_turned_about_an_end_disc(axis, angle)
 
 

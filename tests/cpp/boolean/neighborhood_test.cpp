@@ -181,6 +181,38 @@ TEST(SolidRayCaster, APointBesideAPlaneFaceInItsPlaneIsAsFarAsFromItsTrim) {
     }
 }
 
+TEST(SolidRayCaster, APointOnACylinderPastItsRimIsAsFarAsFromItsTrim) {
+    // A cylinder of radius 1 turned 0.1 rad about x: its wall's box holds
+    // points of its support cylinder just past the lower rim, where the
+    // rim of a copy turned by a tenth of a microradian lies. Past the rim
+    // along a ruling a point is as far from the wall as from the end disc.
+    const double tilt = 0.1;
+    const Vector3 y{0.0, std::cos(tilt), std::sin(tilt)};
+    const auto cylinder = modeling::cylinder_at_with(geometry::dim3::Frame::from_xy({0, 0, 0}, {1, 0, 0}, y), 1.0, 2.0);
+    ASSERT_TRUE(cylinder.has_value());
+    const SolidRayCaster caster = caster_of(cylinder->model, all_faces(cylinder->model));
+    const Vector3 axis = cross(Vector3{1, 0, 0}, y);
+    struct Row {
+        const char* name;
+        double beside;
+        bool clear;
+    };
+    const std::vector<Row> rows = {
+        {"half the probes' clearance past the rim", 5e-8, true},
+        {"ten tolerances past the rim", 1e-8, true},
+        {"half a tolerance past the rim", 5e-10, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Point3 point = Point3{0, 0, 0} + y - axis * row.beside;
+        EXPECT_EQ(caster.is_clear_of(point), row.clear);
+        EXPECT_LE(caster.distance_bound(point), row.beside);
+        if (row.clear) {
+            EXPECT_GT(caster.distance_bound(point), 0.6 * row.beside);
+        }
+    }
+}
+
 TEST(SolidRayCaster, APointOnAFaceIsOnItWithTheSignOfTheNormals) {
     const auto block = unit_block();
     const SolidRayCaster caster = caster_of(block.model, all_faces(block.model));
