@@ -549,7 +549,9 @@ def test_booleans_of_lofted_solids_are_exact_closed_and_read_back(lofted, name, 
 # from inside (radius 0.2, under the wall's least radius of curvature 0.5),
 # at the widest circle and above and below it, and on the seam edge. The
 # wall is a spline surface: the seed search alone never parts its normals
-# from the ball's next to the touch.
+# from the ball's next to the touch. On the seam the touch may leave a
+# vertex that splits the seam edge in two, which STEP must read back as
+# one run along the bound where the wall closes.
 VASE_TOUCHES = [
     pytest.param(1.0, 0.3, True, id="outside at the widest circle"),
     pytest.param(1.0, 0.3, False, id="inside at the widest circle"),
@@ -560,8 +562,10 @@ VASE_TOUCHES = [
     pytest.param(1.4, 4.0, True, id="outside above the widest circle"),
     pytest.param(1.4, 4.0, False, id="inside above the widest circle"),
     pytest.param(1.0, 0.0, True, id="outside on the seam at the widest circle"),
+    pytest.param(1.0, 0.0, False, id="inside on the seam at the widest circle"),
     pytest.param(0.5, 0.0, True, id="outside on the seam, low"),
     pytest.param(0.5, 0.0, False, id="inside on the seam, low"),
+    pytest.param(1.4, 0.0, True, id="outside on the seam, high"),
     pytest.param(1.4, 0.0, False, id="inside on the seam, high"),
 ]
 
