@@ -1,6 +1,7 @@
 #include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
