@@ -542,3 +542,60 @@ def test_booleans_of_lofted_solids_are_exact_closed_and_read_back(lofted, name, 
             continue
         assert not (answered == SPLIT and op == "cut"), "a cut in two pieces answered"
         _check_answer(result, volume, va + vb)
+
+
+# Balls whose pole lies on the vase's wall with their pole axis along its
+# normal, touching it at that point alone: from outside (radius 0.4) and
+# from inside (radius 0.2, under the wall's least radius of curvature 0.5),
+# at the widest circle and above and below it, and on the seam edge. The
+# wall is a spline surface: the seed search alone never parts its normals
+# from the ball's next to the touch. On the seam the touch may leave a
+# vertex that splits the seam edge in two, which STEP must read back as
+# one run along the bound where the wall closes.
+VASE_TOUCHES = [
+    pytest.param(1.0, 0.3, True, id="outside at the widest circle"),
+    pytest.param(1.0, 0.3, False, id="inside at the widest circle"),
+    pytest.param(1.0, 2.0, True, id="outside at the widest circle, far from the seam"),
+    pytest.param(1.0, 2.0, False, id="inside at the widest circle, far from the seam"),
+    pytest.param(0.6, 1.0, True, id="outside below the widest circle"),
+    pytest.param(0.6, 1.0, False, id="inside below the widest circle"),
+    pytest.param(1.4, 4.0, True, id="outside above the widest circle"),
+    pytest.param(1.4, 4.0, False, id="inside above the widest circle"),
+    pytest.param(1.0, 0.0, True, id="outside on the seam at the widest circle"),
+    pytest.param(1.0, 0.0, False, id="inside on the seam at the widest circle"),
+    pytest.param(0.5, 0.0, True, id="outside on the seam, low"),
+    pytest.param(0.5, 0.0, False, id="inside on the seam, low"),
+    pytest.param(1.4, 0.0, True, id="outside on the seam, high"),
+    pytest.param(1.4, 0.0, False, id="inside on the seam, high"),
+]
+
+
+def _touching_vase_ball(z, angle, outside):
+    """The ball touching the vase's wall at height z and `angle` from
+    outside (radius 0.4) or inside (radius 0.2), its pole there and its
+    pole axis along the wall's normal."""
+    slope = -2 * (z - 1)
+    normal = _unit((math.cos(angle), math.sin(angle), -slope))
+    radius = 0.4 if outside else 0.2
+    axis = tuple(-c for c in normal) if outside else normal
+    return ball_with_pole_at(vase_wall_point(z, angle), radius, axis, True)
+
+
+@pytest.mark.parametrize("z, angle, outside", VASE_TOUCHES)
+def test_balls_touching_the_vase_wall_at_a_pole(z, angle, outside):
+    tool = _touching_vase_ball(z, angle, outside)
+    vase, ball_solid = LOFTED["vase"][0](), tool[0]()
+    va, vb = LOFTED_VOLUMES["vase"], tool[1]
+    common = exact_common("vase", tool)
+    # The slice integral against the formula: nothing in common from
+    # outside, the whole ball from inside.
+    assert common == pytest.approx(0.0 if outside else vb, abs=EXACT * (va + vb))
+    if outside:
+        with pytest.raises(ValueError, match="regularized Boolean result is empty"):
+            booleans.intersect(vase, ball_solid)
+        with pytest.raises(ValueError, match=DISCONNECTED):
+            booleans.fuse(vase, ball_solid)
+        _check_answer(booleans.cut(vase, ball_solid), va - common, va + vb)
+        return
+    for op, volume in (("intersect", common), ("fuse", va + vb - common), ("cut", va - common)):
+        _check_answer(getattr(booleans, op)(vase, ball_solid), volume, va + vb)

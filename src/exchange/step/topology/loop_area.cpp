@@ -1,9 +1,11 @@
 #include "exchange/step/topology/loop_area.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <ranges>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -335,22 +337,39 @@ void join_across_closing_edges(std::vector<PlannedUse>& uses, const Surface& sup
     if (shifts.empty()) return;
     for (std::size_t i = 0; i < n; ++i) {
         const Point2 previous_end = uses[(i + n - 1) % n].pcurve.point_at(1.0);
-        const Point2 next_start = uses[(i + 1) % n].pcurve.point_at(0.0);
-        auto& pcurve = uses[i].pcurve;
-        const Point2 start = pcurve.point_at(0.0);
-        const Point2 end = pcurve.point_at(1.0);
-        if (joins(previous_end, start) && joins(end, next_start)) continue;
+        const Point2 start = uses[i].pcurve.point_at(0.0);
+        if (joins(previous_end, start)) continue;
         for (const Vector2& shift : shifts) {
             // The ends of fitted edges lie a few tolerances off their
             // vertices, so that their inverted ends miss each other by more
             // than the join tolerance: across the bound they need only lie
             // a small share of the domain's width apart.
             const double reach = std::max(join_tolerance, closing_join_share * shift.length());
-            if (!(geometry::distance(previous_end, start + shift) <= reach) ||
-                !(geometry::distance(end + shift, next_start) <= reach)) {
-                continue;
+            if (!(geometry::distance(previous_end, start + shift) <= reach)) continue;
+            // The uses that run on from this one, each starting where the
+            // one before ends, move with it: a seam split at a vertex lies
+            // on the other side of the bound as a whole.
+            std::size_t last = i;
+            while (last + 2 < i + n && geometry::distance(uses[last % n].pcurve.point_at(1.0),
+                                                          uses[(last + 1) % n].pcurve.point_at(0.0)) <= reach) {
+                ++last;
             }
-            if (auto moved = pcurve.translated(shift.x, shift.y)) pcurve = std::move(*moved);
+            const Point2 end = uses[last % n].pcurve.point_at(1.0);
+            if (!(geometry::distance(end + shift, uses[(last + 1) % n].pcurve.point_at(0.0)) <= reach)) continue;
+            // Moved, the run must stay on the domain: a run that only meets
+            // its neighbours a period off (the loop itself laid a period
+            // on) is not the one that crossed the bound.
+            const bool on_domain = std::ranges::all_of(std::views::iota(i, last + 1), [&](std::size_t k) {
+                return std::ranges::all_of(std::array{0.0, 0.5, 1.0}, [&](double t) {
+                    const Point2 p = uses[k % n].pcurve.point_at(t) + shift;
+                    return p.x >= u_min - reach && p.x <= u_max + reach && p.y >= v_min - reach && p.y <= v_max + reach;
+                });
+            });
+            if (!on_domain) continue;
+            for (std::size_t k = i; k <= last; ++k) {
+                auto& pcurve = uses[k % n].pcurve;
+                if (auto moved = pcurve.translated(shift.x, shift.y)) pcurve = std::move(*moved);
+            }
             break;
         }
     }

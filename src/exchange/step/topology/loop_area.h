@@ -16,9 +16,11 @@ namespace vorel::exchange::step::topology {
 [[nodiscard]] double signed_area(std::span<const PlannedUse> uses, const geometry::dim3::Surface& support);
 
 // On a support whose domain closes on itself along a direction that is not
-// periodic, moves the pcurve of each use that does not join its neighbours
-// by the domain's width (or height) when that makes it join both. Loops of
-// one use are left alone.
+// periodic, moves the pcurves of each run of uses that does not join its
+// neighbours (one use, or several that join each other end to start, as a
+// seam split at a vertex) by the domain's width (or height) when that makes
+// the run join both and keeps it on the domain. Loops of one use are left
+// alone.
 void join_across_closing_edges(std::vector<PlannedUse>& uses, const geometry::dim3::Surface& support);
 
 // Moves the pcurve of each use after the first by whole periods so that it

@@ -1,6 +1,7 @@
 #include "geometry/dim3/intersections/surface_surface/intersect_surfaces.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -23,6 +24,7 @@
 #include "geometry/dim3/intersections/surface_surface/refit_with_denser_trace.h"
 #include "geometry/dim3/intersections/surface_surface/same_nurbs_surface.h"
 #include "geometry/dim3/intersections/surface_surface/seam_splits.h"
+#include "geometry/dim3/intersections/surface_surface/sphere_touches.h"
 #include "geometry/dim3/intersections/surface_surface/torus_seeds.h"
 #include "geometry/dim3/intersections/surface_surface/touching_cylinders.h"
 #include "geometry/dim3/intersections/surface_surface/touching_points.h"
@@ -405,12 +407,22 @@ bool lies_along_samples(std::span<const SurfaceIntersectionBranch> branches, con
     return false;
 }
 
+// The centre of each surface that is a sphere (first for a, second for b),
+// about which the pair search cones a patch holding its pole.
+std::array<std::optional<Point3>, 2> sphere_centres(const PreparedSurface& a, const PreparedSurface& b) {
+    const auto centre = [](const Surface& surface) -> std::optional<Point3> {
+        const auto* sphere = surface.get_if<Sphere>();
+        return sphere != nullptr ? std::optional(sphere->frame.origin) : std::nullopt;
+    };
+    return {centre(a.surface()), centre(b.surface())};
+}
+
 // The section of two surfaces that touch at known points: the curves traced
 // from those points, and the rest traced from the seeds that the pair
 // search finds away from them.
 std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> past_touching_points(
     const PreparedSurface& a, const PreparedSurface& b, TouchingSections touching, const IntersectionOptions& options) {
-    auto seeds = pair_seeds(a.nurbs(), b.nurbs(), options, touching.known);
+    auto seeds = pair_seeds(a.nurbs(), b.nurbs(), options, touching.known, sphere_centres(a, b));
     if (!seeds) return std::unexpected(std::move(seeds.error()));
     seeds->incomplete.merge(touching.incomplete);
     // A seed on a curve traced from a touching point would retrace it, and
@@ -477,6 +489,9 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> int
     auto touching = touching_sections(a, b, options);
     if (!touching) return std::unexpected(std::move(touching.error()));
     if (*touching) return past_touching_points(a, b, std::move(**touching), options);
+    if (auto ball_touches = sphere_touches(a, b, options)) {
+        return past_touching_points(a, b, std::move(*ball_touches), options);
+    }
 
     std::optional<SurfaceSeeds> seeds = axis_ball_seeds(a, b, options);
     if (!seeds) {
@@ -492,11 +507,7 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> int
         seeds = std::move(*tori);
     }
     if (!seeds) {
-        const auto centre = [](const Surface& surface) -> std::optional<Point3> {
-            const auto* sphere = surface.get_if<Sphere>();
-            return sphere != nullptr ? std::optional(sphere->frame.origin) : std::nullopt;
-        };
-        auto paired = pair_seeds(nurbs_a, nurbs_b, options, {}, {centre(a.surface()), centre(b.surface())});
+        auto paired = pair_seeds(nurbs_a, nurbs_b, options, {}, sphere_centres(a, b));
         if (!paired) return std::unexpected(std::move(paired.error()));
         seeds = std::move(*paired);
     }

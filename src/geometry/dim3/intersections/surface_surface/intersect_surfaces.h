@@ -29,7 +29,10 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // parameters mapped back onto its own. A cylinder and a ring torus that
 // touch get the curves that `touching_sections` traces from the touching
 // points, with the seeds of the surface-pair search away from them (seeds
-// on those curves dropped) traced after them. A sphere about a point of
+// on those curves dropped) traced after them. A sphere that touches a
+// surface of another kind from one side at isolated points gets those
+// points from `sphere_touches`, the search leaving the balls about them
+// alone. A sphere about a point of
 // an oblique circular cylinder's axis whose radius nearly equals the
 // profile's gets the seeds of `axis_ball_seeds`. Otherwise the seeds
 // of the planar search (when neither is planar, of `torus_seeds` for a

@@ -120,7 +120,7 @@ bool PairSeedSearch::is_known(const BBox& box_a, const BBox& box_b) const {
     if (!corners_a || !corners_b) return false;
     return std::ranges::any_of(known_, [&](const KnownBall& ball) {
         const auto inside = [&](const Point3& corner) { return distance(corner, ball.centre) <= ball.radius; };
-        return std::ranges::all_of(*corners_a, inside) && std::ranges::all_of(*corners_b, inside);
+        return std::ranges::all_of(*corners_a, inside) || std::ranges::all_of(*corners_b, inside);
     });
 }
 

@@ -26,13 +26,12 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // dropped; a pair still undecided at the depth limit raises SeedDepthLimit
 // and ends the search (the seeds found so far are kept), and so does a
 // boundary intersection that stays partial. No branches. A weight of either surface that is not finite and
-// positive leaves the answer empty with InvalidWeights. Patch pairs whose
-// boxes both lie inside one of the `known` balls are dropped too: the caller
-// has the section there. `centres` holds the centre of a surface that is a
-// sphere (first for a, second for b): a patch of it without a cone of its
-// own (one holding a pole) is given the cone of `NormalCone::about_centre`.
-// Errors: InvalidOptions (checked first), those of cutting and splitting
-// patches and of the boundary intersections.
+// positive leaves the answer empty with InvalidWeights. A patch pair of
+// which either box lies inside one of the `known` balls is dropped too: the
+// pair's section lies in both boxes, and the caller has the section there. `centres` holds the centre of a surface that
+// is a sphere (first for a, second for b): a patch of it without a cone of its own (one holding a pole) is given the
+// cone of `NormalCone::about_centre`. Errors: InvalidOptions (checked first), those of cutting and splitting patches
+// and of the boundary intersections.
 [[nodiscard]] std::expected<SurfaceSeeds, IntersectionError> pair_seeds(
     const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const IntersectionOptions& options,
     std::span<const KnownBall> known = {}, std::array<std::optional<Point3>, 2> centres = {});
@@ -76,7 +75,7 @@ private:
                                                                         const nurbs::BezierSurface& patch_b,
                                                                         bool split_a, std::size_t depth);
 
-    // Whether both boxes lie inside one known ball.
+    // Whether either box lies inside one known ball.
     [[nodiscard]] bool is_known(const BBox& box_a, const BBox& box_b) const;
 
     // The cone of a patch of the first (`first`) or the second surface.

@@ -20,8 +20,8 @@
 namespace vorel::geometry::dim3::intersections::surface_surface {
 
 // A ball about a touching point within which the section is known: the
-// seed search leaves the patch pairs inside it alone, since their normals
-// never part there.
+// seed search leaves alone the patch pairs with a patch inside it, since
+// their normals never part there.
 struct KnownBall {
     Point3 centre;
     // mm.

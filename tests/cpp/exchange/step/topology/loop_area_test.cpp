@@ -225,5 +225,28 @@ TEST(JoinAcrossClosingEdges, MovesUsesWhoseNeighboursEndAFewTolerancesOff) {
     }
 }
 
+// A seam split at a vertex (a ball touching the wall there) is two edges
+// along the bound, each used up and down: the two uses down, which came
+// back at hi instead of lo, move across together, though neither joins
+// both its neighbours alone. The bottom and the uses up, which would join
+// too if the whole loop moved a width on, stay on the domain.
+TEST(JoinAcrossClosingEdges, MovesARunOfUsesAlongASplitSeamTogether) {
+    const auto tube = Cylinder{Frame::xyz(), 1.0}.to_nurbs_over(0.0, 2 * pi, 0.0, 1.0);
+    ASSERT_TRUE(tube.has_value());
+    const Surface support = *tube;
+    const auto [lo, hi] = tube->domain_u();
+    std::vector<PlannedUse> uses = {
+        segment({lo, 0}, {hi, 0}, 1), segment({hi, 0}, {hi, 0.7}, 2), segment({hi, 0.7}, {hi, 1}, 3),
+        segment({hi, 1}, {lo, 1}, 4), segment({hi, 1}, {hi, 0.7}, 3), segment({hi, 0.7}, {hi, 0}, 2),
+    };
+    join_across_closing_edges(uses, support);
+    const double expected_starts[] = {lo, hi, hi, hi, lo, lo};
+    for (std::size_t k = 0; k < uses.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(uses[k].pcurve.point_at(0.0).x, expected_starts[k], 1e-12);
+    }
+    EXPECT_NEAR(signed_area(uses, support), (hi - lo) * 1.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace vorel::exchange::step::topology

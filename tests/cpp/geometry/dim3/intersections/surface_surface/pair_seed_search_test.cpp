@@ -113,6 +113,24 @@ TEST(PairSeeds, TangentialContactEndsAtTheDepthLimitWithoutSeeds) {
     EXPECT_TRUE(seeds.incomplete.contains(Reason::SeedDepthLimit)) << seeds.incomplete.debug();
 }
 
+// The bowl touches the flat square at its centre alone. The square, whose
+// cone is a line, is never split, so it never fits in the ball about the
+// touch; the bowl's patches next to the touch do, and with them the pairs'
+// sections.
+TEST(PairSeeds, APairIsLeftAloneOnceEitherPatchLiesInAKnownBall) {
+    const auto square = quad({-2, -2, 0}, {2, -2, 0}, {-2, 2, 0}, {2, 2, 0});
+    const KnownBall known[] = {{{0, 0, 0}, 0.1}};
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped);
+        const auto& first = swapped ? square : bowl(1.0);
+        const auto& second = swapped ? bowl(1.0) : square;
+        auto result = pair_seeds(first, second, IntersectionOptions{}, known);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->incomplete.empty()) << result->incomplete.debug();
+        EXPECT_TRUE(result->seeds.empty());
+    }
+}
+
 TEST(PairSeeds, ThePairAtTheDepthLimitEndsTheSearch) {
     // Touching bowls never part their cones; a floor and a wall crossing it
     // would be seeded at once, but after the bowls gave up they are not
