@@ -1191,6 +1191,23 @@ def turned_about_centre(v, axis, angle):
                  for x, k, k_cross_v in zip(v, axis, _cross(axis, v)))
 
 
+def frame_turned_about_centre(axis, angle):
+    """The frame of block(2, 2, 2) turned by `angle` (rad) about the unit
+    vector `axis` through its centre (1, 1, 1)."""
+    corner = [1 + x for x in turned_about_centre((-1, -1, -1), axis, angle)]
+    return Frame(Point(*corner), Vector(*turned_about_centre((1, 0, 0), axis, angle)),
+                 Vector(*turned_about_centre((0, 1, 0), axis, angle)))
+
+
+def volumes_turned_about_an_axis(angle):
+    """The exact fuse and common volumes of block(2, 2, 2) and its copy
+    turned by `angle` about a coordinate axis through its centre."""
+    a = abs(angle)
+    rise = math.sin(a) - 2 * math.sin(a / 2)**2
+    wedge = 2 * (1 - math.tan(a / 2)) * rise / (2 * math.cos(a))
+    return {booleans.fuse: 8 + 4 * wedge, booleans.intersect: 8 - 4 * wedge}
+
+
 # block(2, 2, 2) and its copy turned by `angle` rad about a coordinate axis
 # through its centre: each of the four faces along the axis is crossed by
 # the copy's face along its middle line. The sections next to the edges,
@@ -1219,13 +1236,8 @@ def turned_about_centre(v, axis, angle):
     ((1, 0, 0), -1e-7),
 ])
 def test_a_block_and_its_copy_turned_slightly_about_its_centre(axis, angle):
-    a = abs(angle)
-    rise = math.sin(a) - 2 * math.sin(a / 2)**2
-    wedge = 2 * (1 - math.tan(a / 2)) * rise / (2 * math.cos(a))
-    corner = [1 + x for x in turned_about_centre((-1, -1, -1), axis, angle)]
-    frame = Frame(Point(*corner), Vector(*turned_about_centre((1, 0, 0), axis, angle)),
-                  Vector(*turned_about_centre((0, 1, 0), axis, angle)))
-    exact = {booleans.fuse: 8 + 4 * wedge, booleans.intersect: 8 - 4 * wedge}
+    frame = frame_turned_about_centre(axis, angle)
+    exact = volumes_turned_about_an_axis(angle)
     got = {}
     for operation, volume in exact.items():
         solid = operation(solids.block(2, 2, 2), solids.block(2, 2, 2, frame))
@@ -1238,6 +1250,40 @@ def test_a_block_and_its_copy_turned_slightly_about_its_centre(axis, angle):
         assert solid_properties(back).amount == pytest.approx(volume, rel=1e-12), operation.__name__
     assert got[booleans.fuse] + got[booleans.intersect] == pytest.approx(16, rel=1e-12)
     with pytest.raises(ValueError, match="4 disconnected solids"):
+        booleans.cut(solids.block(2, 2, 2), solids.block(2, 2, 2, frame))
+
+
+# The copy turned by a few 1e-9 rad: its corners move by up to angle *
+# sqrt(3), about 1.2 linear tolerances (3.46e-9 for these operands) at 3e-9
+# rad about a coordinate axis, off the block's corners but within the
+# tolerance of two of the edges at each; such a corner is the block's. The
+# slivers between the faces are thinner than the tolerance, so the fuse and
+# the common part are the block, of volume 2^3; about a coordinate axis the
+# exact volumes of the test above differ from it by 4 wedges, about 4 *
+# angle, less than the block's area times the tolerance. The cut is empty.
+@pytest.mark.parametrize("axis, angle", [
+    pytest.param((0, 0, 1), 3e-9, id="z"),
+    pytest.param((1, 0, 0), 3e-9, id="x"),
+    pytest.param((0, 1, 0), -3e-9, id="y_back"),
+    pytest.param((0.3, -0.5, 0.8), 2e-9, id="slanted"),
+])
+def test_a_block_and_its_copy_turned_within_the_tolerance(axis, angle):
+    norm = math.sqrt(sum(k * k for k in axis))
+    frame = frame_turned_about_centre(tuple(k / norm for k in axis), angle)
+    exact = volumes_turned_about_an_axis(angle) if axis.count(0) == 2 else {}
+    area_times_tolerance = 24 * 1e-9 * 2 * math.sqrt(3)
+    for operation in (booleans.fuse, booleans.intersect):
+        solid = operation(solids.block(2, 2, 2), solids.block(2, 2, 2, frame))
+        got = solid_properties(solid).amount
+        assert got == pytest.approx(2**3, rel=1e-12), operation.__name__
+        if operation in exact:
+            assert abs(got - exact[operation]) <= area_times_tolerance, operation.__name__
+        mesh = tessellate(solid)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(2**3, rel=MESH_VOLUME), operation.__name__
+        [back] = step_from_string(step_to_string(solid), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(2**3, rel=1e-12), operation.__name__
+    with pytest.raises(ValueError, match="regularized Boolean result is empty"):
         booleans.cut(solids.block(2, 2, 2), solids.block(2, 2, 2, frame))
 
 
