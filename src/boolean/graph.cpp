@@ -93,10 +93,10 @@ bool IntersectionNetworkBuilder::is_at_event(std::size_t event, const Point3& po
     });
 }
 
-bool IntersectionNetworkBuilder::joins(const IntersectionEvent& held, const Point3& point,
+bool IntersectionNetworkBuilder::joins(std::size_t event, const Point3& point,
                                        std::span<const IntersectionEventUse> uses) const {
-    const auto index = static_cast<std::size_t>(&held - events.data());
-    if (is_at_event(index, point)) return true;
+    if (is_at_event(event, point)) return true;
+    const auto& held = events[event];
     return std::ranges::any_of(uses, [&](const IntersectionEventUse& use) {
         return use.cell.is<topology::VertexKey>() &&
                std::ranges::any_of(held.uses, [&](const IntersectionEventUse& h) { return h.is_on_cell_of(use); });
@@ -185,7 +185,7 @@ std::size_t IntersectionNetworkBuilder::record_event(const Point3& point, bool t
     auto incoming = with_met_vertices({uses.begin(), uses.end()});
     for (std::size_t index = 0; index < events.size(); ++index) {
         auto& event = events[index];
-        if (!joins(event, point, incoming) || !uses_are_compatible(*model_, event.uses, incoming, tolerance_)) continue;
+        if (!joins(index, point, incoming) || !uses_are_compatible(*model_, event.uses, incoming, tolerance_)) continue;
         for (const auto& use : incoming) add_distinct(event.uses, use);
         event.uses = with_met_vertices(std::move(event.uses));
         if (tangential) event.tangential = true;

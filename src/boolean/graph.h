@@ -194,8 +194,8 @@ public:
 
 private:
     [[nodiscard]] bool is_within(const geometry::Point3& a, const geometry::Point3& b) const;
-    // Whether a new event at `point` with `uses` joins `held`.
-    [[nodiscard]] bool joins(const IntersectionEvent& held, const geometry::Point3& point,
+    // Whether a new event at `point` with `uses` joins the held `event`.
+    [[nodiscard]] bool joins(std::size_t event, const geometry::Point3& point,
                              std::span<const IntersectionEventUse> uses) const;
     // `uses` with the vertices that two of their edges on one side reach
     // within the tolerance.
