@@ -8,6 +8,7 @@
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
+#include "model/views/vertex.h"
 #include "support/check.h"
 
 namespace vorel::builders::boolean {
@@ -26,6 +27,12 @@ Point3 end_point(const TrimmedCurve& curve) { return curve.curve.point_at(curve.
 
 bool within(const Point3& a, const Point3& b, double tolerance) {
     return geometry::distance_squared(a, b) <= tolerance * tolerance;
+}
+
+const Point3& vertex_point(const model::Model& model, topology::VertexKey key) {
+    const auto* attr = model.vertices().get(key);
+    VOREL_CHECK(attr != nullptr, "vertex should be in the model");
+    return attr->point;
 }
 
 // The parameter distance of two positions on one edge: around the circle
@@ -76,6 +83,76 @@ const CoincidentRegion& IntersectionNetwork::region(std::size_t index) const {
 
 bool IntersectionNetworkBuilder::is_within(const Point3& a, const Point3& b) const { return within(a, b, tolerance_); }
 
+bool IntersectionNetworkBuilder::is_at_event(std::size_t event, const Point3& point) const {
+    VOREL_CHECK(event < events.size(), "event index should be in range");
+    const auto& held = events[event];
+    if (is_within(held.point, point)) return true;
+    return std::ranges::any_of(held.uses, [&](const IntersectionEventUse& use) {
+        const auto* vertex = use.cell.get_if<topology::VertexKey>();
+        return vertex != nullptr && is_within(vertex_point(*model_, *vertex), point);
+    });
+}
+
+bool IntersectionNetworkBuilder::joins(std::size_t event, const Point3& point,
+                                       std::span<const IntersectionEventUse> uses) const {
+    if (is_at_event(event, point)) return true;
+    const auto& held = events[event];
+    return std::ranges::any_of(uses, [&](const IntersectionEventUse& use) {
+        return use.cell.is<topology::VertexKey>() &&
+               std::ranges::any_of(held.uses, [&](const IntersectionEventUse& h) { return h.is_on_cell_of(use); });
+    });
+}
+
+std::vector<IntersectionEventUse> IntersectionNetworkBuilder::with_met_vertices(
+    std::vector<IntersectionEventUse> uses) const {
+    // A vertex of one side, reached within the tolerance along one edge.
+    struct Reach {
+        bool side = false;
+        topology::VertexKey vertex;
+        topology::EdgeKey edge;
+    };
+    std::vector<Reach> reaches;
+    for (const auto& use : uses) {
+        const auto* at = use.location.get_if<EventLocation::Edge>();
+        if (at == nullptr) continue;
+        const auto edge = *use.cell.get_if<topology::EdgeKey>();
+        const auto* attr = model_->edges().get(edge);
+        VOREL_CHECK(attr != nullptr, "edge should be in the model");
+        const Point3 foot = attr->curve.point_at(at->t);
+        for (const auto& vertex : model::views::EdgeCore(*model_, edge, attr->dart).vertices()) {
+            if (is_within(vertex_point(*model_, vertex.key()), foot)) reaches.push_back({use.side, vertex.key(), edge});
+        }
+    }
+    for (const auto& reach : reaches) {
+        const bool twice = std::ranges::any_of(reaches, [&](const Reach& other) {
+            return other.side == reach.side && other.vertex == reach.vertex && other.edge != reach.edge;
+        });
+        if (twice) add_distinct(uses, {EventLocation::vertex(), BooleanCell::of(reach.vertex), reach.side});
+    }
+    return uses;
+}
+
+bool IntersectionNetworkBuilder::share_edge_stretch(std::span<const IntersectionSpanUse> held,
+                                                    std::span<const IntersectionSpanUse> added, bool reversed) const {
+    // One start (around a periodic edge) and one signed extent: the two arcs
+    // of a circle between the same two points differ in extent.
+    const auto covers = [&](const IntersectionSpanUse::Edge& h, const IntersectionSpanUse::Edge& a) {
+        if (h.edge != a.edge || h.side != a.side) return false;
+        const auto [a0, a1] = reversed ? std::pair{a.range.second, a.range.first} : a.range;
+        return edge_distance(*model_, BooleanCell::of(a.edge), h.range.first, a0) <= tolerance_ &&
+               std::fabs((h.range.second - h.range.first) - (a1 - a0)) <= tolerance_;
+    };
+    for (const auto& a : added) {
+        const auto* on_edge = a.get_if<IntersectionSpanUse::Edge>();
+        if (on_edge == nullptr) continue;
+        for (const auto& h : held) {
+            const auto* held_edge = h.get_if<IntersectionSpanUse::Edge>();
+            if (held_edge != nullptr && covers(*held_edge, *on_edge)) return true;
+        }
+    }
+    return false;
+}
+
 bool IntersectionNetworkBuilder::are_equivalent(const IntersectionEventUse& a, const IntersectionEventUse& b) const {
     if (!a.is_on_cell_of(b)) return false;
     const auto& la = a.location;
@@ -105,14 +182,16 @@ void IntersectionNetworkBuilder::add_distinct(std::vector<IntersectionEventUse>&
 
 std::size_t IntersectionNetworkBuilder::record_event(const Point3& point, bool tangential,
                                                      std::span<const IntersectionEventUse> uses) {
+    auto incoming = with_met_vertices({uses.begin(), uses.end()});
     for (std::size_t index = 0; index < events.size(); ++index) {
         auto& event = events[index];
-        if (!is_within(event.point, point) || !uses_are_compatible(*model_, event.uses, uses, tolerance_)) continue;
-        for (const auto& use : uses) add_distinct(event.uses, use);
+        if (!joins(index, point, incoming) || !uses_are_compatible(*model_, event.uses, incoming, tolerance_)) continue;
+        for (const auto& use : incoming) add_distinct(event.uses, use);
+        event.uses = with_met_vertices(std::move(event.uses));
         if (tangential) event.tangential = true;
         return index;
     }
-    events.push_back({std::vector<IntersectionEventUse>(uses.begin(), uses.end()), point, tangential});
+    events.push_back({std::move(incoming), point, tangential});
     return events.size() - 1;
 }
 
@@ -138,9 +217,13 @@ std::optional<std::size_t> IntersectionNetworkBuilder::record_span(TrimmedCurve 
     for (std::size_t index = 0; index < spans.size(); ++index) {
         auto& held = spans[index];
         bool reversed = false;
-        if (held.start == start && held.end == end && curves_coincide(held.curve, curve, false, tolerance_)) {
+        if (held.start == start && held.end == end &&
+            (curves_coincide(held.curve, curve, false, tolerance_) ||
+             share_edge_stretch(held.uses, span_uses, false))) {
             reversed = false;
-        } else if (held.start == end && held.end == start && curves_coincide(held.curve, curve, true, tolerance_)) {
+        } else if (held.start == end && held.end == start &&
+                   (curves_coincide(held.curve, curve, true, tolerance_) ||
+                    share_edge_stretch(held.uses, span_uses, true))) {
             reversed = true;
         } else {
             continue;
@@ -173,8 +256,7 @@ std::expected<IntersectionNetwork, NetworkDefect> IntersectionNetworkBuilder::fi
             return std::unexpected(NetworkDefect{Kind::SpanEventOutOfRange, index});
         }
         if (span.uses.empty()) return std::unexpected(NetworkDefect{Kind::SpanWithoutUses, index});
-        if (!is_within(start_point(span.curve), events[span.start].point) ||
-            !is_within(end_point(span.curve), events[span.end].point)) {
+        if (!is_at_event(span.start, start_point(span.curve)) || !is_at_event(span.end, end_point(span.curve))) {
             return std::unexpected(NetworkDefect{Kind::SpanEndsOffEvents, index});
         }
     }

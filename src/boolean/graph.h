@@ -151,14 +151,25 @@ class IntersectionNetworkBuilder {
 public:
     IntersectionNetworkBuilder(const model::Model& model, double tolerance) : model_(&model), tolerance_(tolerance) {}
 
-    // The index of the event that now holds `uses`: the first event within
-    // the tolerance of `point` whose uses agree with them, else a new one.
+    // The index of the event that now holds `uses`: the first event whose
+    // uses agree with them and that lies at `point` or shares a vertex with
+    // them, else a new one. An event lies at every vertex it holds, and it
+    // holds a vertex whose edges it meets twice near that vertex: a corner
+    // of one operand within the tolerance of two edges of a corner of the
+    // other is that corner, though it may lie up to about 1.5 tolerances
+    // from it.
     std::size_t record_event(const geometry::Point3& point, bool tangential,
                              std::span<const IntersectionEventUse> uses);
 
+    // Whether `point` lies within the tolerance of the event's point or of a
+    // vertex the event holds.
+    [[nodiscard]] bool is_at_event(std::size_t event, const geometry::Point3& point) const;
+
     // Records a span and its end events; a span whose ends and middle lie
     // within the tolerance of one point records nothing, one whose ends meet
-    // is closed on one event, one found again merges its uses into the first.
+    // is closed on one event, one found again merges its uses into the first:
+    // between the same events, it follows the held curve or runs along the
+    // same stretch of an edge.
     // The index of the span that now holds it, none when nothing is recorded.
     std::optional<std::size_t> record_span(geometry::dim3::TrimmedCurve curve, SpanSource source,
                                            std::span<const IntersectionEventUse> start_uses,
@@ -183,6 +194,16 @@ public:
 
 private:
     [[nodiscard]] bool is_within(const geometry::Point3& a, const geometry::Point3& b) const;
+    // Whether a new event at `point` with `uses` joins the held `event`.
+    [[nodiscard]] bool joins(std::size_t event, const geometry::Point3& point,
+                             std::span<const IntersectionEventUse> uses) const;
+    // `uses` with the vertices that two of their edges on one side reach
+    // within the tolerance.
+    [[nodiscard]] std::vector<IntersectionEventUse> with_met_vertices(std::vector<IntersectionEventUse> uses) const;
+    // Whether some edge use of `added` covers the range of an edge use of
+    // `held` on the same edge, run the other way when `reversed`.
+    [[nodiscard]] bool share_edge_stretch(std::span<const IntersectionSpanUse> held,
+                                          std::span<const IntersectionSpanUse> added, bool reversed) const;
     [[nodiscard]] bool are_equivalent(const IntersectionEventUse& a, const IntersectionEventUse& b) const;
     // `use` appended to `uses` unless an equivalent use is there.
     void add_distinct(std::vector<IntersectionEventUse>& uses, const IntersectionEventUse& use) const;

@@ -118,7 +118,7 @@ std::optional<SpanRefinement> record_piece(IntersectionNetworkBuilder& builder, 
     const auto held = builder.record_span(std::move(piece), span.source, start_uses, end_uses, std::move(uses));
     if (!held) return std::nullopt;
     const auto& holder = builder.spans[*held];
-    const bool reversed = !within(builder.events[holder.start].point, start_point, builder.tolerance());
+    const bool reversed = !builder.is_at_event(holder.start, start_point);
     return SpanRefinement{IntersectionSpanId{*held}, a, b, reversed};
 }
 
@@ -164,6 +164,25 @@ void write_refinements(SpanImprints& span_imprints, const SpanRefinements& refin
             VOREL_CHECK(imprint.span.index < refinements.size(), "span imprint should name a first-network span");
             imprint.refinement = refinements[imprint.span.index];
         }
+    }
+}
+
+void drop_boundary_retraces(const model::Model& model, const IntersectionNetwork& network,
+                            SpanImprints& span_imprints) {
+    for (auto entry = span_imprints.begin(); entry != span_imprints.end();) {
+        const auto boundary = face_edge_keys(model, entry->first);
+        const auto along_boundary = [&](const SpanImprint& imprint, const SpanRefinement& piece) {
+            return std::ranges::any_of(network.span(piece.span.index).uses, [&](const IntersectionSpanUse& use) {
+                const auto* edge = use.get_if<IntersectionSpanUse::Edge>();
+                return edge != nullptr && edge->side == imprint.side && boundary.contains(edge->edge);
+            });
+        };
+        std::erase_if(entry->second, [&](const SpanImprint& imprint) {
+            return !imprint.refinement.empty() && std::ranges::all_of(imprint.refinement, [&](const auto& piece) {
+                return along_boundary(imprint, piece);
+            });
+        });
+        entry = entry->second.empty() ? span_imprints.erase(entry) : std::next(entry);
     }
 }
 

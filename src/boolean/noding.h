@@ -53,4 +53,11 @@ struct NodedNetwork {
 // names.
 void write_refinements(SpanImprints& span_imprints, const SpanRefinements& refinements);
 
+// Drops every span imprint whose noded pieces all run along boundary edges of
+// its own face: noding merged it with a span along that boundary (a section
+// within the tolerance of both faces at an edge is that edge), which it
+// then only retraces, dividing nothing. A face left without imprints loses
+// its entry.
+void drop_boundary_retraces(const model::Model& model, const IntersectionNetwork& network, SpanImprints& span_imprints);
+
 }  // namespace vorel::builders::boolean

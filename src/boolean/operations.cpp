@@ -47,6 +47,7 @@ std::expected<CellIntersections, BooleanError> compute_cell_intersections(const 
     if (auto closed = close_regions(noded->network, model, budgets->linear_tolerance); !closed)
         return std::unexpected(closed.error());
     write_refinements(first->span_imprints, noded->refinements);
+    drop_boundary_retraces(model, noded->network, first->span_imprints);
 
     return CellIntersections{with_intersection_budgets(options, *budgets),
                              std::move(noded->network),

@@ -1217,6 +1217,15 @@ def assert_fuse_and_common(frame, common, rel=1e-12):
     assert got[booleans.fuse] + got[booleans.intersect] == pytest.approx(16, rel=1e-12)
 
 
+def volumes_turned_about_an_axis(angle):
+    """The exact fuse and common volumes of block(2, 2, 2) and its copy
+    turned by `angle` about a coordinate axis through its centre."""
+    a = abs(angle)
+    rise = math.sin(a) - 2 * math.sin(a / 2)**2
+    wedge = 2 * (1 - math.tan(a / 2)) * rise / (2 * math.cos(a))
+    return {booleans.fuse: 8 + 4 * wedge, booleans.intersect: 8 - 4 * wedge}
+
+
 # block(2, 2, 2) and its copy turned by `angle` rad about a coordinate axis
 # through its centre: each of the four faces along the axis is crossed by
 # the copy's face along its middle line. The sections next to the edges, a
@@ -1259,11 +1268,8 @@ def assert_fuse_and_common(frame, common, rel=1e-12):
     ((0, 1, 0), 5e-8),
 ])
 def test_a_block_and_its_copy_turned_slightly_about_its_centre(axis, angle):
-    a = abs(angle)
-    rise = math.sin(a) - 2 * math.sin(a / 2)**2
-    wedge = 2 * (1 - math.tan(a / 2)) * rise / (2 * math.cos(a))
     frame = turned_block_frame(axis, angle)
-    assert_fuse_and_common(frame, 8 - 4 * wedge)
+    assert_fuse_and_common(frame, volumes_turned_about_an_axis(angle)[booleans.intersect])
     with pytest.raises(ValueError, match="4 disconnected solids"):
         booleans.cut(solids.block(2, 2, 2), solids.block(2, 2, 2, frame))
 
@@ -1341,6 +1347,32 @@ def test_a_block_and_its_copy_turned_about_an_axis_off_the_coordinate_axes(axis,
     turned = block_faces([1 + x for x in turned_about_centre((-1, -1, -1), unit, angle)], axes)
     common = clipped_volume(block_faces((0, 0, 0), [(1, 0, 0), (0, 1, 0), (0, 0, 1)]), turned)
     assert_fuse_and_common(frame, common, rel)
+
+
+# The copy turned by a few 1e-9 rad: its corners move by up to angle *
+# sqrt(3), about 1.2 linear tolerances (3.46e-9 for these operands) at 3e-9
+# rad about a coordinate axis, off the block's corners but within the
+# tolerance of two of the edges at each; such a corner is the block's. The
+# slivers between the faces are thinner than the tolerance, so the fuse and
+# the common part are the block, of volume 2^3; about a coordinate axis the
+# exact volumes of the test above differ from it by 4 wedges, about 4 *
+# angle, less than the block's area times the tolerance. The cut is empty.
+@pytest.mark.parametrize("axis, angle", [
+    pytest.param((0, 0, 1), 3e-9, id="z"),
+    pytest.param((1, 0, 0), 3e-9, id="x"),
+    pytest.param((0, 1, 0), -3e-9, id="y_back"),
+    pytest.param((0.3, -0.5, 0.8), 2e-9, id="slanted"),
+])
+def test_a_block_and_its_copy_turned_within_the_tolerance(axis, angle):
+    norm = math.sqrt(sum(k * k for k in axis))
+    frame = turned_block_frame(tuple(k / norm for k in axis), angle)
+    assert_fuse_and_common(frame, 2**3)
+    if axis.count(0) == 2:
+        area_times_tolerance = 24 * 1e-9 * 2 * math.sqrt(3)
+        for operation, volume in volumes_turned_about_an_axis(angle).items():
+            assert abs(volume - 2**3) <= area_times_tolerance, operation.__name__
+    with pytest.raises(ValueError, match="regularized Boolean result is empty"):
+        booleans.cut(solids.block(2, 2, 2), solids.block(2, 2, 2, frame))
 
 
 def assert_box_answers(results, exact):

@@ -14,6 +14,8 @@
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/surface.h"
+#include "model/views/edge_core.h"
+#include "model/views/vertex.h"
 #include "modeling/solids.h"
 
 namespace vorel::builders::boolean {
@@ -206,6 +208,131 @@ TEST(IntersectionNetworkBuilder, FinishReportsTheFirstDefect) {
     EXPECT_EQ(network->spans.size(), 1u);
     EXPECT_THROW((void)network->span(1), support::InternalFailure);
     EXPECT_THROW((void)network->event(2), support::InternalFailure);
+}
+
+// The corner of a unit block at the origin, with its edges along x and y.
+struct CornerFixture {
+    modeling::SolidShape block = *modeling::block_at_with(dim3::Frame::xyz(), 1.0, 1.0, 1.0);
+    topology::VertexKey corner;
+    EdgeKey along_x;
+    EdgeKey along_y;
+
+    CornerFixture() {
+        const auto& model = block.model;
+        for (const auto& [key, vertex] : model.vertices()) {
+            if (vertex.point == Point3{0, 0, 0}) corner = key;
+        }
+        for (const auto& [key, edge] : model.edges()) {
+            std::vector<Point3> ends;
+            for (const auto& end : model::views::EdgeCore(model, key, edge.dart).vertices()) {
+                ends.push_back(model.vertices().get(end.key())->point);
+            }
+            const auto joins = [&](const Point3& far) {
+                return std::ranges::count(ends, Point3{0, 0, 0}) == 1 && std::ranges::count(ends, far) == 1;
+            };
+            if (joins({1, 0, 0})) along_x = key;
+            if (joins({0, 1, 0})) along_y = key;
+        }
+    }
+
+    // The use of `edge` at the foot of `p`.
+    [[nodiscard]] IntersectionEventUse on(EdgeKey edge, const Point3& p) const {
+        return edge_use(edge, block.model.edges().get(edge)->curve.parameter_at(p));
+    }
+
+    [[nodiscard]] IntersectionEventUse at_corner() const {
+        return {EventLocation::vertex(), BooleanCell::of(corner), false};
+    }
+};
+
+// A point within the tolerance of two edges at a vertex, with both feet
+// within the tolerance of it, is at the vertex though farther from it than
+// the tolerance; one edge, or feet farther off, do not place it there.
+TEST(IntersectionNetworkBuilder, TakesAPointNearTwoEdgesOfAVertexForIt) {
+    const CornerFixture fixture;
+    struct Row {
+        const char* name;
+        Point3 point;
+        bool on_y;
+        bool at_corner;
+    };
+    const std::vector<Row> rows = {
+        {"1.1 tolerances off the corner, near both edges", {0.8 * tol, 0.8 * tol, 0}, true, true},
+        {"1.1 tolerances off the corner, near one edge", {0.8 * tol, 0.8 * tol, 0}, false, false},
+        {"feet 1.5 tolerances from the corner", {1.5 * tol, 1.5 * tol, 0}, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        IntersectionNetworkBuilder builder(fixture.block.model, tol);
+        EXPECT_EQ(builder.record_event({0, 0, 0}, false, std::vector{fixture.at_corner()}), 0u);
+        std::vector<IntersectionEventUse> uses = {fixture.on(fixture.along_x, row.point),
+                                                  face_use(FaceKey{40, 1}, 0.5, 0.5, true)};
+        if (row.on_y) uses.push_back(fixture.on(fixture.along_y, row.point));
+        EXPECT_EQ(builder.record_event(row.point, false, uses), row.at_corner ? 0u : 1u);
+        EXPECT_EQ(builder.events.size(), row.at_corner ? 1u : 2u);
+    }
+}
+
+// An event lies at every vertex it holds: one recorded near two edges of a
+// vertex takes in a point within the tolerance of the vertex, though not of
+// the event's own point, and a span that ends there.
+TEST(IntersectionNetworkBuilder, PlacesAnEventAtEveryVertexItHolds) {
+    const CornerFixture fixture;
+    IntersectionNetworkBuilder builder(fixture.block.model, tol);
+    const Point3 near{0.8 * tol, 0.8 * tol, 0};
+    EXPECT_EQ(builder.record_event(near, false,
+                                   std::vector{fixture.on(fixture.along_x, near), fixture.on(fixture.along_y, near)}),
+              0u);
+    EXPECT_TRUE(std::ranges::count(builder.events[0].uses, fixture.at_corner()) == 1);
+    const Point3 behind{-0.6 * tol, 0, 0};
+    EXPECT_TRUE(builder.is_at_event(0, behind));
+    EXPECT_EQ(builder.record_event(behind, false, std::vector{face_use(FaceKey{40, 1}, 0, 0, true)}), 0u);
+    EXPECT_FALSE(builder.is_at_event(0, {-1.2 * tol, 0, 0}));
+    builder.record_span(segment(behind, {-0.6 * tol, 1, 0}), SpanSource::Imprint,
+                        std::vector{face_use(FaceKey{40, 1}, 0, 0, true)},
+                        std::vector{face_use(FaceKey{40, 1}, 0, 1, true)},
+                        {IntersectionSpanUse::Face{true,
+                                                   FaceKey{40, 1},
+                                                   {geometry::dim2::Line2{{0, 0}, {0, 1}, 1.0}, {{0.0}, {1.0}}}}});
+    ASSERT_EQ(builder.spans.size(), 1u);
+    EXPECT_EQ(builder.spans[0].start, 0u);
+    EXPECT_TRUE(std::move(builder).finish().has_value());
+}
+
+// Two spans between the same events along the same stretch of an edge are
+// one, though their curves lie farther apart than the tolerance; the two
+// arcs of a circle between the same two points are two.
+TEST(IntersectionNetworkBuilder, MergesSpansAlongOneStretchOfAnEdge) {
+    const CornerFixture fixture;
+    const auto& model = fixture.block.model;
+    const auto& x_curve = model.edges().get(fixture.along_x)->curve;
+    const std::pair range{x_curve.parameter_at({0, 0, 0}), x_curve.parameter_at({1, 0, 0})};
+    topology::VertexKey far;
+    for (const auto& [key, vertex] : model.vertices()) {
+        if (vertex.point == Point3{1, 0, 0}) far = key;
+    }
+    IntersectionNetworkBuilder builder(model, tol);
+    for (const double off : {0.0, 1.5 * tol}) {
+        EXPECT_EQ(builder.record_span(segment({0, off, 0}, {1, off, 0}), SpanSource::EdgeCurve,
+                                      std::vector{fixture.at_corner()},
+                                      std::vector{
+                                          IntersectionEventUse{EventLocation::vertex(), BooleanCell::of(far), false}},
+                                      {IntersectionSpanUse::Edge{false, fixture.along_x, range}}),
+                  std::optional<std::size_t>{0});
+    }
+    EXPECT_EQ(builder.events.size(), 2u);
+
+    EdgeModel edges;
+    IntersectionNetworkBuilder arcs(edges.session.model(), tol);
+    const auto record_arc = [&](double t0, double t1) {
+        return arcs.record_span(circle_arc({0, 0, 0}, 1.0, t0, t1), SpanSource::EdgeCurve,
+                                std::vector{edge_use(edges.circle, t0)}, std::vector{edge_use(edges.circle, t1)},
+                                {IntersectionSpanUse::Edge{false, edges.circle, {t0, t1}}});
+    };
+    EXPECT_EQ(record_arc(0.0, pi / 2.0), std::optional<std::size_t>{0});
+    EXPECT_EQ(record_arc(pi / 2.0, 2.0 * pi), std::optional<std::size_t>{1});
+    EXPECT_EQ(arcs.events.size(), 2u);
+    EXPECT_EQ(arcs.spans.size(), 2u);
 }
 
 TEST(SpanUses, TurnRestrictAndSample) {

@@ -10,6 +10,7 @@
 #include "boolean/boolean_fixtures.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/point3.h"
+#include "geometry/rigid.h"
 #include "modeling/solids.h"
 
 namespace vorel::builders::boolean {
@@ -111,6 +112,9 @@ TEST(ComputeCellIntersections, HandsTheBudgetsToTheIntersectionOptions) {
     }
 }
 
+bool use_side(const IntersectionEventUse& use) { return use.side; }
+bool use_side(const IntersectionSpanUse& use) { return use.side(); }
+
 // Two solids copied into one model, as the arrangement hands them over.
 struct TwoSolids {
     model::Model model;
@@ -161,6 +165,63 @@ TEST(ComputeCellIntersections, NodesTheNetworkOfTwoOverlappingBlocks) {
         for (const auto& piece : refinement) ++pieces.at(piece.span.index);
     }
     EXPECT_EQ(pieces, std::vector<int>(6, 2));
+}
+
+// block(2, 2, 2) about the origin and its copy turned about an axis through
+// the centre by about a linear tolerance (3.5e-9 here): each corner of the
+// copy lies within the tolerance of two edges at the block's corner, though
+// up to 1.5 tolerances from the corner itself. Each corner is then one
+// event holding one vertex of each block, each edge one span along an edge
+// of each, every face pair's region closes on four spans, and no imprint is
+// left: each section retraces an edge of its face.
+TEST(ComputeCellIntersections, TakesACornerNearTwoEdgesOfACornerForIt) {
+    struct Row {
+        const char* name;
+        geometry::Vector3 axis;
+        double angle;
+    };
+    const std::vector<Row> rows = {
+        {"3e-9 about z", {0, 0, 1}, 3e-9},
+        {"3e-9 about x", {1, 0, 0}, 3e-9},
+        {"-3e-9 about y", {0, 1, 0}, -3e-9},
+        {"2e-9 about a slanted axis", {0.3, -0.5, 0.8}, 2e-9},
+    };
+    const auto frame = fixtures::frame_at({-1, -1, -1});
+    const auto count_on_side = [](const auto& uses, bool side, auto is_kind) {
+        return std::ranges::count_if(uses, [&](const auto& use) { return is_kind(use) && use_side(use) == side; });
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto motion = geometry::Rigid::rotation_about({{0, 0, 0}, row.axis / row.axis.length()}, row.angle);
+        const TwoSolids pair(*modeling::block_at_with(frame, 2, 2, 2),
+                             *modeling::block_at_with(frame.moved(motion), 2, 2, 2));
+        const auto result = compute_cell_intersections(pair.model, pair.operands, pair.cells, BooleanOptions{});
+        ASSERT_TRUE(result.has_value()) << result.error().display();
+        const auto& network = result->network;
+        EXPECT_EQ(network.events.size(), 8u);
+        for (const auto& event : network.events) {
+            for (const bool side : {false, true}) {
+                EXPECT_EQ(count_on_side(event.uses, side,
+                                        [](const IntersectionEventUse& use) {
+                                            return use.location.is<EventLocation::Vertex>();
+                                        }),
+                          1);
+            }
+        }
+        EXPECT_EQ(network.spans.size(), 12u);
+        for (const auto& span : network.spans) {
+            for (const bool side : {false, true}) {
+                EXPECT_EQ(count_on_side(span.uses, side,
+                                        [](const IntersectionSpanUse& use) {
+                                            return use.is<IntersectionSpanUse::Edge>();
+                                        }),
+                          1);
+            }
+        }
+        EXPECT_EQ(network.regions.size(), 6u);
+        for (const auto& region : network.regions) EXPECT_EQ(region.boundary.size(), 4u);
+        EXPECT_TRUE(result->span_imprints.empty());
+    }
 }
 
 // Whether some span of the network runs from p to q or from q to p.
