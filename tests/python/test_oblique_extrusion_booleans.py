@@ -736,6 +736,58 @@ def _seam_block_common(slant, corner, axes, sizes):
                for x0, x1 in zip(breaks, breaks[1:]))
 
 
+def _slice_length(corner, edges, level):
+    """The length of the parallelogram (corner, edges) in (c, b) along the
+    line b = level."""
+    points = [corner, tuple(p + e for p, e in zip(corner, edges[0])),
+              tuple(p + e + f for p, e, f in zip(corner, *edges)), tuple(p + f for p, f in zip(corner, edges[1]))]
+    crossings = [p[0] + (level - p[1]) / (q[1] - p[1]) * (q[0] - p[0])
+                 for p, q in zip(points, points[1:] + points[:1]) if min(p[1], q[1]) <= level <= max(p[1], q[1])
+                 and q[1] != p[1]]
+    return max(crossings) - min(crossings) if crossings else 0.0
+
+
+def _tilted_seam_block_common(slant, corner, axes, sizes):
+    """The volume of the block (corner, axes (x, y, z), sizes) inside the
+    slot along `slant`, the block having one axis along the side's
+    direction t, so that it is a range [a0, a1] along t (a from the seam)
+    times a parallelogram in (c, b) (c along n, b along -m, the depth below
+    the side). Away from the slot's end faces the slot's slice at depth b is
+    a <= w(b) as in _seam_block_common, so the volume is the integral over
+    b of the parallelogram's length at b times the part of [a0, a1] below
+    w(b), taken over th with b = k (1 + sin th), split at the corners'
+    depths and where w passes a0 and a1."""
+    n, m, t, seam_point = _seam_frame(slant)
+    tx, ty, k = t[0], t[1], -m[1]
+    rel = tuple(p - s for p, s in zip(corner, seam_point))
+    edges = [tuple(c * size for c in axis) for axis, size in zip(axes, sizes)]
+    across = max(range(3), key=lambda i: abs(_dot(axes[i], t)))
+    a0, a1 = sorted(_dot(rel, t) + s * _dot(edges[across], t) for s in (0, 1))
+    section = [(_dot(e, n), -_dot(e, m)) for i, e in enumerate(edges) if i != across]
+    start = (_dot(rel, n), -_dot(rel, m))
+    reach, turn = math.hypot(tx, ty), math.atan2(ty, tx)
+
+    def a_of(th):
+        return tx * math.cos(th) + ty * (1 + math.sin(th))
+
+    def th_of_b(b):
+        return math.asin(min(1.0, b / k - 1))
+
+    def th_of_a(a):
+        return turn - math.acos((a - ty) / reach)
+
+    depths = [start[1] + i * section[0][1] + j * section[1][1] for i in (0, 1) for j in (0, 1)]
+    lo, hi = th_of_b(max(0.0, min(depths))), th_of_b(max(0.0, max(depths)))
+    breaks = sorted({lo, hi} | {th_of_b(b) for b in depths if b > 0.0}
+                    | {th_of_a(a) for a in (a0, a1) if a_of(lo) < a < a_of(hi)})
+
+    def slice_volume(th):
+        below = min(max(a_of(th) - a0, 0.0), a1 - a0)
+        return _slice_length(start, section, k * (1 + math.sin(th))) * below * k * math.cos(th)
+
+    return sum(integral(slice_volume, x0, x1, 1e-16) for x0, x1 in zip(breaks, breaks[1:]))
+
+
 # (slant, y axis "t" or "m" as in SEAM_BLOCKS, offset along -t, turn about m
 # in rad) for blocks whose face in the side's plane overlaps the side over
 # a strip or a sliver narrower than the Boolean's tolerance (about 6e-9 mm
@@ -770,6 +822,41 @@ def test_a_block_on_the_side_within_the_tolerance_of_the_seam(slant, y_axis, off
         assert found == pytest.approx(common, abs=EXACT * target_volume)
         return
     assert common == 0.0
+    with pytest.raises(ValueError, match="2 disconnected solids"):
+        booleans.fuse(target, block)
+    assert _volume(booleans.cut(target, block)) == pytest.approx(target_volume, abs=EXACT * target_volume)
+    with pytest.raises(ValueError, match="result is empty"):
+        booleans.intersect(target, block)
+
+
+# (slant, y axis "t" or "m" as in SEAM_BLOCKS, turn about t in rad) for
+# blocks from the seam point turned about the side's direction square to
+# the slant, so that their face on the side tilts off it about the corner
+# on the seam: a positive turn lifts its far end 1e-7 to 1e-4 mm off the
+# side, a negative one sinks it into the slot as far. That face crosses the
+# end's ruled wall near the seam at the turn's small angle, in an ellipse
+# 1e4 to 1e7 radii long of which only a short arc lies on the wall, and the
+# block's edge along the slant crosses the wall there too. Lying on the side
+# (y along m) and lifted, the block touches the slot along its corner's edge
+# on the seam only.
+TILTED_SEAM_BLOCKS = [(SLOT_SLANT, "t", turn) for turn in (-1e-7, -1e-6, -1e-5, -1e-4, 1e-5, 1e-4)]
+TILTED_SEAM_BLOCKS += [(SLOT_SLANT, "m", turn) for turn in (-1e-5, -1e-4, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4)]
+
+
+@pytest.mark.parametrize("slant, y_axis, turn", TILTED_SEAM_BLOCKS,
+                         ids=[f"slant {row[0]}, y along {row[1]}, turn {row[2]:g}" for row in TILTED_SEAM_BLOCKS])
+def test_a_block_tilted_off_the_side_about_the_seam(slant, y_axis, turn):
+    target, target_volume = _slot(slant)
+    n, m, t, seam_point = _seam_frame(slant)
+    axes = (_turned(n, t, turn), _turned(t if y_axis == "t" else m, t, turn))
+    axes += (_cross(*axes),)
+    corner = tuple(p - 0.5 * a for p, a in zip(seam_point, n))
+    block = solids.block(1, 0.5, 0.5, _frame(corner, axes[:2]))
+    common = _tilted_seam_block_common(slant, corner, axes, (1, 0.5, 0.5))
+    if common > 0.0:
+        _, _, found = assert_boolean_answers(target, block, target_volume, 0.25, False, EXACT)
+        assert found == pytest.approx(common, abs=EXACT * target_volume)
+        return
     with pytest.raises(ValueError, match="2 disconnected solids"):
         booleans.fuse(target, block)
     assert _volume(booleans.cut(target, block)) == pytest.approx(target_volume, abs=EXACT * target_volume)

@@ -91,6 +91,32 @@ LineRoots line_cylinder(const Line& line, const Cylinder& cylinder, Tolerances t
     return line_radius_roots(d_radial, u_radial, cylinder.radius, tol.linear);
 }
 
+// The line against a ruled surface over a circle (an oblique cylinder), as
+// `line_cylinder` on the line slid along the rulings into the circle's
+// plane: p -> p - ((p - c) . k / (D . k)) D maps the wall onto the circle
+// and the line onto a line with the same parameter. A point's distance from
+// the circle in that plane is never less than its distance from the wall
+// (the circle lies on the wall), so a touch within the tolerance there is
+// one on the wall. No closed form for another profile, or rulings that run
+// nearly in the circle's plane.
+LineRoots line_ruled(const Line& line, const RuledSurface& ruled, Tolerances tol) {
+    const auto* circle = ruled.curve.get_if<Circle>();
+    if (circle == nullptr) return NoClosedForm{};
+    const Frame& frame = circle->plane.frame;
+    const Vector3& k = frame.z_dir;
+    const double rise = dot(ruled.direction, k);
+    if (!(std::fabs(rise) > tol.angular * ruled.direction.length())) return NoClosedForm{};
+    const auto slid = [&](const Vector3& w) { return w - (dot(w, k) / rise) * ruled.direction; };
+    const Vector3 u = slid(scaled_direction(line));
+    const Vector3 d = slid(line.axis.origin - frame.origin);
+    if (u.length() <= tol.angular) {
+        if (std::fabs(d.length() - circle->radius) <= tol.linear) return NoClosedForm{};
+        return RootList{};
+    }
+    if (lies_on_wall_over_unit(d, u, circle->radius, tol.linear)) return NoClosedForm{};
+    return line_radius_roots(d, u, circle->radius, tol.linear);
+}
+
 RootList line_sphere(const Line& line, const Sphere& sphere, Tolerances tol) {
     return line_radius_roots(line.axis.origin - sphere.frame.origin, scaled_direction(line), sphere.radius, tol.linear);
 }
@@ -300,6 +326,8 @@ AnalyticCurveSurfaceAnswer answer_line(const Curve& curve, const Line& line, con
         roots = line_sphere(line, *sphere, tol);
     } else if (const Cone* cone = surface.get_if<Cone>()) {
         roots = line_cone(line, *cone, tol);
+    } else if (const RuledSurface* ruled = surface.get_if<RuledSurface>()) {
+        roots = line_ruled(line, *ruled, tol);
     }
     if (const RootList* list = std::get_if<RootList>(&roots)) {
         return point_hits(curve, surface, std::span<const double>(list->begin(), list->end()), false);

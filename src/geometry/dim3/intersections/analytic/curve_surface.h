@@ -25,7 +25,8 @@ struct NoClosedForm {
 
 using AnalyticCurveSurfaceAnswer = std::variant<CurveSurfaceIntersections, NoClosedForm>;
 
-// Where a line meets a plane, cylinder, sphere or (double) cone, or a circle
+// Where a line meets a plane, cylinder, sphere, (double) cone or a ruled
+// surface over a circle (its rulings not in the circle's plane), or a circle
 // meets a plane, a sphere, or a cylinder across whose axis it lies: point hits in ascending curve parameter, or the
 // one overlap [0, 2pi] of a circle lying on its plane or sphere; never any
 // reasons. Uses `linear_tolerance` (mm) for touching and lying-on decisions

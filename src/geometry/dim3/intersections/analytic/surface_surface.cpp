@@ -208,6 +208,74 @@ std::optional<AnalyticSurfaceIntersection> slab_chords(const Plane& plane, const
     return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Sections{std::move(all)}};
 }
 
+// Past this share of the rulings' direction along the plane's normal the
+// search parts the two surfaces' normals well enough; below it the section
+// (an ellipse r / share radii long) runs nearly along the rulings and its
+// turning point lies where the plane nearly touches the wall.
+constexpr double slanted_ruling_share = 1e-2;
+
+// The ranges of the profile circle's angle over which the ruled surface's v
+// of the point on the plane, v(t) = -(s + reach cos(t - peak)) / g, lies in
+// [0, 1], as (from, to) pairs: the angles where cos(t - peak) lies between
+// -s / reach and -(s + g) / reach.
+std::vector<std::pair<double, double>> ruled_spans_on_plane(double s, double reach, double peak, double g) {
+    const double lo = std::max(-1.0, std::min(-s, -(s + g)) / reach);
+    const double hi = std::min(1.0, std::max(-s, -(s + g)) / reach);
+    if (!(lo <= hi)) return {};
+    const double near = std::acos(hi);
+    const double far = std::acos(lo);
+    if (lo <= -1.0 && hi >= 1.0) return {{peak - std::numbers::pi, peak + std::numbers::pi}};
+    if (hi >= 1.0) return {{peak - far, peak + far}};
+    if (lo <= -1.0) return {{peak + near, peak + 2.0 * std::numbers::pi - near}};
+    return {{peak + near, peak + far}, {peak - far, peak - near}};
+}
+
+// The plane against a ruled surface over a circle whose rulings cross the
+// plane at a small angle. The section is the profile circle carried onto
+// the plane along the rulings, p -> p - ((p - o) . n / (D . n)) D: an affine
+// map, so the circle's rational quadratic arcs map to the section's exactly
+// by mapping their control points. Near the plane's touch with the wall the
+// section is an ellipse of enormous radii, whose own angle could not address
+// points there to the tolerance; the mapped arcs keep the circle's angle,
+// and a rounding of the division only slides a point along its ruling, on
+// both surfaces still. Nothing (no closed form) for a steeper crossing, a
+// plane that misses the surface's v in [0, 1] or an arc the conic form
+// rejects.
+std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> slanted_plane_ruled(
+    const Plane& plane, const RuledSurface& ruled, const Circle& circle, bool curved_first,
+    const IntersectionOptions& options) {
+    const Vector3& n = plane.frame.z_dir;
+    const Vector3& d = ruled.direction;
+    const double g = dot(n, d);
+    if (std::fabs(g) > slanted_ruling_share * d.length()) return std::nullopt;
+    const Frame& frame = circle.plane.frame;
+    const double s = dot(frame.origin - plane.frame.origin, n);
+    const double a = circle.radius * dot(frame.x_dir, n);
+    const double b = circle.radius * dot(cross(frame.z_dir, frame.x_dir), n);
+    const double reach = std::hypot(a, b);
+    if (!(reach > options.linear_tolerance)) return std::nullopt;
+    const auto onto_plane = [&](const Point3& p) { return p - (dot(p - plane.frame.origin, n) / g) * d; };
+    const auto [first, second] = ordered(plane, ruled, curved_first);
+    std::vector<AnalyticSection> all;
+    for (const auto& [from, to] : ruled_spans_on_plane(s, reach, std::atan2(b, a), g)) {
+        auto arc = circle.arc_nurbs(from, to);
+        if (!arc) return std::nullopt;
+        std::vector<nurbs::HPoint> mapped;
+        for (const nurbs::HPoint& control : arc->control_points()) {
+            mapped.push_back(nurbs::HPoint::from_cartesian(onto_plane(control.cartesian()), control.weight()));
+        }
+        auto polygon = nurbs::ControlPolygon::from_homogeneous(std::move(mapped));
+        if (!polygon) return std::unexpected(IntersectionError::Nurbs{polygon.error()});
+        auto section = nurbs::NurbsCurve::create(arc->degree(), std::move(*polygon), arc->knots());
+        if (!section) return std::unexpected(IntersectionError::Nurbs{section.error()});
+        auto sections = sections_between(Curve{*section}, first, second, options, from, to);
+        if (!sections) return std::unexpected(sections.error());
+        for (AnalyticSection& piece : *sections) all.push_back(std::move(piece));
+    }
+    if (all.empty()) return std::nullopt;
+    return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Sections{std::move(all)}};
+}
+
 }  // namespace
 
 std::expected<std::vector<AnalyticSection>, IntersectionError> sections_for(const Curve& curve, const Surface& first,
@@ -348,7 +416,9 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> pla
     if (circle == nullptr || !(length > 0.0)) return std::nullopt;
     const Vector3 along = ruled.direction / length;
     const Vector3& n = plane.frame.z_dir;
-    if (std::fabs(dot(n, along)) > options.angular_tolerance) return std::nullopt;
+    if (std::fabs(dot(n, along)) > options.angular_tolerance) {
+        return slanted_plane_ruled(plane, ruled, *circle, curved_first, options);
+    }
     // The profile's signed distance from the plane, s + reach cos(t - peak):
     // the plane holds the rulings through the points where it is zero.
     const Frame& frame = circle->plane.frame;

@@ -122,7 +122,11 @@ struct AnalyticSurfaceIntersection : support::VariantAccess<AnalyticSurfaceInter
 // it meets the profile's circle, so the section is nothing, one ruling
 // (marked tangential) where the plane lies within `linear_tolerance` of
 // touching the surface, or two rulings, each over the surface's v from 0
-// to 1. Nothing (no closed form) for another profile or direction.
+// to 1. A plane whose normal leans less than 1e-2 (as a share of the
+// direction) but more than that tolerance off square to the direction cuts
+// the profile carried onto the plane along the rulings, over the angles at
+// which that point's v lies in [0, 1], as rational quadratic arcs. Nothing
+// (no closed form) for another profile or direction.
 // `curved_first` puts the ruled surface's pcurves first. Errors as
 // `plane_sphere`.
 [[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> plane_ruled(
