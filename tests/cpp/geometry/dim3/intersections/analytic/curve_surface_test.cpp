@@ -45,6 +45,7 @@ Circle upright_circle(const Point3& centre, double radius) {
 }
 
 IntersectionOptions defaults() { return {}; }
+RuledSurface oblique_wall() { return {Circle{Plane{Frame::xyz()}, 1.0}, {0.3, 0.2, 1.5}}; }
 
 struct ExpectedPoint {
     double t;
@@ -157,6 +158,27 @@ std::vector<PointRow> line_rows() {
          cone(1, pi / 4),
          {{far - far_half, pi - std::atan2(0.3, far_half), 0.0}, {far + far_half, std::atan2(0.3, far_half), 0.0}},
          1e-8},
+        // The unit circle moved along (0.3, 0.2, 1.5): at height 0.75 the
+        // wall is the circle of radius 1 about (0.15, 0.1).
+        {"ObliqueWallTwoCrossings",
+         line_through({-5, 0, 0.75}, {1, 0, 0}),
+         oblique_wall(),
+         {{5.15 - std::sqrt(0.99), std::atan2(-0.1, -std::sqrt(0.99)), 0.5},
+          {5.15 + std::sqrt(0.99), std::atan2(-0.1, std::sqrt(0.99)), 0.5}},
+         1e-12},
+        {"ObliqueWallTouching",
+         line_through({-5, -0.9, 0.75}, {1, 0, 0}),
+         oblique_wall(),
+         {{5.15, -pi / 2, 0.5}},
+         1e-12},
+        // 1e-2 off a ruling from the seam at (0, -1, 0), in units of its
+        // direction: slid down the slant it runs along y across the circle,
+        // 200 of them apart.
+        {"ObliqueWallNearARuling",
+         line_through({0, -1, 0}, {0.3, 0.21, 1.5}, std::sqrt(0.09 + 0.0441 + 2.25)),
+         oblique_wall(),
+         {{0.0, -pi / 2, 0.0}, {200.0, pi / 2, 200.0}},
+         1e-9},
         {"ConeBothNappes",
          line_through({-5, 0, -3}, {1, 0, 0}),
          cone(1, pi / 4),
@@ -375,6 +397,11 @@ TEST(AnalyticCurveSurface, AnswersNoClosedFormOutsideItsPairs) {
         {"LineTurnedOffARulingOnCylinder", line_through({2, 0, 0}, {0, 1e-5, 1}), cylinder(2)},
         {"LineTurnedOffARulingBackOnCylinder", line_through({2, 0, 0}, {0, -1e-5, 1}, 2.0), cylinder(2)},
         {"LineAgainstTorus", line_through({-10, 0, 0}, {1, 0, 0}), torus},
+        // From the seam 1e-5 off a ruling sideways: slid down the slant it
+        // stays within 1e-10 mm of the circle over its unit.
+        {"LineTurnedOffARulingOnObliqueWall", line_through({0, -1, 0}, {0.30001, 0.2, 1.5}), oblique_wall()},
+        {"LineAgainstSweptEllipse", line_through({-5, 0, 0.75}, {1, 0, 0}),
+         RuledSurface{Ellipse{Frame::xyz(), 2.0, 1.0}, {0.3, 0.2, 1.5}}},
         {"CircleOnCylinder", level_circle(2, 0), cylinder(2)},
         {"CircleAgainstCone", level_circle(2, 0), cone(1, pi / 4)},
         {"TiltedCircleAgainstTorus", upright_circle({5, 0, 0}, 1), torus},

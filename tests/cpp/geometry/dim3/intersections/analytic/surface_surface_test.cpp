@@ -509,6 +509,69 @@ TEST(PlaneRuled, PlanesAlongTheRulingsCutTwoRulingsOneOrNone) {
     EXPECT_TRUE((*apart)->is<AnalyticSurfaceIntersection::Empty>());
 }
 
+// The plane along the slant through (0, y, 0) turned by `angle` (rad)
+// about its x axis, so that the rulings cross it at that small angle.
+Plane plane_turned_off_the_slant(double y, double angle) {
+    const Vector3 normal = cross(Vector3{1, 0, 0}, slant).normalized();
+    const Vector3 up = cross(normal, Vector3{1, 0, 0});
+    return Plane::create({0, y, 0}, {1, 0, 0}, std::cos(angle) * normal + std::sin(angle) * up);
+}
+
+TEST(PlaneRuled, PlanesTurnedOffTheRulingsCutArcsOfTheCarriedCircle) {
+    const IntersectionOptions options;
+    struct Row {
+        std::string_view name;
+        double y;
+        double angle;
+        std::size_t arcs;
+    };
+    // Through the middle each arc runs from the circle at z = 0 to its copy
+    // at the top; from the seam at y = -1, turned into the wall, one arc
+    // leaves the top, turns where the plane touches the wall at z = 0 and
+    // comes back to the top, 1e6 and 1e4 radii along the ellipse it is part
+    // of.
+    const Row rows[] = {
+        {"across the middle by 1e-3 rad", 0.0, 1e-3, 2},
+        {"off the middle by -1e-5 rad", 0.6, -1e-5, 2},
+        {"into the wall from the seam by 1e-6 rad", -1.0, 1e-6, 1},
+        {"into the wall from the seam by 1e-4 rad", -1.0, 1e-4, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool curved_first : {false, true}) {
+            const Plane plane = plane_turned_off_the_slant(row.y, row.angle);
+            const auto answer = plane_ruled(plane, oblique, curved_first, options);
+            ASSERT_TRUE(answer.has_value() && answer->has_value());
+            const auto sections = sections_of(**answer);
+            ASSERT_EQ(sections.size(), row.arcs);
+            for (const AnalyticSection& section : sections) {
+                double lowest = slant.z;
+                for (int j = 0; j <= 64; ++j) {
+                    const Point3 p = section.curve.curve.point_at(
+                        section.curve.interval.at(NormalizedParam{j / 64.0}).value);
+                    // On the plane, and slid down the slant onto z = 0 on the
+                    // unit circle, within the surface's height.
+                    EXPECT_LE(std::fabs(dot(p - plane.frame.origin, plane.frame.z_dir)), 1e-12);
+                    const Point3 foot = p - (p.z / slant.z) * slant;
+                    EXPECT_NEAR(std::hypot(foot.x, foot.y), 1.0, 1e-12);
+                    EXPECT_GE(p.z, -1e-9);
+                    EXPECT_LE(p.z, slant.z + 1e-9);
+                    lowest = std::min(lowest, p.z);
+                }
+                const double start = section.curve.curve.point_at(section.curve.interval.start.value).z;
+                const double end = section.curve.curve.point_at(section.curve.interval.end.value).z;
+                EXPECT_NEAR(std::min(start, end), row.arcs == 2 ? 0.0 : slant.z, 1e-9);
+                EXPECT_NEAR(std::max(start, end), slant.z, 1e-9);
+                EXPECT_NEAR(lowest, 0.0, 1e-9);
+                const Surface first = curved_first ? Surface{oblique} : Surface{plane};
+                const Surface second = curved_first ? Surface{plane} : Surface{oblique};
+                expect_pcurves_on_curve(section, first, second, 1e-9);
+                EXPECT_FALSE(section.tangential);
+            }
+        }
+    }
+}
+
 TEST(PlaneRuled, HasNoClosedFormAcrossTheRulingsOrForOtherProfiles) {
     const IntersectionOptions options;
     const auto across = plane_ruled(plane_at_height(0.5), oblique, false, options);
