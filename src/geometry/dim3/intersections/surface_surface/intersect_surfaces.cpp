@@ -184,6 +184,26 @@ bool is_cut_as_loop(const PreparedSurface& a, const PreparedSurface& b, const Se
     return !is_on_pole(a.surface(), first, 0, tolerance) && !is_on_pole(b.surface(), first, 2, tolerance);
 }
 
+// How far (in linear tolerances) the last point of a loop may lie from its
+// first and still close it, as the seams' cut takes a closed trace.
+constexpr double closing_reach = 10.0;
+
+// The points of a trace to cut at seams; `loop` says whether it is cut as
+// one. A loop traced from a pole comes back onto it, and its last step may
+// land a linear tolerance or two past it, across a seam through the pole:
+// cut there, that step would be a piece a nanometre long that no fit can
+// take. Where the point before it already lies on the start, that step is
+// dropped and the trace ends on the pole, where its first piece starts.
+std::vector<TraceState> points_to_cut(std::vector<TraceState> points, bool loop, double tolerance) {
+    if (loop || points.size() < 3) return points;
+    const Point3& start = points.front().point;
+    if (distance(points[points.size() - 2].point, start) <= tolerance &&
+        distance(points.back().point, start) <= closing_reach * tolerance) {
+        points.pop_back();
+    }
+    return points;
+}
+
 // How far (in linear tolerances) a seam crossing may move as it settles on
 // the section: the trace leaves it within the fit tolerance of both
 // surfaces, so it moves by about that much, more where the section meets
@@ -252,7 +272,8 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
     const IntersectionOptions& options, IncompleteReasons& reasons) {
     const SeamDomains seams = seam_domains(a.surface(), b.surface(), a.nurbs(), b.nurbs(), options.linear_tolerance);
     if (!seams.has_any()) return std::nullopt;
-    auto pieces = split_at_seams(trace.points, is_cut_as_loop(a, b, trace, options.linear_tolerance), seams,
+    const bool loop = is_cut_as_loop(a, b, trace, options.linear_tolerance);
+    auto pieces = split_at_seams(points_to_cut(trace.points, loop, options.linear_tolerance), loop, seams,
                                  options.linear_tolerance);
     if (!pieces) return std::nullopt;
     const double reach = seam_settling_reach * options.linear_tolerance;
@@ -299,8 +320,9 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
         denser.max_step *= 0.5;
         auto retraced = trace_from_seed(a.nurbs(), b.nurbs(), seed, denser);
         if (!retraced) break;
-        const bool loop = is_cut_as_loop(a, b, *retraced, options.linear_tolerance);
-        auto cut = split_at_seams(std::move(retraced->points), loop, seams, options.linear_tolerance);
+        const bool retraced_loop = is_cut_as_loop(a, b, *retraced, options.linear_tolerance);
+        auto cut = split_at_seams(points_to_cut(std::move(retraced->points), retraced_loop, options.linear_tolerance),
+                                  retraced_loop, seams, options.linear_tolerance);
         if (!cut || std::ranges::any_of(*cut, [](const std::vector<TraceState>& piece) {
                 return piece.size() > max_refit_piece_points;
             })) {
