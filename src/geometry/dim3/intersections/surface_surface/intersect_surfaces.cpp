@@ -184,24 +184,26 @@ bool is_cut_as_loop(const PreparedSurface& a, const PreparedSurface& b, const Se
     return !is_on_pole(a.surface(), first, 0, tolerance) && !is_on_pole(b.surface(), first, 2, tolerance);
 }
 
-// How far (in linear tolerances) the last point of a loop may lie from its
-// first and still close it, as the seams' cut takes a closed trace.
+// How far (in linear tolerances) a piece of a loop traced from a pole may
+// reach and be no more than the loop closing onto the pole.
 constexpr double closing_reach = 10.0;
 
-// The points of a trace to cut at seams; `loop` says whether it is cut as
-// one. A loop traced from a pole comes back onto it, and its last step may
-// land a linear tolerance or two past it, across a seam through the pole:
-// cut there, that step would be a piece a nanometre long that no fit can
-// take. Where the point before it already lies on the start, that step is
-// dropped and the trace ends on the pole, where its first piece starts.
-std::vector<TraceState> points_to_cut(std::vector<TraceState> points, bool loop, double tolerance) {
-    if (loop || points.size() < 3) return points;
-    const Point3& start = points.front().point;
-    if (distance(points[points.size() - 2].point, start) <= tolerance &&
-        distance(points.back().point, start) <= closing_reach * tolerance) {
-        points.pop_back();
-    }
-    return points;
+// Whether every point of `piece` lies within `reach` (mm) of its first.
+bool stays_within(const std::vector<TraceState>& piece, double reach) {
+    return std::ranges::all_of(piece, [&](const TraceState& state) {
+        return distance(state.point, piece.front().point) <= reach;
+    });
+}
+
+// A loop traced from a pole comes back onto it, and its last steps may
+// straddle the pole a few linear tolerances either side of a seam through
+// it. Cut there and settled on the seam, they leave a piece a nanometre or
+// so long that no fit can take, at the loop's end (or at its start, where
+// its first step crosses). Such a piece only closes the loop onto the
+// pole, where its neighbour already ends, and is dropped.
+void drop_pole_closing_pieces(std::vector<std::vector<TraceState>>& pieces, double reach) {
+    if (pieces.size() > 1 && stays_within(pieces.back(), reach)) pieces.pop_back();
+    if (pieces.size() > 1 && stays_within(pieces.front(), reach)) pieces.erase(pieces.begin());
 }
 
 // How far (in linear tolerances) a seam crossing may move as it settles on
@@ -273,11 +275,12 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
     const SeamDomains seams = seam_domains(a.surface(), b.surface(), a.nurbs(), b.nurbs(), options.linear_tolerance);
     if (!seams.has_any()) return std::nullopt;
     const bool loop = is_cut_as_loop(a, b, trace, options.linear_tolerance);
-    auto pieces = split_at_seams(points_to_cut(trace.points, loop, options.linear_tolerance), loop, seams,
-                                 options.linear_tolerance);
+    auto pieces = split_at_seams(trace.points, loop, seams, options.linear_tolerance);
     if (!pieces) return std::nullopt;
     const double reach = seam_settling_reach * options.linear_tolerance;
+    const double closing = closing_reach * options.linear_tolerance;
     settle_seam_ends(*pieces, seams, a.nurbs(), b.nurbs(), reach);
+    if (trace.closed && !loop) drop_pole_closing_pieces(*pieces, closing);
     IntersectionOptions denser = options;
     // The pieces kept, and the reasons of the last trace that gave one of
     // them: the pieces kept are that trace's, whatever an earlier trace at
@@ -321,14 +324,14 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
         auto retraced = trace_from_seed(a.nurbs(), b.nurbs(), seed, denser);
         if (!retraced) break;
         const bool retraced_loop = is_cut_as_loop(a, b, *retraced, options.linear_tolerance);
-        auto cut = split_at_seams(points_to_cut(std::move(retraced->points), retraced_loop, options.linear_tolerance),
-                                  retraced_loop, seams, options.linear_tolerance);
+        auto cut = split_at_seams(std::move(retraced->points), retraced_loop, seams, options.linear_tolerance);
         if (!cut || std::ranges::any_of(*cut, [](const std::vector<TraceState>& piece) {
                 return piece.size() > max_refit_piece_points;
             })) {
             break;
         }
         settle_seam_ends(*cut, seams, a.nurbs(), b.nurbs(), reach);
+        if (retraced->closed && !retraced_loop) drop_pole_closing_pieces(*cut, closing);
         pieces = std::move(cut);
         traced_reasons = retraced->incomplete;
     }
