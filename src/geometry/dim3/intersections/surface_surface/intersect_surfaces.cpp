@@ -184,26 +184,34 @@ bool is_cut_as_loop(const PreparedSurface& a, const PreparedSurface& b, const Se
     return !is_on_pole(a.surface(), first, 0, tolerance) && !is_on_pole(b.surface(), first, 2, tolerance);
 }
 
-// How far (in linear tolerances) a piece of a loop traced from a pole may
-// reach and be no more than the loop closing onto the pole.
+// How far (in linear tolerances) a piece at an end of a trace may reach and
+// be no more than the trace closing onto a pole.
 constexpr double closing_reach = 10.0;
 
-// Whether every point of `piece` lies within `reach` (mm) of its first.
-bool stays_within(const std::vector<TraceState>& piece, double reach) {
-    return std::ranges::all_of(piece, [&](const TraceState& state) {
-        return distance(state.point, piece.front().point) <= reach;
+// Whether `piece` stays within `reach` (mm) of a point of it on a pole of
+// either surface.
+bool stays_by_pole(const PreparedSurface& a, const PreparedSurface& b, const std::vector<TraceState>& piece,
+                   double reach, double tolerance) {
+    const auto pole = std::ranges::find_if(piece, [&](const TraceState& state) {
+        return is_on_pole(a.surface(), state, 0, tolerance) || is_on_pole(b.surface(), state, 2, tolerance);
     });
+    if (pole == piece.end()) return false;
+    return std::ranges::all_of(piece,
+                               [&](const TraceState& state) { return distance(state.point, pole->point) <= reach; });
 }
 
-// A loop traced from a pole comes back onto it, and its last steps may
-// straddle the pole a few linear tolerances either side of a seam through
-// it. Cut there and settled on the seam, they leave a piece a nanometre or
-// so long that no fit can take, at the loop's end (or at its start, where
-// its first step crosses). Such a piece only closes the loop onto the
-// pole, where its neighbour already ends, and is dropped.
-void drop_pole_closing_pieces(std::vector<std::vector<TraceState>>& pieces, double reach) {
-    if (pieces.size() > 1 && stays_within(pieces.back(), reach)) pieces.pop_back();
-    if (pieces.size() > 1 && stays_within(pieces.front(), reach)) pieces.erase(pieces.begin());
+// A trace that reaches a pole (a loop traced from one comes back onto it)
+// may end in steps that straddle the pole a few linear tolerances either
+// side of a seam through it. Cut there and settled on the seam, they leave
+// a piece a nanometre or so long that no fit can take, at the trace's end
+// (or at its start, where its first step crosses). Such a piece only
+// closes the trace onto the pole, where its neighbour already ends, and is
+// dropped.
+void drop_pole_closing_pieces(const PreparedSurface& a, const PreparedSurface& b,
+                              std::vector<std::vector<TraceState>>& pieces, double tolerance) {
+    const double reach = closing_reach * tolerance;
+    if (pieces.size() > 1 && stays_by_pole(a, b, pieces.back(), reach, tolerance)) pieces.pop_back();
+    if (pieces.size() > 1 && stays_by_pole(a, b, pieces.front(), reach, tolerance)) pieces.erase(pieces.begin());
 }
 
 // How far (in linear tolerances) a seam crossing may move as it settles on
@@ -274,13 +282,12 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
     const IntersectionOptions& options, IncompleteReasons& reasons) {
     const SeamDomains seams = seam_domains(a.surface(), b.surface(), a.nurbs(), b.nurbs(), options.linear_tolerance);
     if (!seams.has_any()) return std::nullopt;
-    const bool loop = is_cut_as_loop(a, b, trace, options.linear_tolerance);
-    auto pieces = split_at_seams(trace.points, loop, seams, options.linear_tolerance);
+    auto pieces = split_at_seams(trace.points, is_cut_as_loop(a, b, trace, options.linear_tolerance), seams,
+                                 options.linear_tolerance);
     if (!pieces) return std::nullopt;
     const double reach = seam_settling_reach * options.linear_tolerance;
-    const double closing = closing_reach * options.linear_tolerance;
     settle_seam_ends(*pieces, seams, a.nurbs(), b.nurbs(), reach);
-    if (trace.closed && !loop) drop_pole_closing_pieces(*pieces, closing);
+    drop_pole_closing_pieces(a, b, *pieces, options.linear_tolerance);
     IntersectionOptions denser = options;
     // The pieces kept, and the reasons of the last trace that gave one of
     // them: the pieces kept are that trace's, whatever an earlier trace at
@@ -323,15 +330,15 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
         denser.max_step *= 0.5;
         auto retraced = trace_from_seed(a.nurbs(), b.nurbs(), seed, denser);
         if (!retraced) break;
-        const bool retraced_loop = is_cut_as_loop(a, b, *retraced, options.linear_tolerance);
-        auto cut = split_at_seams(std::move(retraced->points), retraced_loop, seams, options.linear_tolerance);
+        const bool loop = is_cut_as_loop(a, b, *retraced, options.linear_tolerance);
+        auto cut = split_at_seams(std::move(retraced->points), loop, seams, options.linear_tolerance);
         if (!cut || std::ranges::any_of(*cut, [](const std::vector<TraceState>& piece) {
                 return piece.size() > max_refit_piece_points;
             })) {
             break;
         }
         settle_seam_ends(*cut, seams, a.nurbs(), b.nurbs(), reach);
-        if (retraced->closed && !retraced_loop) drop_pole_closing_pieces(*cut, closing);
+        drop_pole_closing_pieces(a, b, *cut, options.linear_tolerance);
         pieces = std::move(cut);
         traced_reasons = retraced->incomplete;
     }
