@@ -476,6 +476,23 @@ CASES = [
      ball_with_pole_at(vase_wall_point(0.6138, 3.0712), 0.1927, (0.0033, 0.002, 1.0), False), True),
     ("vase", "turned ball with its bottom pole on the wall",
      ball_with_pole_at(vase_wall_point(0.4983, 3.3126), 0.3604, (-0.317, -0.4708, 0.8233), False), True),
+    # Turned balls whose top or bottom pole lies on the seam edge: the loop
+    # traced from the pole (or the section traced from the top edge, for the
+    # ball reaching over the top) comes back onto it in steps that straddle
+    # the pole and the seam through it, which cut there left a piece a
+    # nanometre long.
+    ("vase", "turned ball with its bottom pole on the seam",
+     ball_with_pole_at(vase_wall_point(1.0493, 0.0), 0.2882, (0.5643, -0.7165, 0.4102), False), True),
+    ("vase", "turned ball with its bottom pole on the seam, high",
+     ball_with_pole_at(vase_wall_point(1.698, 0.0), 0.3024, (0.2082, -0.9157, 0.3438), False), True),
+    ("vase", "turned ball with its bottom pole on the seam, low",
+     ball_with_pole_at(vase_wall_point(0.6228, 0.0), 0.4047, (-0.62, 0.6032, 0.5018), False), True),
+    ("vase", "turned ball with its top pole on the seam",
+     ball_with_pole_at(vase_wall_point(0.6401, 0.0), 0.3818, (-0.411, -0.5196, 0.7491), True), True),
+    ("vase", "small turned ball with its top pole on the seam, high",
+     ball_with_pole_at(vase_wall_point(1.7795, 0.0), 0.1128, (0.0969, -0.7804, 0.6178), True), True),
+    ("vase", "turned ball with its bottom pole on the seam, reaching over the top",
+     ball_with_pole_at(vase_wall_point(1.7861, 0.0), 0.4614, (-0.1724, -0.8605, 0.4795), False), True),
     # Balls over the seam, beside it and centred on it.
     ("vase", "ball beside the seam", ball((1.5, 0.6, 1.2), 0.5), True),
     ("vase", "ball centred on the seam", ball((1.5, 0.0, 1.2), 0.5), True),

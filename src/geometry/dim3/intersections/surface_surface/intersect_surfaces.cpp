@@ -184,6 +184,36 @@ bool is_cut_as_loop(const PreparedSurface& a, const PreparedSurface& b, const Se
     return !is_on_pole(a.surface(), first, 0, tolerance) && !is_on_pole(b.surface(), first, 2, tolerance);
 }
 
+// How far (in linear tolerances) a piece at an end of a trace may reach and
+// be no more than the trace closing onto a pole.
+constexpr double closing_reach = 10.0;
+
+// Whether `piece` stays within `reach` (mm) of a point of it on a pole of
+// either surface.
+bool stays_by_pole(const PreparedSurface& a, const PreparedSurface& b, const std::vector<TraceState>& piece,
+                   double reach, double tolerance) {
+    const auto pole = std::ranges::find_if(piece, [&](const TraceState& state) {
+        return is_on_pole(a.surface(), state, 0, tolerance) || is_on_pole(b.surface(), state, 2, tolerance);
+    });
+    if (pole == piece.end()) return false;
+    return std::ranges::all_of(piece,
+                               [&](const TraceState& state) { return distance(state.point, pole->point) <= reach; });
+}
+
+// A trace that reaches a pole (a loop traced from one comes back onto it)
+// may end in steps that straddle the pole a few linear tolerances either
+// side of a seam through it. Cut there and settled on the seam, they leave
+// a piece a nanometre or so long that no fit can take, at the trace's end
+// (or at its start, where its first step crosses). Such a piece only
+// closes the trace onto the pole, where its neighbour already ends, and is
+// dropped.
+void drop_pole_closing_pieces(const PreparedSurface& a, const PreparedSurface& b,
+                              std::vector<std::vector<TraceState>>& pieces, double tolerance) {
+    const double reach = closing_reach * tolerance;
+    if (pieces.size() > 1 && stays_by_pole(a, b, pieces.back(), reach, tolerance)) pieces.pop_back();
+    if (pieces.size() > 1 && stays_by_pole(a, b, pieces.front(), reach, tolerance)) pieces.erase(pieces.begin());
+}
+
 // How far (in linear tolerances) a seam crossing may move as it settles on
 // the section: the trace leaves it within the fit tolerance of both
 // surfaces, so it moves by about that much, more where the section meets
@@ -257,6 +287,7 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
     if (!pieces) return std::nullopt;
     const double reach = seam_settling_reach * options.linear_tolerance;
     settle_seam_ends(*pieces, seams, a.nurbs(), b.nurbs(), reach);
+    drop_pole_closing_pieces(a, b, *pieces, options.linear_tolerance);
     IntersectionOptions denser = options;
     // The pieces kept, and the reasons of the last trace that gave one of
     // them: the pieces kept are that trace's, whatever an earlier trace at
@@ -307,6 +338,7 @@ std::expected<std::optional<std::vector<SurfaceIntersectionBranch>>, Intersectio
             break;
         }
         settle_seam_ends(*cut, seams, a.nurbs(), b.nurbs(), reach);
+        drop_pole_closing_pieces(a, b, *cut, options.linear_tolerance);
         pieces = std::move(cut);
         traced_reasons = retraced->incomplete;
     }
