@@ -1,6 +1,9 @@
 #include "geometry/dim2/curve2.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 #include "geometry/angle.h"
 #include "geometry/nurbs/curve_operations.h"
@@ -31,7 +34,61 @@ std::expected<NurbsCurve2, NurbsError> line_segment(const Line2& line, double a,
     return NurbsCurve2::create(1, std::move(*polygon), std::move(*knots));
 }
 
+// The rounding a computed curve point may carry past the hull of its
+// control points, relative to the largest coordinate of their box (and, for
+// a distance, to the tolerance it is compared with).
+constexpr double hull_rounding = 1e-12;
+
+bool is_beyond_box(const Point2& p, const Point2& lo, const Point2& hi, double reach) {
+    return p.x < lo.x - reach || p.x > hi.x + reach || p.y < lo.y - reach || p.y > hi.y + reach;
+}
+
+// The distance from `p` to the segment [a, b]; none when the segment's
+// squared length is zero or not finite, where the foot is not worth trusting.
+std::optional<double> segment_distance(const Point2& p, const Point2& a, const Point2& b) {
+    const Vector2 along = b - a;
+    const double squared = along.length_squared();
+    if (!(squared > 0.0) || !std::isfinite(squared)) return std::nullopt;
+    const double s = std::clamp(dot(p - a, along) / squared, 0.0, 1.0);
+    return distance(p, a + along * s);
+}
+
+// Whether the span whose control points are points[first, first + width)
+// stays farther than `reach` from `p` (farther than `segment_reach` from a
+// degree-1 span's segment).
+bool window_clear_of(const ControlPolygon2& points, std::size_t first, std::size_t width, const Point2& p, double reach,
+                     double segment_reach) {
+    Point2 lo = points[first].cartesian();
+    Point2 hi = lo;
+    for (std::size_t i = first + 1; i < first + width; ++i) {
+        const Point2 q = points[i].cartesian();
+        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+    }
+    if (is_beyond_box(p, lo, hi, reach)) return true;
+    if (width != 2) return false;
+    const auto d = segment_distance(p, points[first].cartesian(), points[first + 1].cartesian());
+    return d && *d > segment_reach;
+}
+
 }  // namespace
+
+bool lies_clear_of(const NurbsCurve2& curve, const Point2& p, double tolerance) {
+    const auto& box = curve.hull_box();
+    if (!box) return false;
+    const auto& [lo, hi] = *box;
+    const double scale = std::max({std::fabs(lo.x), std::fabs(hi.x), std::fabs(lo.y), std::fabs(hi.y)});
+    const double reach = tolerance + hull_rounding * (1.0 + scale);
+    if (is_beyond_box(p, lo, hi, reach)) return true;
+    const double segment_reach = reach + hull_rounding * std::fabs(tolerance);
+    const ControlPolygon2& points = curve.control_points();
+    const std::size_t width = curve.degree() + 1;
+    if (points.size() < width) return false;
+    for (std::size_t first = 0; first + width <= points.size(); ++first) {
+        if (!window_clear_of(points, first, width, p, reach, segment_reach)) return false;
+    }
+    return true;
+}
 
 double closest_sample_parameter(const NurbsCurve2& curve, const Point2& p) {
     // The refined foot stays unless a plain sample lies nearer: a point a

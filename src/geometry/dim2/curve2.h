@@ -24,6 +24,16 @@ using geometry::nurbs::NurbsError;
 // lies nearer (then the nearest sample, the first on a tie, unrefined).
 [[nodiscard]] double closest_sample_parameter(const NurbsCurve2& curve, const Point2& p);
 
+// Whether every point of a parameter-plane NURBS curve lies farther than
+// `tolerance` from `p`, told from its control points alone: each span lies
+// in the hull of its degree + 1 control points (all weights positive), so
+// the point is clear when it lies beyond each such window's box widened by
+// the tolerance and, for a degree-1 window, farther than that from its
+// segment. Both allow for the rounding of computed curve points. False is
+// no verdict: always for a weight that is not positive, a control point
+// that is not finite, fewer control points than degree + 1, or NaN input.
+[[nodiscard]] bool lies_clear_of(const NurbsCurve2& curve, const Point2& p, double tolerance);
+
 // The geometry of a pcurve in a face's (u, v) parameter plane, one of four
 // kinds in this order: Line, Circle, Ellipse, Nurbs (a NurbsCurve2),
 // evaluated at native parameters. A plain value with deep copies; nothing is

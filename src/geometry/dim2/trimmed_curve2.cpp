@@ -26,21 +26,6 @@ std::size_t conic_segments(double radius, double angle, double tolerance) {
     return std::max<std::size_t>(1, support::saturating_cast<std::size_t>(n));
 }
 
-// The rounding a computed curve point may carry past the box of its control
-// points, relative to the largest coordinate.
-constexpr double hull_rounding = 1e-12;
-
-// Whether every point of the curve lies farther than `tolerance` from `p`,
-// told by the box of its control points; false (no verdict) without a box.
-bool beyond_hull_box(const NurbsCurve2& curve, const Point2& p, double tolerance) {
-    const auto& box = curve.hull_box();
-    if (!box) return false;
-    const auto& [lo, hi] = *box;
-    const double scale = std::max({std::fabs(lo.x), std::fabs(hi.x), std::fabs(lo.y), std::fabs(hi.y)});
-    const double reach = tolerance + hull_rounding * (1.0 + scale);
-    return p.x < lo.x - reach || p.x > hi.x + reach || p.y < lo.y - reach || p.y > hi.y + reach;
-}
-
 // Segments of a NURBS pcurve: those of the chord-flatness refinement of its
 // normalised NURBS form, one if it does not convert.
 std::size_t nurbs_segments(const TrimmedCurve2& pcurve, std::size_t depth, double tolerance) {
@@ -79,7 +64,7 @@ bool TrimmedCurve2::contains(const Point2& p, double tolerance) const {
     // A NURBS curve's foot parameter, kept for the interval test below.
     std::optional<double> nurbs_foot;
     if (const auto* nurbs = std::get_if<NurbsCurve2>(&curve.value)) {
-        if (beyond_hull_box(*nurbs, p, tolerance)) return false;
+        if (lies_clear_of(*nurbs, p, tolerance)) return false;
         nurbs_foot = closest_sample_parameter(*nurbs, p);
     }
     const Point2 foot = std::visit(

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/tolerance.h"
+
 namespace vorel::geometry::dim2 {
 namespace {
 
@@ -121,6 +123,121 @@ TEST(TrimmedCurve2, ContainsPassesOverNurbsCurvesOnlyBeyondTheirWidenedControlBo
     EXPECT_EQ(arch.hull_box()->second.y, 1.0);
     EXPECT_TRUE(pcurve(arch, 0, 1).contains({1, 1}, 1e-9));
     EXPECT_FALSE(pcurve(arch, 0, 1).contains({1, 1.5}, 0.4));
+}
+
+// `contains` without the control-point rejection: the projection and the
+// widened interval, as a NURBS pcurve answers once nothing is rejected.
+bool projected_contains(const TrimmedCurve2& pcurve, const NurbsCurve2& curve, const Point2& p, double tolerance) {
+    const double t = closest_sample_parameter(curve, p);
+    if (!(tolerance >= distance(curve.point_at(t), p))) return false;
+    const double speed = curve.derivative_at(pcurve.native_at(0.5), 1).length();
+    const double widening = speed > tolerance::length ? tolerance / speed : tolerance;
+    const double start = pcurve.interval.start.value;
+    const double end = pcurve.interval.end.value;
+    return std::fmin(start, end) - widening <= t && t <= std::fmax(start, end) + widening;
+}
+
+struct ClearanceCurve {
+    const char* name;
+    NurbsCurve2 curve;
+    double start;
+    double end;
+};
+
+std::vector<ClearanceCurve> clearance_curves() {
+    const double w = std::sqrt(0.5);
+    return {
+        {"diagonal segment", make_curve(1, {{0, 0}, {2, 1}}, {1, 1}, {0, 0, 1, 1}), 0, 1},
+        {"rational segment", make_curve(1, {{1, 1}, {3, 1 + 1e-7}}, {1, 3}, {0, 0, 1, 1}), 0.2, 0.9},
+        {"polyline", make_curve(1, {{0, 0}, {1, 1}, {2, 0}, {3, 1}}, {1, 1, 1, 1}, {0, 0, 1, 2, 3, 3}), 0, 3},
+        {"quarter circle", make_curve(2, {{1, 0}, {1, 1}, {0, 1}}, {1, w, 1}, {0, 0, 0, 1, 1, 1}), 0, 1},
+        {"cubic spline",
+         make_curve(3, {{0, 0}, {1, 2}, {2, -1}, {3, 2}, {4, 0}, {5, 1}}, {1, 1, 1, 1, 1, 1},
+                    {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}),
+         0.5, 2.5},
+    };
+}
+
+// Points at distances d along the curve's unit normal at parameter t: on
+// it, inside and exactly at the tolerance, just past it, and far.
+std::vector<Point2> points_around(const NurbsCurve2& curve, double tolerance) {
+    const auto [lo, hi] = curve.domain();
+    std::vector<Point2> points;
+    for (const double f : {0.0, 0.13, 0.5, 0.77, 1.0}) {
+        const double t = lo + f * (hi - lo);
+        const Vector2 tangent = curve.derivative_at(t, 1).normalized();
+        const Vector2 normal{-tangent.y, tangent.x};
+        const Point2 at = curve.point_at(t);
+        for (const double d : {0.0, 0.5, 1.0, 1.0 + 1e-6, 1.5, 100.0, 1e4, 1e8}) {
+            points.push_back(at + normal * (d * tolerance));
+            points.push_back(at - normal * (d * tolerance));
+        }
+        points.push_back(at + tangent * (2 * tolerance));
+        points.push_back(at - tangent * (2 * tolerance));
+    }
+    points.push_back({0.7, 0.7});
+    points.push_back({-5, 3});
+    return points;
+}
+
+// The control-point rejection only ever decides points that the full
+// projection finds farther than the tolerance, so `contains` answers
+// exactly as the projection alone on curves of degree 1, 2 and 3, at
+// tolerances from tight to loose.
+TEST(TrimmedCurve2, ContainsAnswersAsTheFullProjectionWhereverItRejects) {
+    for (const ClearanceCurve& row : clearance_curves()) {
+        SCOPED_TRACE(row.name);
+        const TrimmedCurve2 piece = pcurve(row.curve, row.start, row.end);
+        for (const double tolerance : {1e-9, 1e-7, 1e-3}) {
+            for (const Point2& p : points_around(row.curve, tolerance)) {
+                SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << " at " << p.x << ", " << p.y);
+                const double t = closest_sample_parameter(row.curve, p);
+                if (lies_clear_of(row.curve, p, tolerance)) EXPECT_GT(distance(row.curve.point_at(t), p), tolerance);
+                EXPECT_EQ(piece.contains(p, tolerance), projected_contains(piece, row.curve, p, tolerance));
+            }
+        }
+    }
+}
+
+// The rejection decides points inside the control box but clear of every
+// span's hull, most of all points just off a straight span (a boundary
+// turned a little off an axis), and gives no verdict where the curve may
+// come within the tolerance or the polygon bounds nothing.
+TEST(TrimmedCurve2, LiesClearOfRejectsPointsBeyondEverySpansHullOnly) {
+    const NurbsCurve2 diagonal = make_curve(1, {{0, 0}, {2, 2e-7}}, {1, 1}, {0, 0, 1, 1});
+    const NurbsCurve2 corner = make_curve(1, {{0, 0}, {1, 0}, {1, 1}}, {1, 1, 1}, {0, 0, 0.5, 1, 1});
+    // Its spans' boxes are [0, 3] x [0, 2], [1, 4] x [0.5, 2], [2, 5] x [0.5, 3].
+    const NurbsCurve2 cubic = make_curve(3, {{0, 0}, {1, 1}, {2, 0.5}, {3, 2}, {4, 1.5}, {5, 3}}, {1, 1, 1, 1, 1, 1},
+                                         {0, 0, 0, 0, 1, 2, 3, 3, 3, 3});
+    const NurbsCurve2 flipped = make_curve(2, {{0, 0}, {1, 2}, {2, 0}}, {1, -0.5, 1}, {0, 0, 0, 1, 1, 1});
+    const NurbsCurve2 short_polygon = make_curve(2, {{0, 0}, {1, 2}}, {1, 1}, {0, 0, 0, 1, 1});
+    struct Row {
+        const char* name;
+        const NurbsCurve2* curve;
+        Point2 point;
+        double tolerance;
+        bool clear;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Row table[] = {
+        {"beside a nearly flat segment", &diagonal, {1, 0}, 1e-9, true},
+        {"on a nearly flat segment", &diagonal, {1, 1e-7}, 1e-9, false},
+        {"within the tolerance of the segment", &diagonal, {1, 1e-7 - 0.5e-9}, 1e-9, false},
+        {"past the segment's end", &diagonal, {2 + 1e-8, 2e-7}, 1e-9, true},
+        {"inside a corner's box, off both legs", &corner, {0.5, 0.5}, 1e-9, true},
+        {"near a corner's second leg", &corner, {1 - 0.5e-9, 0.5}, 1e-9, false},
+        {"in the cubic's box, beyond each span's box", &cubic, {0.5, 2.5}, 1e-3, true},
+        {"in one span's box", &cubic, {2.5, 1}, 1e-3, false},
+        {"beyond the whole box", &cubic, {6, 0}, 1e-3, true},
+        {"negative weight", &flipped, {5, 5}, 1e-9, false},
+        {"fewer points than degree + 1", &short_polygon, {0.5, 0.2}, 1e-9, false},
+        {"NaN point", &diagonal, {nan, 0}, 1e-9, false},
+        {"NaN tolerance", &diagonal, {1, 0}, nan, false},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(lies_clear_of(*row.curve, row.point, row.tolerance), row.clear);
+    }
 }
 
 TEST(TrimmedCurve2, WholeSpansTheNaturalDomain) {
