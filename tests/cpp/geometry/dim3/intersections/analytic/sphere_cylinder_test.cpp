@@ -22,6 +22,24 @@ double off_cylinder(const Cylinder& c, const Point3& p) {
 
 double off_sphere(const Sphere& s, const Point3& p) { return std::fabs(distance(p, s.frame.origin) - s.radius); }
 
+// Checks `section` at `samples` + 1 even steps: on the rod and the ball
+// within a tenth of the tolerance, and its pcurves on `first` and `second`
+// within the tolerance and the section's fitting deviation.
+void expect_on_both(const AnalyticSection& section, const Cylinder& rod, const Sphere& ball, const Surface& first,
+                    const Surface& second, int samples) {
+    const double slack = section.deviation.value_or(0.0) + tol;
+    for (int k = 0; k <= samples; ++k) {
+        const double f = static_cast<double>(k) / samples;
+        const Point3 p = section.curve.curve.point_at(section.curve.interval.at(NormalizedParam{f}).value);
+        EXPECT_LT(off_cylinder(rod, p), 0.1 * tol);
+        EXPECT_LT(off_sphere(ball, p), 0.1 * tol);
+        const Point2 on_first = section.pcurve_a.point_at(f);
+        const Point2 on_second = section.pcurve_b.point_at(f);
+        EXPECT_LE(distance(first.point_at(on_first.x, on_first.y), p), slack);
+        EXPECT_LE(distance(second.point_at(on_second.x, on_second.y), p), slack);
+    }
+}
+
 TEST(SphereCylinder, SettlesASphereCentredOnTheAxis) {
     enum class Kind { Empty, Circles, Refused };
     struct Row {
@@ -159,17 +177,7 @@ TEST(SphereCylinder, SectionsABallWithAPoleOnTheWallAtThePoles) {
                 // every u names the point and the pcurves run in at the u
                 // of the section's way in.
                 EXPECT_LE(section.deviation.value_or(0.0), 0.1 * tol);
-                const double slack = section.deviation.value_or(0.0) + tol;
-                for (int k = 0; k <= 16; ++k) {
-                    const double f = k / 16.0;
-                    const Point3 p = section.curve.curve.point_at(section.curve.interval.at(NormalizedParam{f}).value);
-                    EXPECT_LT(off_cylinder(rod, p), 0.1 * tol);
-                    EXPECT_LT(off_sphere(ball, p), 0.1 * tol);
-                    const Point2 on_first = section.pcurve_a.point_at(f);
-                    const Point2 on_second = section.pcurve_b.point_at(f);
-                    EXPECT_LE(distance(first.point_at(on_first.x, on_first.y), p), slack);
-                    EXPECT_LE(distance(second.point_at(on_second.x, on_second.y), p), slack);
-                }
+                expect_on_both(section, rod, ball, first, second, 16);
                 for (const double f : {0.0, 1.0}) {
                     const Point3 end = section.curve.curve.point_at(
                         section.curve.interval.at(NormalizedParam{f}).value);
@@ -231,17 +239,7 @@ TEST(SphereCylinder, SectionsABallWithAPoleNextToTheWallInWholeLoops) {
                 };
                 EXPECT_LT(distance(at(0.0), at(1.0)), 1e-12);
                 for (const Point3& pole : poles) EXPECT_GT(distance(at(0.0), pole), 0.5 * row.radius);
-                const double slack = section.deviation.value_or(0.0) + tol;
-                for (int k = 0; k <= 64; ++k) {
-                    const double f = k / 64.0;
-                    const Point3 p = at(f);
-                    EXPECT_LT(off_cylinder(rod, p), 0.1 * tol);
-                    EXPECT_LT(off_sphere(ball, p), 0.1 * tol);
-                    const Point2 on_first = section.pcurve_a.point_at(f);
-                    const Point2 on_second = section.pcurve_b.point_at(f);
-                    EXPECT_LE(distance(first.point_at(on_first.x, on_first.y), p), slack);
-                    EXPECT_LE(distance(second.point_at(on_second.x, on_second.y), p), slack);
-                }
+                expect_on_both(section, rod, ball, first, second, 64);
             }
         }
     }
