@@ -192,7 +192,9 @@ TEST(TrimmedCurve2, ContainsAnswersAsTheFullProjectionWhereverItRejects) {
             for (const Point2& p : points_around(row.curve, tolerance)) {
                 SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << " at " << p.x << ", " << p.y);
                 const double t = closest_sample_parameter(row.curve, p);
-                if (lies_clear_of(row.curve, p, tolerance)) EXPECT_GT(distance(row.curve.point_at(t), p), tolerance);
+                if (lies_clear_of(row.curve, p, tolerance)) {
+                    EXPECT_GT(distance(row.curve.point_at(t), p), tolerance);
+                }
                 EXPECT_EQ(piece.contains(p, tolerance), projected_contains(piece, row.curve, p, tolerance));
             }
         }
