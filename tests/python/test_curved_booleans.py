@@ -586,12 +586,18 @@ def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, ang
     ((0.3, -0.5, 0.8), 3e-6),
     ((0.3, -0.5, 0.8), 1e-6),
     ((0.3, -0.5, 0.8), 6e-7),
+    ((0.3, -0.5, 0.8), 3.4e-7),
+    ((0.3, -0.5, 0.8), 3e-7),
+    ((0.3, -0.5, 0.8), 2.5e-7),
+    ((0.3, -0.5, 0.8), 2e-7),
+    ((0.3, -0.5, 0.8), 1.5e-7),
     ((0.3, -0.5, 0.8), 1e-7),
     ((1, 1, 1), 1e-5),
     ((1, 1, 1), 1e-6),
     ((1, 1, 1), 4.3e-7),
     ((1, 1, 1), 3e-7),
     ((1, 1, 1), 2e-7),
+    ((1, 1, 1), 1e-7),
 ])
 def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_end_disc(axis, angle):
     # As above, turned so little that each lower rim and the stretch of the
@@ -602,6 +608,10 @@ def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_en
     # 3.5e-7 about x and 4.3e-7 about the diagonal within 2 % of it, and
     # from 3e-7 down narrower, so the strip takes its side from the end
     # disc across its rim, which lies that far past the other wall's rim).
+    # On each wall the sections along the strip and under the far end disc
+    # run from a rim back to it, in pieces where they pass the other
+    # cylinder's seam vertex or where their fits were split: the wall is cut
+    # along them and the sections between the rims, never as a ring.
     # The walls cross in two ellipses of major radius 1 / sin(w t / 2), over
     # 5e6 from 6e-7 rad down, whose angle next to a crossing of the top rims
     # places a point no finer than a linear tolerance or several. The fuse

@@ -455,19 +455,30 @@ bool has_branching_ends(std::span<const FaceImprint> imprints) {
     });
 }
 
+// Whether two of `points` lie apart, up to whole periods of `surface`.
+bool has_points_apart(std::span<const geometry::Point2> points, const geometry::dim3::Surface& surface) {
+    return std::ranges::any_of(points, [&](geometry::Point2 p) {
+        return std::ranges::any_of(points, [&](geometry::Point2 q) {
+            return geometry::distance(periodic_image_near(surface, q, p), p) > imprint_tolerance;
+        });
+    });
+}
+
 // Whether `face` (whose record is `attr`) is a band on a surface that wraps
-// one way only, and one of `imprints` runs from a bounding loop back to it:
-// both its ends within 1e-9 of edge uses' pcurves of that loop (up to whole
-// periods), apart from each other. A chain once around such a band with
-// that link (sections from rim to rim where the rims cross, joined by a
-// stretch along a rim) cuts off a piece between the link and the rim: split
-// as a ring, that piece would share a face with the one across the chain,
-// so only the chords between the loops' points cut it. Inner loops are not
-// read. On a surface that wraps both ways (a torus) the loops are no rims,
-// and such a chain is left to the ring split.
-std::expected<bool, FaceImprintSplitError> has_link_back_to_a_loop(const model::Model& model, FaceKey face,
-                                                                   const topology::FaceAttr& attr,
-                                                                   std::span<const FaceImprint> imprints) {
+// one way only, and one of `chains` runs from a bounding loop back to it:
+// two of its links' ends within 1e-9 of edge uses' pcurves of that loop (up
+// to whole periods), apart from each other. A chain once around such a band
+// that does so (sections from rim to rim where the rims cross, joined by a
+// stretch along a rim) cuts off a piece between that stretch and the rim:
+// split as a ring, that piece would share a face with the one across the
+// chain, so only the chords between the loops' points cut it. The stretch
+// may be one link or several, joined off the loops (a section cut where it
+// passes the other operand's vertex). Inner loops are not read. On a surface
+// that wraps both ways (a torus) the loops are no rims, and such a chain is
+// left to the ring split.
+std::expected<bool, FaceImprintSplitError> has_run_back_to_a_loop(const model::Model& model, FaceKey face,
+                                                                  const topology::FaceAttr& attr,
+                                                                  std::span<const WrappingChain> chains) {
     const auto* loops = attr.boundary.loop_list();
     const auto periodicity = attr.surface.periodicity();
     if (loops == nullptr || periodicity.period_u().has_value() == periodicity.period_v().has_value()) return false;
@@ -486,13 +497,14 @@ std::expected<bool, FaceImprintSplitError> has_link_back_to_a_loop(const model::
                 return side.contains(periodic_image_near_pcurve(attr.surface, side, uv), imprint_tolerance);
             });
         };
-        for (const auto& imprint : imprints) {
-            const auto start = imprint.pcurve.point_at(0.0);
-            const auto end = imprint.pcurve.point_at(1.0);
-            if (!on_loop(start) || !on_loop(end)) continue;
-            if (geometry::distance(periodic_image_near(attr.surface, end, start), start) > imprint_tolerance) {
-                return true;
+        for (const auto& chain : chains) {
+            std::vector<geometry::Point2> touches;
+            for (const auto& link : chain.links) {
+                for (const double s : {0.0, 1.0}) {
+                    if (const auto p = link.imprint.pcurve.point_at(s); on_loop(p)) touches.push_back(p);
+                }
             }
+            if (has_points_apart(touches, attr.surface)) return true;
         }
     }
     return false;
@@ -726,7 +738,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_f
     const auto axis = accept_axis(chains, axes, attr->surface);
     if (!axis) return std::vector<FaceImprintSplit>{};
     const Axis2 across = other_axis(*axis);
-    const auto parting = has_link_back_to_a_loop(edit.model(), face, *attr, imprints);
+    const auto parting = has_run_back_to_a_loop(edit.model(), face, *attr, chains);
     if (!parting) return std::unexpected(parting.error());
     if (*parting) return std::vector<FaceImprintSplit>{};
 

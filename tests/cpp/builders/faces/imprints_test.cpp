@@ -951,6 +951,55 @@ TEST(SplitFaceByImprints, BentPathsAcrossACylinderWallJoinItsLoopsThenCutIt) {
     }
 }
 
+// A chain once around a wall that runs along tents from a circle back to
+// it, each tent of several legs whose knees lie off the circles, and along
+// generators between the tents' feet: no ring, since a ring split would
+// leave each tent sharing a face with the part across the chain. The
+// generators and the tents cut the wall into two halves and the two tents,
+// each part bounded by one outer loop: a 0-cell at each knee and foot (one
+// foot per circle takes its circle's), an edge per leg and two arcs per
+// circle, the cut between the circles gone.
+TEST(SplitFaceByImprints, AChainOnceAroundWithTentsOfSeveralLegsIsCutAsChords) {
+    struct Row {
+        const char* name;
+        // The chain's corners in order, closing a period past its first.
+        std::vector<geometry::Point2> chain;
+        std::array<std::size_t, 4> cells;
+    };
+    const Row rows[] = {
+        {"tents of two legs on both circles, a knee on the seam",
+         {{0.5 * pi, 0.0},
+          {pi, 0.3},
+          {1.5 * pi, 0.0},
+          {1.5 * pi, 1.0},
+          {2 * pi, 0.7},
+          {2.5 * pi, 1.0},
+          {2.5 * pi, 0.0}},
+         {6, 10, 6, 1}},
+        {"a tent of two legs below, of three above",
+         {{0.5 * pi, 0.0},
+          {pi, 0.3},
+          {1.5 * pi, 0.0},
+          {1.5 * pi, 1.0},
+          {1.8 * pi, 0.7},
+          {2.2 * pi, 0.7},
+          {2.5 * pi, 1.0},
+          {2.5 * pi, 0.0}},
+         {7, 11, 6, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto band = cylinder_wall();
+        EditSession session(std::move(band.model));
+        const auto surface = session.model().faces().get(band.wall)->surface;
+        std::vector<FaceImprint> imprints;
+        for (std::size_t k = 0; k + 1 < row.chain.size(); ++k) {
+            imprints.push_back(fixtures::wall_imprint(surface, row.chain[k], row.chain[k + 1]));
+        }
+        expect_wall_split(session, band.wall, imprints, 4, row.cells);
+    }
+}
+
 // A loop of pieces inside a wall besides a generator: the generator joins
 // the wall's loops before the loop of pieces becomes a hole, which a ring of
 // two wrapping loops alone could not keep. The wall ends as one face with a
