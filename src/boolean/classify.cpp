@@ -98,8 +98,11 @@ std::optional<Scored> search_grid(const FaceTrimDomain& domain, Point2 origin, P
 }
 
 // The first mesh centroid, largest triangle first, clear of the boundary by
-// more than `threshold` and taken by `admits` (any, without it). The mesh
-// is laid over the trim's own chart, which is the face's.
+// more than `threshold` and taken by `admits` (any, without it) at its
+// point on the surface, the probe itself: on a curved face the centroid
+// lies off the surface by its triangle's sag, which may clear it of a face
+// the surface lies on within the linear tolerance. The mesh is laid over
+// the trim's own chart, which is the face's.
 std::optional<Point2> mesh_candidate(const model::views::Face& view, const Surface& surface,
                                      const FaceTrimDomain& domain, Point2 centre, double threshold,
                                      const std::function<bool(const Point3&)>& admits = {}) {
@@ -124,10 +127,10 @@ std::optional<Point2> mesh_candidate(const model::views::Face& view, const Surfa
         candidates.push_back({centroid, cross(p1 - p0, p2 - p0).length_squared()});
     }
     const auto accepted = [&](const Candidate& candidate) -> std::optional<Point2> {
-        if (admits && !admits(candidate.centroid)) return std::nullopt;
         const auto found = surface.param_at(candidate.centroid);
         if (!found) return std::nullopt;
         const Point2 uv = faces::periodic_image_near(surface, *found, centre);
+        if (admits && !admits(surface.point_at(uv.x, uv.y))) return std::nullopt;
         const TrimClassification where = domain.classify(uv);
         const auto* inside = where.get_if<TrimClassification::Inside>();
         if (inside != nullptr && inside->distance > threshold) return uv;

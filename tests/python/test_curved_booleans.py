@@ -582,6 +582,8 @@ def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, ang
     ((1, 0, 0), 3e-7),
     ((1, 0, 0), 2e-7),
     ((1, 0, 0), 1e-7),
+    ((1, 0, 0), 5e-8),
+    ((1, 0, 0), 3e-8),
     ((0.3, -0.5, 0.8), 1e-5),
     ((0.3, -0.5, 0.8), 3e-6),
     ((0.3, -0.5, 0.8), 1e-6),
@@ -592,12 +594,15 @@ def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, ang
     ((0.3, -0.5, 0.8), 2e-7),
     ((0.3, -0.5, 0.8), 1.5e-7),
     ((0.3, -0.5, 0.8), 1e-7),
+    ((0.3, -0.5, 0.8), 5e-8),
+    ((0.3, -0.5, 0.8), 3e-8),
     ((1, 1, 1), 1e-5),
     ((1, 1, 1), 1e-6),
     ((1, 1, 1), 4.3e-7),
     ((1, 1, 1), 3e-7),
     ((1, 1, 1), 2e-7),
     ((1, 1, 1), 1e-7),
+    ((1, 1, 1), 3e-8),
 ])
 def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_end_disc(axis, angle):
     # As above, turned so little that each lower rim and the stretch of the
@@ -611,7 +616,10 @@ def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_en
     # On each wall the sections along the strip and under the far end disc
     # run from a rim back to it, in pieces where they pass the other
     # cylinder's seam vertex or where their fits were split: the wall is cut
-    # along them and the sections between the rims, never as a ring.
+    # along them and the sections between the rims, never as a ring. From
+    # 5e-8 rad down a wall's piece between the walls' crossings lies within
+    # the tolerance of the other wall near its probe, and its side is read
+    # where it stands farther off that wall.
     # The walls cross in two ellipses of major radius 1 / sin(w t / 2), over
     # 5e6 from 6e-7 rad down, whose angle next to a crossing of the top rims
     # places a point no finer than a linear tolerance or several. The fuse

@@ -2198,8 +2198,14 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedByMicroradiansGiveExactVolum
 // lies outside the other cylinder while the wall beside it lies inside.
 // Narrower than twice the probes' clearance (100 linear tolerances, 3.5e-7
 // here) but wider than it, as from 8e-7 rad down about the slanted axis and
-// at 5e-7 rad about the others, the strip is probed at its middle. A cut
-// leaves two pieces, refused as disconnected.
+// at 5e-7 rad about the others, the strip is probed at its middle. Where a
+// section along the strip or under the far end disc reaches its rim in
+// pieces (cut where it passes the other cylinder's seam vertex, or where
+// its fit was split), as at 2e-7 rad about the slanted axis and 1e-7 about
+// the diagonal, the wall is still cut along it as chords, never as a ring.
+// At 3e-8 rad a wall's piece between the walls' crossings lies within the
+// tolerance of the other wall at its first probe and is judged where it
+// stands farther off. A cut leaves two pieces, refused as disconnected.
 TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedAboutTheCentreOfAnEndGiveExactVolumes) {
     constexpr double pi = std::numbers::pi;
     constexpr double length = 2;
@@ -2208,10 +2214,11 @@ TEST(SolidBooleanContacts, ACylinderAndItsCopyTurnedAboutTheCentreOfAnEndGiveExa
         Vector3 axis;
         std::vector<double> angles;
     };
-    const Turns rows[] = {{{1, 0, 0}, {5e-7, 1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}},
+    const Turns rows[] = {{{1, 0, 0}, {3e-8, 5e-7, 1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}},
                           {Vector3{0.3, -0.5, 0.8}.normalized(),
-                           {8e-7, 1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.1, 0.11, 0.3, 0.6}},
-                          {Vector3{1, 1, 1}.normalized(), {5e-7, 1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}}};
+                           {3e-8, 2e-7, 8e-7, 1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.1, 0.11, 0.3, 0.6}},
+                          {Vector3{1, 1, 1}.normalized(),
+                           {3e-8, 1e-7, 5e-7, 1e-6, 1e-5, 1e-4, 3e-4, 1e-3, 1e-2, 0.3, 0.6}}};
     std::vector<ContactCase> cases;
     std::vector<ContactCase> cuts;
     for (const auto& row : rows) {
