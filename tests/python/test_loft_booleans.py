@@ -484,7 +484,7 @@ CASES = [
      ball_with_pole_at(vase_wall_point(0.5305, 4.7195), 0.4854, (-0.5508, 0.1641, 0.8184), False), True),
     ("vase", "smaller turned ball with its bottom pole on the wall, landing short of the pole's row",
      ball_with_pole_at(vase_wall_point(0.5305, 4.7195), 0.4594, (-0.5508, 0.1641, 0.8184), False), True),
-    ("vase", "turned ball with its bottom pole on the wall nearer the seam, landing short of the pole's row",
+    ("vase", "turned ball with its bottom pole on the wall farther from the seam, landing short of the pole's row",
      ball_with_pole_at(vase_wall_point(0.5305, 4.7168), 0.4854, (-0.5508, 0.1641, 0.8184), False), True),
     # Turned balls whose top or bottom pole lies on the seam edge: the loop
     # traced from the pole (or the section traced from the top edge, for the
