@@ -476,6 +476,16 @@ CASES = [
      ball_with_pole_at(vase_wall_point(0.6138, 3.0712), 0.1927, (0.0033, 0.002, 1.0), False), True),
     ("vase", "turned ball with its bottom pole on the wall",
      ball_with_pole_at(vase_wall_point(0.4983, 3.3126), 0.3604, (-0.317, -0.4708, 0.8233), False), True),
+    # Turned balls with their bottom pole on the wall whose march into the
+    # pole lands within the tolerance of it while its parameters stand short
+    # of the pole's row: a step on from there comes back off the pole on
+    # another meridian, and no fit of the loop follows that detour.
+    ("vase", "turned ball with its bottom pole on the wall, landing short of the pole's row",
+     ball_with_pole_at(vase_wall_point(0.5305, 4.7195), 0.4854, (-0.5508, 0.1641, 0.8184), False), True),
+    ("vase", "smaller turned ball with its bottom pole on the wall, landing short of the pole's row",
+     ball_with_pole_at(vase_wall_point(0.5305, 4.7195), 0.4594, (-0.5508, 0.1641, 0.8184), False), True),
+    ("vase", "turned ball with its bottom pole on the wall farther from the seam, landing short of the pole's row",
+     ball_with_pole_at(vase_wall_point(0.5305, 4.7168), 0.4854, (-0.5508, 0.1641, 0.8184), False), True),
     # Turned balls whose top or bottom pole lies on the seam edge: the loop
     # traced from the pole (or the section traced from the top edge, for the
     # ball reaching over the top) comes back onto it in steps that straddle

@@ -543,6 +543,15 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
         return std::move(trace);
     };
 
+    // A march that steps onto a pole, within the linear tolerance of it in
+    // space, has reached a bound, though its parameters may stand short of
+    // the pole's row by more than the step tolerance: the tangent there runs
+    // along the collapsed row, and a step on slides round the pole and comes
+    // back off it on another meridian, a detour no fit of the section can
+    // follow (a loop from a turned ball's pole on a lofted wall back to it
+    // came back 2.7e-7 mm off the pole, 0.02 rad round it, and its fit
+    // strayed by 8e-3 mm). A march from a seed on a pole is left to leave it.
+    const bool from_pole = stands_on_pole(prepared, params_of(seed), domains, options.linear_tolerance);
     double h = options.max_step;
     Params tau = tangent;
     std::optional<SectionTangent> last_tangent = section_tangent(surface_a, surface_b, seed, tolerance,
@@ -553,6 +562,9 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
         // or wraps at a seam without adding a point still spends budget.
         if (steps >= options.max_trace_points) return finish(TraceEnd::Budget);
         Params p = params_of(trace.points.back());
+        if (!from_pole && trace.points.size() > 1 && stands_on_pole(prepared, p, domains, options.linear_tolerance)) {
+            return finish(TraceEnd::Boundary);
+        }
         double t = boundary_distance(p, tau, domains, tolerance);
         if (t <= tolerance) {
             const auto wrapped = wrapped_at_seam(p, tau, domains, tolerance);

@@ -285,6 +285,93 @@ TEST(IntersectSurfaces, FollowsTheSectionOfABallThroughItsPoleOnAPlanarNet) {
     }
 }
 
+// The wall lofted through the circles of radii 1, 2, 1 about z at heights
+// 0, 1, 2: each row a rational quadratic circle in quarter arcs over u in
+// [0, 1], each column the quadratic of radii 1, 3, 1 over v in [0, 1], so
+// the wall is r = 2 - (z - 1)^2 with z = 2 v.
+NurbsSurface vase_wall() {
+    const double corner = std::sqrt(0.5);
+    const Point2 round[] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+    const double radii[] = {1, 3, 1};
+    std::vector<Point3> points;
+    std::vector<double> weights;
+    for (std::size_t j = 0; j < 3; ++j) {
+        for (std::size_t i = 0; i < 9; ++i) {
+            points.push_back({radii[j] * round[i].x, radii[j] * round[i].y, static_cast<double>(j)});
+            weights.push_back(i % 2 == 0 ? 1.0 : corner);
+        }
+    }
+    auto net = nurbs::ControlNet::from_cartesian(std::move(points), weights, 9, 3).value();
+    auto knots_u = nurbs::KnotVector::create({0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1}).value();
+    auto knots_v = nurbs::KnotVector::create({0, 0, 0, 1, 1, 1}).value();
+    return NurbsSurface::create(2, 2, std::move(net), std::move(knots_u), std::move(knots_v)).value();
+}
+
+TEST(IntersectSurfaces, FollowsTheSectionOfATurnedBallFromItsPoleOnALoftedWall) {
+    // Balls whose bottom pole lies on the vase's wall, their pole axes
+    // turned off z: the section is one loop from the pole back to it. The
+    // march into the pole lands within the linear tolerance of it in space
+    // while its parameters stand short of the pole's row; a step on from
+    // there slides along the collapsed row and comes back off the pole on
+    // another meridian, and the loop's fit through that detour strays by
+    // 7e-4 to 8e-3 mm.
+    struct Row {
+        const char* name;
+        double height;
+        double angle;
+        double radius;
+        Vector3 axis;
+    };
+    const Row rows[] = {
+        {"radius 0.4854", 0.5305, 4.7195, 0.4854, {-0.5508, 0.1641, 0.8184}},
+        {"radius 0.4594", 0.5305, 4.7195, 0.4594, {-0.5508, 0.1641, 0.8184}},
+        {"radius 0.4307", 0.5305, 4.7195, 0.4307, {-0.5508, 0.1641, 0.8184}},
+    };
+    const PreparedSurface wall = prepared_nurbs(vase_wall());
+    // The tolerances scaled by the diagonal of the wall's box, 6 mm, as a
+    // Boolean of the vase and a ball inside that box takes them.
+    IntersectionOptions options;
+    options.linear_tolerance = 6e-9;
+    options.fit_tolerance = 6e-9;
+    options.box_margin = 6e-9;
+    options.simplification_tolerance *= 6.0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double wall_radius = 2 - (row.height - 1) * (row.height - 1);
+        const Point3 pole{wall_radius * std::cos(row.angle), wall_radius * std::sin(row.angle), row.height};
+        const Vector3 axis = row.axis / row.axis.length();
+        const Vector3 x = cross(Vector3{1, 0, 0}, axis);
+        const Sphere ball{Frame::from_xy(pole + row.radius * axis, x / x.length(), cross(axis, x)), row.radius};
+        const auto answer = intersect_surfaces(wall, prepared_over(ball, 0, 2 * pi, -pi / 2, pi / 2), options);
+        ASSERT_TRUE(answer.has_value());
+        ASSERT_TRUE(answer->has_value());
+        EXPECT_TRUE((*answer)->is_complete()) << (*answer)->incomplete.debug();
+        std::size_t at_pole = 0;
+        for (const auto& item : (*answer)->intersections) {
+            const auto* branch = item.get_if<SurfaceIntersectionBranch>();
+            ASSERT_NE(branch, nullptr);
+            EXPECT_TRUE(branch->accepted);
+            EXPECT_LE(branch->deviation, options.simplification_tolerance);
+            for (const auto& sample : branch->samples) {
+                const Point3& p = sample.point;
+                EXPECT_NEAR(distance(p, ball.frame.origin), row.radius, options.fit_tolerance);
+                EXPECT_NEAR(std::hypot(p.x, p.y), 2 - (p.z - 1) * (p.z - 1), options.fit_tolerance);
+            }
+            const auto& curve = branch->curve;
+            for (const double end : {curve.interval.start.value, curve.interval.end.value}) {
+                if (distance(curve.curve.point_at(end), pole) > 1e-9) continue;
+                ++at_pole;
+                // On the ball the pcurve reaches the pole along the meridian
+                // it arrives on.
+                const auto& pcurve = branch->pcurve_b;
+                const bool at_start = end == curve.interval.start.value;
+                EXPECT_NEAR(pcurve.point_at(at_start ? 0.0 : 1.0).x, pcurve.point_at(at_start ? 0.01 : 0.99).x, 0.05);
+            }
+        }
+        EXPECT_EQ(at_pole, 2u);
+    }
+}
+
 TEST(IntersectSurfaces, TracesTheWholeSectionOfALargePlaneThroughATorus) {
     // The plane z = 0.2 s through the torus (2 s, 0.5 s) cuts it in two
     // circles about its axis, of radii 2 s -+ s sqrt(0.25 - 0.04). The
