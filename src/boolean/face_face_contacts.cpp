@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "boolean/edge_edge_contacts.h"
+#include "boolean/edge_face_contacts.h"
 #include "boolean/general_face_pair.h"
 #include "boolean/line_intervals.h"
 #include "boolean/straight_pcurve.h"
@@ -169,7 +170,9 @@ faces::FaceImprint segment_imprint(const geometry::dim3::TrimmedCurve& segment, 
 
 // Below this sine of their angle two planes cross along a line that is
 // found, across itself, only to about the rounding of the planes over the
-// sine: 1e-16 mm over 1e-8 rad is 1e-8 mm, several linear tolerances.
+// sine: 1e-16 mm over 1e-8 rad is 1e-8 mm, several linear tolerances. A
+// line crossing a face's edge at such a sine is found along itself only so
+// well where it leaves the face.
 constexpr double slight_crossing = 1e-5;
 
 // The straight boundary edges of `face` that pass within `tolerance` (mm)
@@ -186,53 +189,130 @@ std::vector<topology::EdgeKey> lines_through(const model::Model& model, topology
     return through;
 }
 
-// Where a stretch of the line of two planes at a slight angle ends at `q`,
-// as the edge probe finds it: the point contact of a straight boundary edge
-// of the first face through `q` with one of the second that lies on both
-// planes within the tolerance, the nearest to `q` within the tolerance over
-// the sine `sine` of the planes' angle; `q` itself when there is none. Both
-// faces' boundaries cross the line there, and at such an angle each point
-// of that window lies on both planes: the end found from the planes and
-// the crossing found from the edges may lie several tolerances apart,
-// which would leave two events where the network needs one. Two lines that
-// pass within the tolerance of both points run within it of each other
-// between them, so the end slides along them and bounds nothing new. A
-// crossing with an edge that does not pass `q` would move the end off the
-// edges it lies on: about (1, 1, 1) by 1e-8 rad it would merge the crossing
-// of two sides, on the copy's upright edge, with that edge's crossing of
-// the block's edge 1.2e-8 mm below it, and lose 8 % of the slivers.
-std::expected<Point3, BooleanError> end_at_edge_crossing(const model::Model& model, topology::FaceKey first,
-                                                         const Plane& plane_a, topology::FaceKey second,
-                                                         const Plane& plane_b, const Point3& q, double sine,
-                                                         const BooleanOptions& options, double contact_tolerance) {
-    const double linear = options.intersection.linear_tolerance;
-    const auto on_plane = [&](const Plane& plane, const Point3& p) {
-        return std::fabs(dot(plane.frame.z_dir, p - plane.frame.origin)) <= linear;
-    };
-    std::optional<Point3> nearest;
-    double least = linear / sine;
-    for (const topology::EdgeKey a : lines_through(model, first, q, linear)) {
-        for (const topology::EdgeKey b : lines_through(model, second, q, linear)) {
-            const auto probed = probe_edge_edge(model, PairKind::EdgeEdge{a, b}, options, contact_tolerance);
-            if (!probed) return std::unexpected(probed.error());
-            for (const Contact& contact : probed->contacts) {
-                const auto* point = contact.get_if<Contact::Point>();
-                if (point == nullptr || !on_plane(plane_a, point->point) || !on_plane(plane_b, point->point)) continue;
-                const double apart = geometry::distance(point->point, q);
-                if (apart <= least) {
-                    least = apart;
-                    nearest = point->point;
-                }
-            }
+// The least sine of the angle between `direction` (a unit vector) and the
+// straight edges `edges`; 1 for none.
+double least_sine_to(const model::Model& model, std::span<const topology::EdgeKey> edges, const Vector3& direction) {
+    double least = 1.0;
+    for (const topology::EdgeKey edge : edges) {
+        const auto* attr = model.edges().get(edge);
+        VOREL_CHECK(attr != nullptr, "edge should be in the model");
+        const auto* line = attr->curve.get_if<geometry::dim3::Line>();
+        VOREL_CHECK(line != nullptr, "an edge through the end should be straight");
+        least = std::fmin(least, cross(direction, line->axis.direction).length() / line->axis.direction.length());
+    }
+    return least;
+}
+
+// Two crossing plane faces, with what probing their edges needs.
+struct CrossingFaces {
+    const model::Model& model;
+    PreparedGeometry& prepared;
+    TrimCache& trims;
+    topology::FaceKey first;
+    const Plane& plane_a;
+    topology::FaceKey second;
+    const Plane& plane_b;
+    const BooleanOptions& options;
+    double contact_tolerance;
+
+    [[nodiscard]] bool is_on_both(const Point3& p) const {
+        const double linear = options.intersection.linear_tolerance;
+        return std::fabs(dot(plane_a.frame.z_dir, p - plane_a.frame.origin)) <= linear &&
+               std::fabs(dot(plane_b.frame.z_dir, p - plane_b.frame.origin)) <= linear;
+    }
+};
+
+// The nearest to `q`, within `window` (mm), of the point contacts of
+// `probed` that lie on both planes; `nearest` when none is nearer.
+std::optional<Point3> nearer_contact(const CrossingFaces& faces, const Probed& probed, const Point3& q, double& window,
+                                     std::optional<Point3> nearest) {
+    for (const Contact& contact : probed.contacts) {
+        const auto* point = contact.get_if<Contact::Point>();
+        if (point == nullptr || !faces.is_on_both(point->point)) continue;
+        const double apart = geometry::distance(point->point, q);
+        if (apart <= window) {
+            window = apart;
+            nearest = point->point;
         }
     }
-    return nearest.value_or(q);
+    return nearest;
+}
+
+// The nearest to `q` within `window` of the edge probe's crossings of an
+// edge of `through_a` with one of `through_b`.
+std::expected<std::optional<Point3>, BooleanError> edge_crossing_near(const CrossingFaces& faces,
+                                                                      std::span<const topology::EdgeKey> through_a,
+                                                                      std::span<const topology::EdgeKey> through_b,
+                                                                      const Point3& q, double window) {
+    std::optional<Point3> nearest;
+    for (const topology::EdgeKey a : through_a) {
+        for (const topology::EdgeKey b : through_b) {
+            const auto probed = probe_edge_edge(faces.model, faces.prepared, PairKind::EdgeEdge{a, b}, faces.options,
+                                                faces.contact_tolerance);
+            if (!probed) return std::unexpected(probed.error());
+            nearest = nearer_contact(faces, *probed, q, window, nearest);
+        }
+    }
+    return nearest;
+}
+
+// The nearest to `q` within `window` of the edge-face probe's crossings of
+// an edge of `through_a` with the second face and of one of `through_b`
+// with the first.
+std::expected<std::optional<Point3>, BooleanError> face_crossing_near(const CrossingFaces& faces,
+                                                                      std::span<const topology::EdgeKey> through_a,
+                                                                      std::span<const topology::EdgeKey> through_b,
+                                                                      const Point3& q, double window) {
+    std::optional<Point3> nearest;
+    for (const auto& [edges, face] : {std::pair{through_a, faces.second}, std::pair{through_b, faces.first}}) {
+        for (const topology::EdgeKey edge : edges) {
+            const auto probed = probe_edge_face(faces.model, faces.prepared, faces.trims, edge, face, faces.options,
+                                                faces.contact_tolerance);
+            if (!probed) return std::unexpected(probed.error());
+            nearest = nearer_contact(faces, *probed, q, window, nearest);
+        }
+    }
+    return nearest;
+}
+
+// Where a stretch of the line of the planes, of unit `direction`, ends at
+// `q`, as the point probes find it when the planes cross at the slight
+// sine `sine`, or the line crosses a straight boundary edge through `q` of
+// either face at a slight sine: the crossing of an edge of the first face
+// through `q` with one of the second, else the crossing of such an edge
+// with the other face, the nearest to `q` on both planes within the
+// tolerance over the least of those sines; `q` itself when there is none.
+// There each point of that window lies on the faces' boundary within the
+// tolerance: the end found from the planes and the crossing found from the
+// edges may lie several tolerances apart, which would leave two events
+// where the network needs one. Two lines that pass within the tolerance of
+// both points run within it of each other between them, so the end slides
+// along them and bounds nothing new. A crossing with an edge that does not
+// pass `q` would move the end off the edges it lies on: about (1, 1, 1) by
+// 1e-8 rad it would merge the crossing of two sides, on the copy's upright
+// edge, with that edge's crossing of the block's edge 1.2e-8 mm below it,
+// and lose 8 % of the slivers.
+std::expected<Point3, BooleanError> end_at_boundary_crossing(const CrossingFaces& faces, const Point3& q,
+                                                             const Vector3& direction, double sine) {
+    const double linear = faces.options.intersection.linear_tolerance;
+    const auto through_a = lines_through(faces.model, faces.first, q, linear);
+    const auto through_b = lines_through(faces.model, faces.second, q, linear);
+    const double least = std::fmin(sine, std::fmin(least_sine_to(faces.model, through_a, direction),
+                                                   least_sine_to(faces.model, through_b, direction)));
+    if (least >= slight_crossing) return q;
+    const double window = linear / least;
+    const auto crossing = edge_crossing_near(faces, through_a, through_b, q, window);
+    if (!crossing) return std::unexpected(crossing.error());
+    if (*crossing) return **crossing;
+    const auto on_face = face_crossing_near(faces, through_a, through_b, q, window);
+    if (!on_face) return std::unexpected(on_face.error());
+    return on_face->value_or(q);
 }
 
 // Two crossing planes: for every common stretch of their line inside both
 // faces a pair of straight imprints, the first face's first.
-std::expected<Probed, BooleanError> crossing_planes(const model::Model& model, TrimCache& trims,
-                                                    topology::FaceKey first, const Plane& plane_a,
+std::expected<Probed, BooleanError> crossing_planes(const model::Model& model, PreparedGeometry& prepared,
+                                                    TrimCache& trims, topology::FaceKey first, const Plane& plane_a,
                                                     topology::FaceKey second, const Plane& plane_b, const Vector3& c,
                                                     const BooleanOptions& boolean_options, double contact_tolerance) {
     const auto& options = boolean_options.intersection;
@@ -255,6 +335,8 @@ std::expected<Probed, BooleanError> crossing_planes(const model::Model& model, T
     const auto in_b = stretches_in_face(model, trims, second, p0, direction, options);
     if (!in_b) return std::unexpected(in_b.error());
 
+    const CrossingFaces faces{model,           prepared,         trims, first, plane_a, second, plane_b,
+                              boolean_options, contact_tolerance};
     std::vector<Contact> contacts;
     for (const auto& a : *in_a) {
         for (const auto& b : *in_b) {
@@ -264,19 +346,15 @@ std::expected<Probed, BooleanError> crossing_planes(const model::Model& model, T
             if (hi - lo <= options.linear_tolerance) continue;
             Point3 q0 = p0 + lo * direction;
             Point3 q1 = p0 + hi * direction;
-            if (sine < slight_crossing) {
-                const auto e0 = end_at_edge_crossing(model, first, plane_a, second, plane_b, q0, sine, boolean_options,
-                                                     contact_tolerance);
-                if (!e0) return std::unexpected(e0.error());
-                const auto e1 = end_at_edge_crossing(model, first, plane_a, second, plane_b, q1, sine, boolean_options,
-                                                     contact_tolerance);
-                if (!e1) return std::unexpected(e1.error());
-                // A stretch shorter than the window may find one crossing
-                // from both ends: it keeps the ends of the planes.
-                if (geometry::distance(*e0, *e1) > options.linear_tolerance) {
-                    q0 = *e0;
-                    q1 = *e1;
-                }
+            const auto e0 = end_at_boundary_crossing(faces, q0, direction, sine);
+            if (!e0) return std::unexpected(e0.error());
+            const auto e1 = end_at_boundary_crossing(faces, q1, direction, sine);
+            if (!e1) return std::unexpected(e1.error());
+            // A stretch shorter than the window may find one crossing from
+            // both ends: it keeps the ends of the planes.
+            if (geometry::distance(*e0, *e1) > options.linear_tolerance) {
+                q0 = *e0;
+                q1 = *e1;
             }
             const double length = geometry::distance(q0, q1);
             const geometry::dim3::TrimmedCurve segment{geometry::dim3::Line{geometry::Axis{q0, (q1 - q0) / length},
@@ -314,7 +392,7 @@ std::expected<Probed, BooleanError> probe_face_face(const model::Model& model, P
                                                         !straddles(model, first, *plane_a, *plane_b, linear) &&
                                                         !straddles(model, second, *plane_b, *plane_a, linear));
     if (parallel) return parallel_planes(model, trims, first, *plane_a, second, *plane_b, intersection);
-    return crossing_planes(model, trims, first, *plane_a, second, *plane_b, c, options, contact_tolerance);
+    return crossing_planes(model, prepared, trims, first, *plane_a, second, *plane_b, c, options, contact_tolerance);
 }
 
 }  // namespace vorel::builders::boolean

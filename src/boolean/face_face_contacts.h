@@ -18,8 +18,9 @@ namespace vorel::builders::boolean {
 // when a probe point of one face lies strictly inside the other; crossing
 // planes give a pair of straight imprints (first face's first) for every
 // stretch of their line inside both faces, the ends of a stretch of planes
-// at a slight angle moved to where the faces' edges cross as the edge probe
-// finds it (with `contact_tolerance`, mm). Any other pair goes to
+// at a slight angle, or of one crossing an edge through its end at a slight
+// angle, moved to where the edge probes find the faces' boundaries cross
+// there (with `contact_tolerance`, mm). Any other pair goes to
 // `probe_general_face_pair`, whose result is returned. Errors:
 // MissingTrimCurve, TrimIntersectionFailed, IntersectionFailed.
 [[nodiscard]] std::expected<Probed, BooleanError> probe_face_face(const model::Model& model, PreparedGeometry& prepared,

@@ -1330,23 +1330,56 @@ def clipped_volume(first, second):
 # The same block turned about axes off the coordinate axes: the turned faces
 # cross the block's faces along lines that meet its edges where the copy's
 # edges do. The common volume is that of the two blocks clipped by each
-# other's planes; turned by 1e-6 rad about (0.3, -0.5, 0.8) the answers
-# measure 3.3e-10 mm^3 off it (read back from STEP, they measure it).
-@pytest.mark.parametrize("axis, angle, rel", [
-    ((1, 1, 1), 1e-7, 1e-12),
-    ((1, 1, 1), -1e-7, 1e-12),
-    ((1, 2, 0), -1e-7, 1e-12),
-    ((0.3, -0.5, 0.8), 1e-6, 1e-10),
-    ((1, 2, 0), 1e-5, 1e-12),
+# other's planes. A face's crossing with the copy's face that runs along
+# one of its edges at about the angle leaves the face where it crosses that
+# edge, found from the planes only to the rounding over the angle (6e-9 mm
+# off the edges' crossing at 1e-7 rad about (1, 2, 0), 2.3e-8 off about
+# (0.2, 0.1, 1)), and kept the network from closing or, at 3e-7 and 1e-6
+# rad, measured the answers up to 1.5e-9 mm^3 off. The cut is the block's
+# wedges outside the copy: apart about (1, 1, 1) and (1, 2, 0), where it is
+# refused as several solids; else joined, and then it is the block less the
+# common part.
+@pytest.mark.parametrize("axis, angle, cut_answers", [
+    ((1, 1, 1), 1e-7, False),
+    ((1, 1, 1), -1e-7, False),
+    ((1, 1, 1), 3e-7, False),
+    ((1, 1, 1), 1e-6, False),
+    ((1, 2, 0), 3e-8, False),
+    ((1, 2, 0), 5e-8, False),
+    ((1, 2, 0), 1e-7, False),
+    ((1, 2, 0), -1e-7, False),
+    ((1, 2, 0), 3e-7, False),
+    ((1, 2, 0), 1e-6, False),
+    ((1, 2, 0), 1e-5, False),
+    ((0.3, -0.5, 0.8), 5e-8, True),
+    ((0.3, -0.5, 0.8), 1e-7, True),
+    ((0.3, -0.5, 0.8), 3e-7, True),
+    ((0.3, -0.5, 0.8), 1e-6, True),
+    ((0.2, 0.1, 1), 1e-7, True),
+    ((0.2, 0.1, 1), 3e-7, True),
+    ((0.2, 0.1, 1), 1e-6, True),
 ])
-def test_a_block_and_its_copy_turned_about_an_axis_off_the_coordinate_axes(axis, angle, rel):
+def test_a_block_and_its_copy_turned_about_an_axis_off_the_coordinate_axes(axis, angle, cut_answers):
     length = math.sqrt(_dot(axis, axis))
     unit = tuple(x / length for x in axis)
     frame = turned_block_frame(unit, angle)
     axes = [turned_about_centre(d, unit, angle) for d in ((1, 0, 0), (0, 1, 0), (0, 0, 1))]
     turned = block_faces([1 + x for x in turned_about_centre((-1, -1, -1), unit, angle)], axes)
     common = clipped_volume(block_faces((0, 0, 0), [(1, 0, 0), (0, 1, 0), (0, 0, 1)]), turned)
-    assert_fuse_and_common(frame, common, rel)
+    assert_fuse_and_common(frame, common)
+    if not cut_answers:
+        with pytest.raises(ValueError, match="disconnected solids"):
+            booleans.cut(solids.block(2, 2, 2), solids.block(2, 2, 2, frame))
+        return
+    cut = booleans.cut(solids.block(2, 2, 2), solids.block(2, 2, 2, frame))
+    volume = solid_properties(cut).amount
+    assert volume + common == pytest.approx(2**3, rel=1e-12)
+    assert volume == pytest.approx(8 - common, rel=1e-6)
+    mesh = tessellate(cut)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=MESH_VOLUME)
+    [back] = step_from_string(step_to_string(cut), strict=True).solids
+    assert solid_properties(back).amount == pytest.approx(volume, rel=1e-9)
 
 
 # The copy turned by a few 1e-9 rad: its corners move by up to angle *

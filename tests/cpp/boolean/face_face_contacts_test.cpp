@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "boolean/edge_edge_contacts.h"
+#include "boolean/edge_face_contacts.h"
 #include "boolean/face_pair_fixtures.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim3/line.h"
@@ -215,58 +217,114 @@ TEST(FaceFaceContacts, NearlyParallelPlanarFacesCrossWhereTheyPartBeyondTheToler
     }
 }
 
-TEST(FaceFaceContacts, SlightlyCrossingFacesEndWhereTheirEdgesCross) {
-    // The side y = 0 of block(2, 2, 2) and the same side of its copy turned
-    // by `angle` about x through the centre cross along z = 1 from x = 0 to
-    // x = 2, where the sides' edges along z cross at that angle too. Across
-    // the line the planes, within the tolerance of each other over 0.1 mm,
-    // place the crossing only to the rounding of their frames over the
-    // angle: the ends must be where the edge probe puts the edges' crossing,
-    // one point for the network.
-    for (const double angle : {1e-8, -1e-8, 2e-8, 3e-8}) {
-        SCOPED_TRACE(angle);
+// The straight boundary edges of `face` that pass within the tolerance of
+// `p`.
+std::vector<topology::EdgeKey> edges_through(FacePairScene& scene, FaceKey face, const Point3& p) {
+    std::vector<topology::EdgeKey> through;
+    for (const auto& edge : model::views::Face(scene.model(), face, false).edges()) {
+        if (edge.core().trimmed_curve().contains(p, tol)) through.push_back(edge.core().key());
+    }
+    return through;
+}
+
+// The point contacts that the edge probes find where `p` lies on the
+// boundaries: of the edges through `p` of `a` with those of `b`, else of
+// each of them with the other face.
+std::vector<Point3> boundary_crossings_at(FacePairScene& scene, FaceKey a, FaceKey b, const Point3& p) {
+    const auto through_a = edges_through(scene, a, p);
+    const auto through_b = edges_through(scene, b, p);
+    std::vector<Contact> contacts;
+    const auto add = [&](const std::expected<Probed, BooleanError>& probed) {
+        EXPECT_TRUE(probed.has_value());
+        if (probed) contacts.insert(contacts.end(), probed->contacts.begin(), probed->contacts.end());
+    };
+    for (const auto edge_a : through_a) {
+        for (const auto edge_b : through_b) {
+            add(probe_edge_edge(scene.model(), PairKind::EdgeEdge{edge_a, edge_b}, BooleanOptions{}, 1e-4));
+        }
+    }
+    if (contacts.empty()) {
+        PreparedGeometry prepared;
+        TrimCache trims;
+        for (const auto edge : through_a) {
+            add(probe_edge_face(scene.model(), prepared, trims, edge, b, BooleanOptions{}, 1e-4));
+        }
+        for (const auto edge : through_b) {
+            add(probe_edge_face(scene.model(), prepared, trims, edge, a, BooleanOptions{}, 1e-4));
+        }
+    }
+    std::vector<Point3> points;
+    for (const auto& contact : contacts) {
+        if (const auto* point = contact.get_if<Contact::Point>()) points.push_back(point->point);
+    }
+    return points;
+}
+
+TEST(FaceFaceContacts, CrossingsAlongEdgesEndWhereTheEdgeProbesCrossTheBoundaries) {
+    // A side of block(2, 2, 2) and a side of its copy turned by `angle`
+    // about `axis` through the centre. Either the planes cross at that
+    // angle, and are placed across their line only to the rounding of their
+    // frames over it, or their line runs along an edge of a face at that
+    // angle and leaves the face where it crosses the edge, found along the
+    // line only as poorly. The ends must be where the edge probes put the
+    // crossing of the faces' boundaries there, one point for the network:
+    // found from the planes they lay up to 2.3e-8 mm off.
+    struct Side {
+        geometry::Vector3 normal;
+        Point3 at;
+    };
+    struct Row {
+        const char* name;
+        geometry::Vector3 axis;
+        double angle;
+        Side a;
+        Side b;
+    };
+    const Side front{{0, 1, 0}, {1, 0, 1}};
+    const Side left{{1, 0, 0}, {0, 1, 1}};
+    const Side back{{0, 1, 0}, {1, 2, 1}};
+    const Side top{{0, 0, 1}, {1, 1, 2}};
+    const std::vector<Row> rows = {
+        {"fronts turned by 1e-8 rad about x", {1, 0, 0}, 1e-8, front, front},
+        {"fronts turned by -1e-8 rad about x", {1, 0, 0}, -1e-8, front, front},
+        {"fronts turned by 2e-8 rad about x", {1, 0, 0}, 2e-8, front, front},
+        {"fronts turned by 3e-8 rad about x", {1, 0, 0}, 3e-8, front, front},
+        {"front and left turned by 1e-7 rad about (1, 2, 0)", {1, 2, 0}, 1e-7, front, left},
+        {"top and back turned by 1e-7 rad about (0.3, -0.5, 0.8)", {0.3, -0.5, 0.8}, 1e-7, top, back},
+        {"tops turned by 1e-7 rad about (0.2, 0.1, 1)", {0.2, 0.1, 1}, 1e-7, top, top},
+        {"top and left turned by 1e-7 rad about (0.2, 0.1, 1)", {0.2, 0.1, 1}, 1e-7, top, left},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         const dim3::Frame frame = dim3::Frame::xyz();
-        const auto motion = geometry::Rigid::rotation_about({{1, 1, 1}, {1, 0, 0}}, angle);
+        const auto motion = geometry::Rigid::rotation_about({{1, 1, 1}, row.axis / row.axis.length()}, row.angle);
         const auto block = modeling::block_at_with(frame, 2.0, 2.0, 2.0);
         const auto turned = modeling::block_at_with(frame.moved(motion), 2.0, 2.0, 2.0);
         ASSERT_TRUE(block.has_value() && turned.has_value());
-        const auto is_side = [](const dim3::Surface& surface) {
-            const auto* plane = surface.get_if<dim3::Plane>();
-            return plane != nullptr && std::fabs(plane->frame.z_dir.y) > 0.9 &&
-                   std::fabs(dot(plane->frame.z_dir, plane->frame.origin.to_vector())) < 0.5;
+        const auto is = [](const Side& side) {
+            return [&side](const dim3::Surface& surface) {
+                const auto* plane = surface.get_if<dim3::Plane>();
+                return plane != nullptr && std::fabs(dot(plane->frame.z_dir, side.normal)) > 0.9 &&
+                       std::fabs(dot(plane->frame.z_dir, side.at - plane->frame.origin)) < 0.5;
+            };
         };
         FacePairScene scene;
-        const FaceKey a = scene.face_of(block->model, is_side);
-        const FaceKey b = scene.face_of(turned->model, is_side);
+        const FaceKey a = scene.face_of(block->model, is(row.a));
+        const FaceKey b = scene.face_of(turned->model, is(row.b));
         const auto probed = probe(scene, a, b);
         ASSERT_TRUE(probed.has_value()) << probed.error().display();
-        ASSERT_EQ(probed->contacts.size(), 2u);
-        const auto edges_through = [&](FaceKey face, const Point3& p) {
-            std::vector<topology::EdgeKey> through;
-            for (const auto& edge : model::views::Face(scene.model(), face, false).edges()) {
-                if (edge.core().trimmed_curve().contains(p, tol)) through.push_back(edge.core().key());
-            }
-            return through;
-        };
+        ASSERT_FALSE(probed->contacts.empty());
         for (const auto& contact : probed->contacts) {
             const auto* imprint = contact.get_if<Contact::Imprint>();
             ASSERT_NE(imprint, nullptr);
             const auto& curve = imprint->imprint.curve;
             for (const double t : {curve.interval.start.value, curve.interval.end.value}) {
                 const Point3 end = curve.curve.point_at(t);
-                EXPECT_NEAR(std::fabs(end.x - 1.0), 1.0, tol);
-                EXPECT_NEAR(end.z, 1.0, 1e-7);
-                const auto first = edges_through(a, end);
-                const auto second = edges_through(b, end);
-                ASSERT_EQ(first.size(), 1u);
-                ASSERT_EQ(second.size(), 1u);
-                const auto crossing = probe_edge_edge(scene.model(), PairKind::EdgeEdge{first[0], second[0]},
-                                                      BooleanOptions{}, 1e-4);
-                ASSERT_TRUE(crossing.has_value());
-                ASSERT_EQ(crossing->contacts.size(), 1u);
-                const auto* point = crossing->contacts[0].get_if<Contact::Point>();
-                ASSERT_NE(point, nullptr);
-                EXPECT_LE(geometry::distance(end, point->point), tol);
+                const auto crossings = boundary_crossings_at(scene, a, b, end);
+                ASSERT_FALSE(crossings.empty());
+                const auto nearest = std::ranges::min(crossings, {},
+                                                      [&](const Point3& p) { return geometry::distance(p, end); });
+                EXPECT_LE(geometry::distance(end, nearest), tol);
             }
         }
     }
