@@ -8,11 +8,13 @@
 
 #include "builders/faces/exact_side.h"
 #include "builders/faces/support.h"
+#include "geometry/dim3/circle.h"
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/intersections/analytic/curve_surface.h"
 #include "geometry/dim3/intersections/curve_surface/intersect_curve_surface.h"
 #include "geometry/dim3/intersections/prepared_curve.h"
 #include "geometry/dim3/line.h"
+#include "geometry/dim3/ruled_surface.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
 #include "support/check.h"
@@ -63,6 +65,31 @@ bool has_every_pcurve(const model::views::Face& face) {
 bool has_nearest_point_form(const Surface& surface) {
     return surface.is<geometry::dim3::Plane>() || surface.is<geometry::dim3::Cylinder>() ||
            surface.is<geometry::dim3::Sphere>() || surface.is<geometry::dim3::Torus>();
+}
+
+// A lower bound of the distance from `point` to a ruled surface whose
+// profile is a circle (a round wall extruded along a slant); none for any
+// other surface or a direction in the circle's plane. Moving points along
+// the direction onto the circle's plane carries the surface onto the circle
+// and stretches no distance by more than 1 / |cos a|, a the angle between
+// the direction and the plane's normal, so the point lies at least its
+// radial gap from the circle there times |cos a| off the surface. Near the
+// line where a plane along the slant touches the wall (a slot's side), a
+// point lifted off both is as far from the wall as from the plane, to that
+// factor, where its box alone says nothing.
+std::optional<double> round_ruled_distance(const Surface& surface, const Point3& point) {
+    const auto* ruled = surface.get_if<geometry::dim3::RuledSurface>();
+    if (ruled == nullptr) return std::nullopt;
+    const auto* circle = ruled->curve.get_if<geometry::dim3::Circle>();
+    if (circle == nullptr) return std::nullopt;
+    const Point3& centre = circle->plane.frame.origin;
+    const Vector3 normal = circle->plane.frame.z_dir.normalized();
+    const double rise = dot(ruled->direction, normal);
+    const double cosine = rise / ruled->direction.length();
+    // Negated: a NaN cosine bounds nothing.
+    if (!(std::abs(cosine) > 0.0)) return std::nullopt;
+    const Point3 foot = point - (dot(point - centre, normal) / rise) * ruled->direction;
+    return std::abs(geometry::distance(foot, centre) - circle->radius) * std::abs(cosine);
 }
 
 // The distance from `point` to the box; NaN for a NaN coordinate.
@@ -349,6 +376,8 @@ double SolidRayCaster::distance_bound(const Point3& point) const {
                     bound = std::fmax(bound, std::hypot(off, speed * outside_trim(face, image, tolerances_)));
                 }
             }
+        } else if (const auto off = round_ruled_distance(surface, point)) {
+            bound = std::fmax(bound, *off);
         }
         least = std::fmin(least, bound);
     }

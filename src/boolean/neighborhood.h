@@ -85,13 +85,13 @@ public:
     // Whether `point` lies farther than the linear tolerance from every
     // face: outside the face's box by more, or off its support surface by
     // more, measured to the nearest surface point where a closed form gives
-    // it (plane, cylinder, sphere, torus). False next to a face on any
-    // other surface.
+    // it (plane, cylinder, sphere, torus) or bounded below on a circle
+    // moved along a slant. False next to a face on any other surface.
     [[nodiscard]] bool is_clear_of(const geometry::Point3& point) const;
     // A lower bound of the distance from `point` to the operand's faces:
     // the least over the faces of the larger of the point's distance
-    // outside the face's box and, on those surfaces, its distance from the
-    // face's support surface; infinity without faces.
+    // outside the face's box and, on those surfaces, its distance (or that
+    // bound) from the face's support surface; infinity without faces.
     [[nodiscard]] double distance_bound(const geometry::Point3& point) const;
     // Whether `point` lies on the operand's boundary: within the linear
     // tolerance of a face's support surface, inside that face's trim or off

@@ -838,9 +838,16 @@ def test_a_block_on_the_side_within_the_tolerance_of_the_seam(slant, y_axis, off
 # 1e4 to 1e7 radii long of which only a short arc lies on the wall, and the
 # block's edge along the slant crosses the wall there too. Lying on the side
 # (y along m) and lifted, the block touches the slot along its corner's edge
-# on the seam only.
-TILTED_SEAM_BLOCKS = [(SLOT_SLANT, "t", turn) for turn in (-1e-7, -1e-6, -1e-5, -1e-4, 1e-5, 1e-4)]
-TILTED_SEAM_BLOCKS += [(SLOT_SLANT, "m", turn) for turn in (-1e-5, -1e-4, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4)]
+# on the seam only. Lifted across the side by 1e-7 or 1e-6 rad, the block's
+# side through the seam keeps a triangle outside the slot no wider than the
+# lift, under the probes' clearance; sunk lying on it by 1e-7 rad, the
+# common sliver's end face is as thin. Such a face takes the verdict of the
+# face across an edge whose middle lies half the lift off both the side and
+# the wall, many tolerances. (Sunk by 1e-6 rad the sliver answers as well,
+# but its mesh, two chords across the wall at its far end, encloses 3 %
+# less than it.)
+TILTED_SEAM_BLOCKS = [(SLOT_SLANT, "t", turn) for turn in (-1e-7, -1e-6, -1e-5, -1e-4, 1e-7, 1e-6, 1e-5, 1e-4)]
+TILTED_SEAM_BLOCKS += [(SLOT_SLANT, "m", turn) for turn in (-1e-7, -1e-5, -1e-4, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4)]
 
 
 @pytest.mark.parametrize("slant, y_axis, turn", TILTED_SEAM_BLOCKS,

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "boolean/boolean_fixtures.h"
+#include "builders/solids/face_extrusion.h"
 #include "geometry/dim3/frame.h"
+#include "modeling/faces.h"
 #include "modeling/solids.h"
 
 namespace vorel::builders::boolean {
@@ -210,6 +213,46 @@ TEST(SolidRayCaster, APointOnACylinderPastItsRimIsAsFarAsFromItsTrim) {
         if (row.clear) {
             EXPECT_GT(caster.distance_bound(point), 0.6 * row.beside);
         }
+    }
+}
+
+TEST(SolidRayCaster, APointBesideASlantedRoundWallIsAsFarAsFromIt) {
+    // A unit disc extruded along a slant: its wall is the circle moved along
+    // the slant, whose box holds points just off it (a block's edge lifted
+    // off a slot's side where the side touches the end's wall).
+    auto disc = modeling::circle_with(frame_at({0, 0, 0}), 1.0);
+    ASSERT_TRUE(disc.has_value());
+    const Vector3 slant{0.3, 0.2, 1.5};
+    ASSERT_TRUE(solids::add_extruded_face(disc->model, disc->key, slant).has_value());
+    const auto faces = all_faces(disc->model);
+    ASSERT_TRUE(std::ranges::any_of(faces, [&](FaceKey key) {
+        return disc->model.faces().get(key)->surface.is<geometry::dim3::RuledSurface>();
+    }));
+    const SolidRayCaster caster = caster_of(disc->model, faces);
+    // Halfway up the ruling from (cos a, sin a, 0), off the wall along its
+    // normal there: the solid is convex, so that point of the ruling is the
+    // nearest of the wall to a point outside and, this near, to one inside.
+    const double a = 2.0;
+    const Point3 foot = Point3{std::cos(a), std::sin(a), 0.0} + slant * 0.5;
+    const Vector3 normal = cross(Vector3{-std::sin(a), std::cos(a), 0.0}, slant).normalized();
+    struct Row {
+        const char* name;
+        double off;
+        bool clear;
+    };
+    const std::vector<Row> rows = {
+        {"a quarter outside", 0.25, true},
+        {"ten tolerances outside", 1e-8, true},
+        {"ten tolerances inside", -1e-8, true},
+        {"half a tolerance outside", 5e-10, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Point3 point = foot + normal * row.off;
+        EXPECT_EQ(caster.is_clear_of(point), row.clear);
+        EXPECT_LE(caster.distance_bound(point), std::abs(row.off));
+        // The bound gives up at most the cosine of the slant's angle from z.
+        EXPECT_GT(caster.distance_bound(point), slant.z / slant.length() * std::abs(row.off) * (1.0 - 1e-6));
     }
 }
 
