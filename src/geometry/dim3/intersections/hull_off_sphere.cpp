@@ -8,16 +8,17 @@ bool is_hull_off_sphere(std::span<const nurbs::HPoint> points, const Sphere& sph
     if (points.empty()) return false;
     const Point3& centre = sphere.frame.origin;
     Vector3 sum{0.0, 0.0, 0.0};
-    double farthest = 0.0;
+    // Written so that a NaN point counts as outside.
+    bool inside = true;
     for (const nurbs::HPoint& point : points) {
         const Vector3 away = point.cartesian() - centre;
         sum = sum + away;
-        farthest = std::max(farthest, away.length());
+        inside = inside && away.length() < sphere.radius - margin;
     }
     // The ball is convex: a hull of points inside it stays inside.
-    if (farthest < sphere.radius - margin) return true;
+    if (inside) return true;
     const double length = sum.length();
-    // Written so that a NaN length (a non-finite point) parts nothing.
+    // Written so that a NaN sum (a point that is not finite) parts nothing.
     if (!(length > 0.0)) return false;
     const Vector3 facing = sum / length;
     return std::ranges::all_of(points, [&](const nurbs::HPoint& point) {
