@@ -260,7 +260,10 @@ double grown_known_radius(const nurbs::NurbsSurface& surface, const Sphere& sphe
                           const Touch& touch, double tolerance) {
     const double gap_rate = kept_gap_share * touch.lambda / 2.0;
     double radius = touch.known_radius;
-    while (radius < touch.known_reach) {
+    // The first radius is the reach times lambda rho (or the reach), and
+    // lambda rho is at least half of `min_relative_determinant`, the larger
+    // eigenvalue's magnitude being at most 2 / rho: eight doublings at most.
+    while (radius > 0.0 && radius < touch.known_reach) {
         const double next = std::min(2.0 * radius, touch.known_reach);
         if (!stays_apart(surface, sphere, at, touch.uv, touch.side, growth_shares, next, gap_rate, tolerance)) break;
         radius = next;
