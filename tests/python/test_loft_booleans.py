@@ -228,6 +228,15 @@ def vase_wall_point(z, angle):
     return (*on_vase_wall(z, angle), z)
 
 
+def ball_touching_vase(z, angle, radius, outside):
+    """The ball of `radius` touching the vase's wall at height z and
+    `angle` from outside or inside, its pole there and its pole axis along
+    the wall's normal."""
+    normal = _unit((math.cos(angle), math.sin(angle), 2 * (z - 1)))
+    axis = tuple(-c for c in normal) if outside else normal
+    return ball_with_pole_at(vase_wall_point(z, angle), radius, axis, True)
+
+
 def _moved(cut, dx, dy):
     """The slice `cut` of a tool moved by (dx, dy)."""
     if cut[0] == "rectangle":
@@ -512,6 +521,19 @@ CASES = [
     # and across the line at the angle 90 degrees: the patch that holds
     # the pole has a normal cone only about the ball's centre.
     ("vase", "ball", ball((1.5, 0.2, 1.2), 0.5), True),
+    # Balls resting on the wall from inside below or above the widest
+    # circle (the wall's least radius of curvature 1.05 at z = 0.6, 1.41 at
+    # z = 0.5) and reaching through it higher up or lower down, where it
+    # curves more tightly than the ball.
+    ("vase", "ball resting on the wall low, through it higher up", ball_touching_vase(0.6, 1.0, 0.735, False), True),
+    ("vase", "larger ball resting on the wall low, through it higher up", ball_touching_vase(0.6, 1.0, 0.84, False),
+     True),
+    ("vase", "ball resting on the seam low, through the wall higher up", ball_touching_vase(0.5, 0.0, 0.99, False),
+     True),
+    # A ball inside touching the wall at the widest circle with a radius
+    # 0.99 of the wall's least radius of curvature 0.5 there: the curvatures
+    # across the touch all but agree along the meridian.
+    ("vase", "ball all but fitting the wall's curvature inside", ball_touching_vase(1.0, 0.3, 0.495, False), False),
     ("vase", "ball with its pole by the wall", ball((0.2, 1.5, 1.2), 0.5), True),
     ("vase", "ball off the seam", ball((-1.5, 0.6, 1.2), 0.5), True),
     ("tall vase", "slab all round", block((-2, -2, 1.5), (4, 4, 1)), SPLIT),
@@ -573,44 +595,43 @@ def test_booleans_of_lofted_solids_are_exact_closed_and_read_back(lofted, name, 
 
 # Balls whose pole lies on the vase's wall with their pole axis along its
 # normal, touching it at that point alone: from outside (radius 0.4) and
-# from inside (radius 0.2, under the wall's least radius of curvature 0.5),
-# at the widest circle and above and below it, and on the seam edge. The
-# wall is a spline surface: the seed search alone never parts its normals
-# from the ball's next to the touch. On the seam the touch may leave a
-# vertex that splits the seam edge in two, which STEP must read back as
-# one run along the bound where the wall closes.
+# from inside (radius 0.2, and up to 0.98 of the wall's least radius of
+# curvature, 0.5 at the widest circle), at the widest circle and above and
+# below it, and on the seam edge. The wall is a spline surface: the seed
+# search alone never parts its normals from the ball's next to the touch,
+# and where the ball inside nearly fits the wall's curvature the two stay
+# close far from the touch, along the meridian. On the seam the touch may
+# leave a vertex that splits the seam edge in two, which STEP must read
+# back as one run along the bound where the wall closes.
 VASE_TOUCHES = [
-    pytest.param(1.0, 0.3, True, id="outside at the widest circle"),
-    pytest.param(1.0, 0.3, False, id="inside at the widest circle"),
-    pytest.param(1.0, 2.0, True, id="outside at the widest circle, far from the seam"),
-    pytest.param(1.0, 2.0, False, id="inside at the widest circle, far from the seam"),
-    pytest.param(0.6, 1.0, True, id="outside below the widest circle"),
-    pytest.param(0.6, 1.0, False, id="inside below the widest circle"),
-    pytest.param(1.4, 4.0, True, id="outside above the widest circle"),
-    pytest.param(1.4, 4.0, False, id="inside above the widest circle"),
-    pytest.param(1.0, 0.0, True, id="outside on the seam at the widest circle"),
-    pytest.param(1.0, 0.0, False, id="inside on the seam at the widest circle"),
-    pytest.param(0.5, 0.0, True, id="outside on the seam, low"),
-    pytest.param(0.5, 0.0, False, id="inside on the seam, low"),
-    pytest.param(1.4, 0.0, True, id="outside on the seam, high"),
-    pytest.param(1.4, 0.0, False, id="inside on the seam, high"),
+    pytest.param(1.0, 0.3, 0.4, True, id="outside at the widest circle"),
+    pytest.param(1.0, 0.3, 0.2, False, id="inside at the widest circle"),
+    pytest.param(1.0, 0.3, 0.4, False, id="inside at the widest circle, 0.8 of the curvature radius"),
+    pytest.param(1.0, 0.3, 0.45, False, id="inside at the widest circle, 0.9 of the curvature radius"),
+    pytest.param(1.0, 2.0, 0.4, True, id="outside at the widest circle, far from the seam"),
+    pytest.param(1.0, 2.0, 0.2, False, id="inside at the widest circle, far from the seam"),
+    pytest.param(1.0, 2.0, 0.475, False,
+                 id="inside at the widest circle, far from the seam, 0.95 of the curvature radius"),
+    pytest.param(1.0, 2.0, 0.49, False,
+                 id="inside at the widest circle, far from the seam, 0.98 of the curvature radius"),
+    pytest.param(0.6, 1.0, 0.4, True, id="outside below the widest circle"),
+    pytest.param(0.6, 1.0, 0.2, False, id="inside below the widest circle"),
+    pytest.param(1.4, 4.0, 0.4, True, id="outside above the widest circle"),
+    pytest.param(1.4, 4.0, 0.2, False, id="inside above the widest circle"),
+    pytest.param(1.0, 0.0, 0.4, True, id="outside on the seam at the widest circle"),
+    pytest.param(1.0, 0.0, 0.2, False, id="inside on the seam at the widest circle"),
+    pytest.param(1.0, 0.0, 0.45, False, id="inside on the seam at the widest circle, 0.9 of the curvature radius"),
+    pytest.param(1.0, 0.0, 0.49, False, id="inside on the seam at the widest circle, 0.98 of the curvature radius"),
+    pytest.param(0.5, 0.0, 0.4, True, id="outside on the seam, low"),
+    pytest.param(0.5, 0.0, 0.2, False, id="inside on the seam, low"),
+    pytest.param(1.4, 0.0, 0.4, True, id="outside on the seam, high"),
+    pytest.param(1.4, 0.0, 0.2, False, id="inside on the seam, high"),
 ]
 
 
-def _touching_vase_ball(z, angle, outside):
-    """The ball touching the vase's wall at height z and `angle` from
-    outside (radius 0.4) or inside (radius 0.2), its pole there and its
-    pole axis along the wall's normal."""
-    slope = -2 * (z - 1)
-    normal = _unit((math.cos(angle), math.sin(angle), -slope))
-    radius = 0.4 if outside else 0.2
-    axis = tuple(-c for c in normal) if outside else normal
-    return ball_with_pole_at(vase_wall_point(z, angle), radius, axis, True)
-
-
-@pytest.mark.parametrize("z, angle, outside", VASE_TOUCHES)
-def test_balls_touching_the_vase_wall_at_a_pole(z, angle, outside):
-    tool = _touching_vase_ball(z, angle, outside)
+@pytest.mark.parametrize("z, angle, radius, outside", VASE_TOUCHES)
+def test_balls_touching_the_vase_wall_at_a_pole(z, angle, radius, outside):
+    tool = ball_touching_vase(z, angle, radius, outside)
     vase, ball_solid = LOFTED["vase"][0](), tool[0]()
     va, vb = LOFTED_VOLUMES["vase"], tool[1]
     common = exact_common("vase", tool)

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/dim3/intersections/hull_off_sphere.h"
+#include "geometry/dim3/sphere.h"
 #include "support/float_order.h"
 #include "support/lu.h"
 
@@ -146,6 +148,8 @@ void Search::visit(CurvePiece c, SurfacePiece s) {
 
     const double margin = std::max(options_.box_margin, 0.0);
     if (!c.bbox().grown(2.0 * margin).intersects(s.bbox(), margin)) return;
+    const auto* sphere = surface_.surface().get_if<Sphere>();
+    if (sphere != nullptr && is_hull_off_sphere(c.span().control_points, *sphere, options_.linear_tolerance)) return;
 
     if (lies_in_flat_patch(c, s)) {
         // An analytic plane is unbounded and holds every span that lies in

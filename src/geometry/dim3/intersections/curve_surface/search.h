@@ -51,10 +51,12 @@ public:
     Search(const PreparedCurve& curve, const PreparedSurface& surface, const IntersectionOptions& options);
 
     // One step on a pair of pieces, consuming both: pairs whose boxes are
-    // apart are dropped; a span on the surface becomes an overlap; otherwise
-    // the larger piece is halved and both halves are visited, first half
-    // first, until the pieces are too small or too deep, where Newton
-    // refinement decides. An exhausted budget raises SearchLimitReached.
+    // apart, or whose span's hull lies off a sphere that is the surface
+    // (`is_hull_off_sphere`), are dropped; a span on the surface becomes an
+    // overlap; otherwise the larger piece is halved and both halves are
+    // visited, first half first, until the pieces are too small or too
+    // deep, where Newton refinement decides. An exhausted budget raises
+    // SearchLimitReached.
     void visit(CurvePiece c, SurfacePiece s);
 
     // Newton's method on C(t) = S(u, v) for the prepared curve and surface,

@@ -439,14 +439,15 @@ bool lies_along_samples(std::span<const SurfaceIntersectionBranch> branches, con
     return false;
 }
 
-// The centre of each surface that is a sphere (first for a, second for b),
-// about which the pair search cones a patch holding its pole.
-std::array<std::optional<Point3>, 2> sphere_centres(const PreparedSurface& a, const PreparedSurface& b) {
-    const auto centre = [](const Surface& surface) -> std::optional<Point3> {
-        const auto* sphere = surface.get_if<Sphere>();
-        return sphere != nullptr ? std::optional(sphere->frame.origin) : std::nullopt;
+// Each surface that is a sphere (first for a, second for b): the pair
+// search cones a patch holding its pole about its centre, and drops the
+// other surface's patches whose hulls lie off it.
+std::array<std::optional<Sphere>, 2> spheres_of(const PreparedSurface& a, const PreparedSurface& b) {
+    const auto sphere = [](const Surface& surface) -> std::optional<Sphere> {
+        const auto* found = surface.get_if<Sphere>();
+        return found != nullptr ? std::optional(*found) : std::nullopt;
     };
-    return {centre(a.surface()), centre(b.surface())};
+    return {sphere(a.surface()), sphere(b.surface())};
 }
 
 // The section of two surfaces that touch at known points: the curves traced
@@ -454,7 +455,7 @@ std::array<std::optional<Point3>, 2> sphere_centres(const PreparedSurface& a, co
 // search finds away from them.
 std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> past_touching_points(
     const PreparedSurface& a, const PreparedSurface& b, TouchingSections touching, const IntersectionOptions& options) {
-    auto seeds = pair_seeds(a.nurbs(), b.nurbs(), options, touching.known, sphere_centres(a, b));
+    auto seeds = pair_seeds(a.nurbs(), b.nurbs(), options, touching.known, spheres_of(a, b));
     if (!seeds) return std::unexpected(std::move(seeds.error()));
     seeds->incomplete.merge(touching.incomplete);
     // A seed on a curve traced from a touching point would retrace it, and
@@ -539,7 +540,7 @@ std::expected<std::optional<SurfaceSurfaceIntersections>, IntersectionError> int
         seeds = std::move(*tori);
     }
     if (!seeds) {
-        auto paired = pair_seeds(nurbs_a, nurbs_b, options, {}, sphere_centres(a, b));
+        auto paired = pair_seeds(nurbs_a, nurbs_b, options, {}, spheres_of(a, b));
         if (!paired) return std::unexpected(std::move(paired.error()));
         seeds = std::move(*paired);
     }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "geometry/dim3/intersections/curve_segment.h"
+#include "geometry/dim3/intersections/hull_off_sphere.h"
 #include "geometry/dim3/intersections/surface_surface/boundary_seeds.h"
 #include "geometry/dim3/intersections/surface_surface/normal_cone.h"
 #include "geometry/dim3/intersections/surface_surface/seed_patches.h"
@@ -25,14 +26,14 @@ double axis_angle(const NormalCone& a, const NormalCone& b) {
 std::expected<SurfaceSeeds, IntersectionError> pair_seeds(const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b,
                                                           const IntersectionOptions& options,
                                                           std::span<const KnownBall> known,
-                                                          std::array<std::optional<Point3>, 2> centres) {
+                                                          std::array<std::optional<Sphere>, 2> spheres) {
     if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
     if (!has_usable_weights(a) || !has_usable_weights(b)) {
         SurfaceSeeds refused;
         refused.incomplete.push(IntersectionIncompleteReason::InvalidWeights);
         return refused;
     }
-    PairSeedSearch search{options, known, centres};
+    PairSeedSearch search{options, known, spheres};
     auto patches_a = a.bezier_spans();
     if (!patches_a) return std::unexpected(IntersectionError::Nurbs{std::move(patches_a.error())});
     if (patches_a->empty()) return std::move(search).finish();
@@ -73,7 +74,7 @@ std::expected<void, IntersectionError> PairSeedSearch::visit(const nurbs::Bezier
     const BBox box_a = patch_box(patch_a);
     const BBox box_b = patch_box(patch_b);
     if (!box_a.grown(2.0 * margin).intersects(box_b, margin)) return {};
-    if (is_known(box_a, box_b)) return {};
+    if (is_known(box_a, box_b) || is_off_sphere(patch_a, patch_b)) return {};
 
     const auto cone_a = cone_of(patch_a, true);
     const auto cone_b = cone_of(patch_b, false);
@@ -124,10 +125,18 @@ bool PairSeedSearch::is_known(const BBox& box_a, const BBox& box_b) const {
     });
 }
 
+bool PairSeedSearch::is_off_sphere(const nurbs::BezierSurface& patch_a, const nurbs::BezierSurface& patch_b) const {
+    const double margin = options_.linear_tolerance;
+    const auto is_off = [&](const nurbs::BezierSurface& patch, const std::optional<Sphere>& sphere) {
+        return sphere && is_hull_off_sphere(patch.control_points().points(), *sphere, margin);
+    };
+    return is_off(patch_a, spheres_[1]) || is_off(patch_b, spheres_[0]);
+}
+
 std::optional<NormalCone> PairSeedSearch::cone_of(const nurbs::BezierSurface& patch, bool first) const {
     auto cone = NormalCone::from_patch(patch, options_.linear_tolerance);
-    const auto& centre = centres_[first ? 0 : 1];
-    if (!cone && centre) cone = NormalCone::about_centre(patch, *centre, options_.linear_tolerance);
+    const auto& sphere = spheres_[first ? 0 : 1];
+    if (!cone && sphere) cone = NormalCone::about_centre(patch, sphere->frame.origin, options_.linear_tolerance);
     return cone;
 }
 

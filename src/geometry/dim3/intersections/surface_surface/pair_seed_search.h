@@ -15,6 +15,7 @@
 #include "geometry/dim3/intersections/surface_surface/touching_points.h"
 #include "geometry/dim3/nurbs/bezier_surface.h"
 #include "geometry/dim3/nurbs/surface.h"
+#include "geometry/dim3/sphere.h"
 #include "geometry/point3.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
@@ -28,13 +29,14 @@ namespace vorel::geometry::dim3::intersections::surface_surface {
 // boundary intersection that stays partial. No branches. A weight of either surface that is not finite and
 // positive leaves the answer empty with InvalidWeights. A patch pair of
 // which either box lies inside one of the `known` balls is dropped too: the
-// pair's section lies in both boxes, and the caller has the section there. `centres` holds the centre of a surface that
-// is a sphere (first for a, second for b): a patch of it without a cone of its own (one holding a pole) is given the
-// cone of `NormalCone::about_centre`. Errors: InvalidOptions (checked first), those of cutting and splitting patches
-// and of the boundary intersections.
+// pair's section lies in both boxes, and the caller has the section there. `spheres` holds a surface that is a
+// sphere (first for a, second for b): a patch of it without a cone of its own (one holding a pole) is given the cone
+// of `NormalCone::about_centre` about its centre, and a pair is dropped where the other patch's hull lies off it
+// (`is_hull_off_sphere`). Errors: InvalidOptions (checked first), those of cutting and splitting patches and of the
+// boundary intersections.
 [[nodiscard]] std::expected<SurfaceSeeds, IntersectionError> pair_seeds(
     const nurbs::NurbsSurface& a, const nurbs::NurbsSurface& b, const IntersectionOptions& options,
-    std::span<const KnownBall> known = {}, std::array<std::optional<Point3>, 2> centres = {});
+    std::span<const KnownBall> known = {}, std::array<std::optional<Sphere>, 2> spheres = {});
 
 // The state of one surface-pair seed search: the results so far and the
 // visits left, shared by every patch pair.
@@ -44,8 +46,8 @@ public:
     static constexpr std::size_t visit_budget = piece_pair_budget;
 
     explicit PairSeedSearch(const IntersectionOptions& options, std::span<const KnownBall> known = {},
-                            std::array<std::optional<Point3>, 2> centres = {})
-        : options_(options), known_(known), centres_(centres) {}
+                            std::array<std::optional<Sphere>, 2> spheres = {})
+        : options_(options), known_(known), spheres_(spheres) {}
 
     // One pair, patch_a from the caller's first surface: dropped when the
     // boxes are apart, seeded on its boundaries when the cones are apart,
@@ -78,12 +80,15 @@ private:
     // Whether either box lies inside one known ball.
     [[nodiscard]] bool is_known(const BBox& box_a, const BBox& box_b) const;
 
+    // Whether either patch lies off the other surface, that being a sphere.
+    [[nodiscard]] bool is_off_sphere(const nurbs::BezierSurface& patch_a, const nurbs::BezierSurface& patch_b) const;
+
     // The cone of a patch of the first (`first`) or the second surface.
     [[nodiscard]] std::optional<NormalCone> cone_of(const nurbs::BezierSurface& patch, bool first) const;
 
     IntersectionOptions options_;
     std::span<const KnownBall> known_;
-    std::array<std::optional<Point3>, 2> centres_;
+    std::array<std::optional<Sphere>, 2> spheres_;
     SurfaceSeeds results_;
     std::size_t budget_ = visit_budget;
     bool gave_up_ = false;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "geometry/dim3/bbox.h"
@@ -23,14 +24,15 @@ namespace {
 constexpr double min_relative_determinant = 1e-2;
 // The radius of the ball about a touch within which the section is the
 // touch alone: at most this share of the smaller curvature radius rho, and
-// at most `known_gradient_share` of lambda rho^2, lambda the smaller
-// magnitude of the forms' difference's eigenvalues, where the gradient of
-// the surfaces' height difference, at least lambda |x|, still outweighs its
-// third-order terms of about |x|^2 / rho^2. The sphere has no third-order
-// terms, and the rings of `stays_apart` check the other surface's, so the
-// ball reaches farther than about a touch of two curved walls: the seed
-// search splits the patches that hold a sphere's pole into slivers that
-// keep their length, and drops them only once they lie inside the ball.
+// at first at most `known_gradient_share` of lambda rho^2, lambda the
+// smaller magnitude of the forms' difference's eigenvalues, where the
+// gradient of the surfaces' height difference, at least lambda |x|, still
+// outweighs its third-order terms of about |x|^2 / rho^2. The sphere has no
+// third-order terms, and the rings of `stays_apart` check the other
+// surface's, so the ball reaches farther than about a touch of two curved
+// walls: the seed search splits the patches that hold a sphere's pole into
+// slivers that keep their length, and drops them only once they lie inside
+// the ball.
 constexpr double known_radius_share = 0.25;
 constexpr double known_gradient_share = 0.25;
 // The rings about a touch, as shares of its ball's radius, and the points
@@ -38,6 +40,17 @@ constexpr double known_gradient_share = 0.25;
 // that the forms give.
 constexpr std::array<double, 3> ring_shares{0.25, 0.5, 1.0};
 constexpr int ring_points = 16;
+// A ball that nearly fits the other surface (lambda small beside 1 / rho)
+// gets a first radius of a small share of rho, and the seed search, whose
+// boxes part the two surfaces only where their gap outgrows the patches'
+// bulges, runs out of visits about it. The ball is doubled, up to
+// `known_radius_share` of rho, while the other surface keeps on the rings
+// of `growth_shares` of the larger radius at least `kept_gap_share` of the
+// least gap that the forms predict, lambda |t|^2 / 2 at the tangent offset
+// t: there the third-order terms that the first radius allows for have not
+// shown, and the surface stays off the sphere between the rings too.
+constexpr std::array<double, 5> growth_shares{0.5, 0.625, 0.75, 0.875, 1.0};
+constexpr double kept_gap_share = 0.5;
 // Newton starts in each patch of the other surface near the sphere, as
 // shares of its width in u and in v: a touch lies within reach of one of
 // them unless a patch holds several stationary points of the distance.
@@ -130,14 +143,18 @@ std::vector<Point2> starts_of(const PreparedSurface& other, const Sphere& sphere
 }
 
 // A touch: its point and parameters on the other surface, its point on the
-// sphere, the distance between them (mm), the ball about it and the side
-// of the sphere on which the other surface lies about it.
+// sphere, the distance between them (mm), the ball about it, the radius
+// (mm) to which that ball may grow, the smaller magnitude of the forms'
+// difference's eigenvalues (1/mm) and the side of the sphere on which the
+// other surface lies about it.
 struct Touch {
     Point3 point;
     Point2 uv;
     Point3 on_sphere;
     double gap = 0.0;
     double known_radius = 0.0;
+    double known_reach = 0.0;
+    double lambda = 0.0;
     // 1 where the other surface curves away from the sphere's centre past
     // the sphere, -1 where it curves into the ball.
     double side = 1.0;
@@ -184,6 +201,8 @@ std::optional<Touch> touch_at(const CentreDistance& at, const Point2& uv, const 
                  on_sphere,
                  std::fabs(d - sphere.radius),
                  std::min(known_radius_share * rho, known_gradient_share * lambda * rho * rho),
+                 known_radius_share * rho,
+                 lambda,
                  lambdas[0] > 0.0 ? 1.0 : -1.0};
 }
 
@@ -196,23 +215,25 @@ double onto_domain(double t, double lo, double hi, bool closed) {
 }
 
 // Whether the other surface stays off the sphere, on the side of the sign
-// `side` of the forms' difference, at the points of `ring_shares` rings
-// about the touch at `at` within the ball of `radius` (mm): each point is
+// `side` of the forms' difference, by more than `gap_rate` (1/mm) times the
+// square of the tangent offset from the touch at `at`, at the points of
+// rings of the radii `shares` times `radius` (mm) about it: each point is
 // the surface's at the parameters that move its point by the ring's tangent
 // offset to first order, brought into the domain by `onto_domain` (the
 // surface closing within `tolerance` (mm) across its seam at the touch).
 bool stays_apart(const nurbs::NurbsSurface& surface, const Sphere& sphere, const CentreDistance& at, const Point2& uv,
-                 double side, double radius, double tolerance) {
+                 double side, std::span<const double> shares, double radius, double gap_rate, double tolerance) {
     const SurfaceDerivatives frame = surface.point_and_derivative_at(uv.x, uv.y);
+    const Vector3 normal = at.offset / at.offset.length();
     const Vector3 e1 = frame.d_u / frame.d_u.length();
-    const Vector3 e2 = cross(at.offset / at.offset.length(), e1);
+    const Vector3 e2 = cross(normal, e1);
     const auto& m = at.metric;
     const double determinant = m[0] * m[2] - m[1] * m[1];
     const auto [u0, u1] = surface.domain_u();
     const auto [v0, v1] = surface.domain_v();
     const bool closed_u = distance(surface.point_at(u0, uv.y), surface.point_at(u1, uv.y)) <= tolerance;
     const bool closed_v = distance(surface.point_at(uv.x, v0), surface.point_at(uv.x, v1)) <= tolerance;
-    for (const double share : ring_shares) {
+    for (const double share : shares) {
         for (int k = 0; k < ring_points; ++k) {
             const double angle = 2.0 * std::numbers::pi * k / ring_points;
             const Vector3 t = share * radius * (std::cos(angle) * e1 + std::sin(angle) * e2);
@@ -222,10 +243,32 @@ bool stays_apart(const nurbs::NurbsSurface& surface, const Sphere& sphere, const
             const double dv = (m[0] * tv - m[1] * tu) / determinant;
             const Point3 p = surface.point_at(onto_domain(uv.x + du, u0, u1, closed_u),
                                               onto_domain(uv.y + dv, v0, v1, closed_v));
-            if (!(side * (distance(p, sphere.frame.origin) - sphere.radius) > 0.0)) return false;
+            const Vector3 off = p - at.point;
+            const double along = dot(off, normal);
+            const double tangent_squared = off.length_squared() - along * along;
+            if (!(side * (distance(p, sphere.frame.origin) - sphere.radius) > gap_rate * tangent_squared)) {
+                return false;
+            }
         }
     }
     return true;
+}
+
+// The radius of the ball about `touch`, grown from its first one by
+// doubling while the other surface keeps its gap (see `growth_shares`).
+double grown_known_radius(const nurbs::NurbsSurface& surface, const Sphere& sphere, const CentreDistance& at,
+                          const Touch& touch, double tolerance) {
+    const double gap_rate = kept_gap_share * touch.lambda / 2.0;
+    double radius = touch.known_radius;
+    // The first radius is the reach times lambda rho (or the reach), and
+    // lambda rho is at least half of `min_relative_determinant`, the larger
+    // eigenvalue's magnitude being at most 2 / rho: eight doublings at most.
+    while (radius > 0.0 && radius < touch.known_reach) {
+        const double next = std::min(2.0 * radius, touch.known_reach);
+        if (!stays_apart(surface, sphere, at, touch.uv, touch.side, growth_shares, next, gap_rate, tolerance)) break;
+        radius = next;
+    }
+    return radius;
 }
 
 // The touches of the sphere and the surface; none when one within
@@ -247,9 +290,11 @@ std::optional<std::vector<Touch>> touches_of(const PreparedSurface& other, const
         });
         if (known) continue;
         auto touch = touch_at(at, *uv, sphere);
-        if (!touch || !stays_apart(surface, sphere, at, *uv, touch->side, touch->known_radius, tolerance)) {
+        if (!touch ||
+            !stays_apart(surface, sphere, at, *uv, touch->side, ring_shares, touch->known_radius, 0.0, tolerance)) {
             return std::nullopt;
         }
+        touch->known_radius = grown_known_radius(surface, sphere, at, *touch, tolerance);
         touches.push_back(*touch);
     }
     return touches;

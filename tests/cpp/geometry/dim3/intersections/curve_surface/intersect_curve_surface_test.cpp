@@ -218,6 +218,18 @@ TEST(IntersectPreparedCurveSurface, CurvesTouchingASurfaceHitItAtEachTouch) {
          Circle{Plane{Frame::from_xz({0, 0, 3}, Vector3{1, 0, 0}, Vector3{0, 1, 0})}, 1.0},
          ball,
          {{0, 0, 2}}},
+        // Circles through the sphere's top that curve nearly as it does, so
+        // that boxes part them from it only far from the touch: their points
+        // at the angle t from the top lie 4.205 - 0.205 cos t >= 4 and 3.62
+        // + 0.38 cos t <= 4 from the centre squared.
+        {"circle round a sphere, curving nearly as it does",
+         Circle{Plane{Frame::from_xz({0, 0, -0.05}, Vector3{1, 0, 0}, Vector3{0, 1, 0})}, 2.05},
+         ball,
+         {{0, 0, 2}}},
+        {"circle in a sphere, curving nearly as it does",
+         Circle{Plane{Frame::from_xz({0, 0, 0.1}, Vector3{1, 0, 0}, Vector3{0, 1, 0})}, 1.9},
+         ball,
+         {{0, 0, 2}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

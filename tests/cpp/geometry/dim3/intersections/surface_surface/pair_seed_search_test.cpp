@@ -255,7 +255,7 @@ TEST(PairSeeds, ASpherePoleOnTheOtherSurfaceIsSeededWhenTheSphereIsConedAboutIts
     const auto wall = tube.to_nurbs_over(-std::numbers::pi / 2, std::numbers::pi / 2, 0, 5).value();
     EXPECT_EQ(seeds_of(wall, sphere).incomplete.debug(), "[SeedDepthLimit]");
 
-    const auto coned = pair_seeds(wall, sphere, {}, {}, {std::nullopt, ball.frame.origin});
+    const auto coned = pair_seeds(wall, sphere, {}, {}, {std::nullopt, ball});
     ASSERT_TRUE(coned.has_value());
     EXPECT_TRUE(coned->incomplete.empty()) << coned->incomplete.debug();
     ASSERT_FALSE(coned->seeds.empty());

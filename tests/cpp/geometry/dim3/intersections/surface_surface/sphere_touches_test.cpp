@@ -47,6 +47,11 @@ TEST(SphereTouches, FindTheIsolatedTouchesOfABallAndASplineForm) {
     const Placement placements[] = {
         {"outside the outer equator", {2.8, 0, 0}, 0.3, Point3{2.5, 0, 0}},
         {"in the tube at its outer equator", {2.2, 0, 0}, 0.3, Point3{2.5, 0, 0}},
+        // Balls nearly filling the tube: the difference of the second forms
+        // across the meridian, 1 / radius - 2, is 0.5 and 0.27, and the tube
+        // stays close to the ball far along it.
+        {"nearly filling the tube at its outer equator", {2.1, 0, 0}, 0.4, Point3{2.5, 0, 0}},
+        {"all but filling the tube at its outer equator", {2.06, 0, 0}, 0.44, Point3{2.5, 0, 0}},
         {"over the top circle", {0, 2.0, 0.8}, 0.3, Point3{0, 2.0, 0.5}},
         {"in the hole at the inner equator",
          {1.2 * std::cos(1.0), 1.2 * std::sin(1.0), 0},
