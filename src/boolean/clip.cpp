@@ -96,12 +96,14 @@ const geometry::dim3::Surface& face_surface(const model::Model& model, topology:
 BooleanError contact_curve_failed(NurbsError error) { return BooleanError::ContactCurveFailed{std::move(error)}; }
 
 // Where a snap point meets a branch: the offsets that carry each face's
-// pcurve at parameter `s` onto the point's (u, v) there.
+// pcurve at parameter `s` onto the point's (u, v) there, and whether the
+// point is where a boundary cell of one face meets one of the other.
 struct SnapRecord {
     Vector2 first_offset;
     Vector2 second_offset;
     double s = 0.0;
     Point3 point;
+    bool joins_boundaries = false;
 };
 
 // The point of a collapsed row of `surface` (a sphere's pole) within
@@ -190,14 +192,17 @@ std::expected<TrimmedCurve, NurbsError> curve_ending_at(const TrimmedCurve& curv
 // run, where its NURBS form would not. None for any other curve or point,
 // which then gets the NURBS form ending at `q`, and none where that point
 // lies off `q` along the conic by more than `linear_tolerance`, or where
-// `q` lies on the conic within it but that point does not: the angle
-// cannot reach `q`. Two cylinders whose axes cross at a microradian meet in
-// ellipses of major radius r / sin(half that angle), 1e6 r and more, and
-// next to a crossing of their rims one unit in the last place of the
-// angle there moves the point by up to several linear tolerances along the
-// rims' common line.
+// `q` lies across the conic within `across_reach` (at least the linear
+// tolerance) but that point does not lie within the tolerance of `q`: the
+// angle cannot reach `q`. Two cylinders whose axes cross at a microradian
+// meet in ellipses of major radius r / sin(half that angle), 1e6 r and
+// more, and next to a crossing of their rims one unit in the last place of
+// the angle there moves the point by up to several linear tolerances along
+// the rims' common line; there the walls cross so slightly that the rims'
+// crossing, on both walls within the tolerance, may lie a few tolerances
+// across the ellipse as well (`across_reach`).
 std::optional<TrimmedCurve> conic_ending_at(const TrimmedCurve& curve, bool at_start, const Point3& q,
-                                            double snap_distance, double linear_tolerance) {
+                                            double snap_distance, double linear_tolerance, double across_reach) {
     if (!curve.curve.is<geometry::dim3::Circle>() && !curve.curve.is<geometry::dim3::Ellipse>()) return std::nullopt;
     const double from = at_start ? curve.interval.start.value : curve.interval.end.value;
     const double t = nearest_turn_to(curve.curve.parameter_at(q), from);
@@ -208,21 +213,57 @@ std::optional<TrimmedCurve> conic_ending_at(const TrimmedCurve& curve, bool at_s
     if (speed > 0.0) {
         const auto off = q - on_conic;
         if (std::fabs(dot(off, tangent)) > linear_tolerance * speed) return std::nullopt;
-        const bool lies_on_conic = cross(off, tangent).length() <= linear_tolerance * speed;
-        if (lies_on_conic && !within(on_conic, q, linear_tolerance)) return std::nullopt;
+        const bool reaches_across = cross(off, tangent).length() <= across_reach * speed;
+        if (reaches_across && !within(on_conic, q, linear_tolerance)) return std::nullopt;
     }
     Interval interval = curve.interval;
     (at_start ? interval.start : interval.end) = NativeParam{t};
     return TrimmedCurve{curve.curve, interval};
 }
 
+double sine_between(const geometry::Vector3& a, const geometry::Vector3& b) {
+    const double lengths = a.length() * b.length();
+    return lengths > 0.0 ? cross(a, b).length() / lengths : 0.0;
+}
+
+// The normal of `surface` at its point nearest `q`; none where that point
+// lies farther than `tolerance` from `q`.
+std::optional<geometry::Vector3> normal_near(const geometry::dim3::Surface& surface, const Point3& q,
+                                             double tolerance) {
+    const auto uv = surface.param_at(q);
+    if (!uv || !within(surface.point_at(uv->x, uv->y), q, tolerance)) return std::nullopt;
+    return surface.normal_at(uv->x, uv->y);
+}
+
+// How far across a transversal section of the two faces' surfaces (mm) the
+// point `q` may lie and still be a point of it: where `q` lies on both
+// within `linear_tolerance`, that over the sine of the angle at which they
+// cross there (up to `snap_distance`), for the section's place across is
+// only known that closely; else the tolerance itself.
+double across_reach(const BranchFaces& faces, const Point3& q, double linear_tolerance, double snap_distance) {
+    const auto first = normal_near(faces.first_surface, q, linear_tolerance);
+    const auto second = normal_near(faces.second_surface, q, linear_tolerance);
+    if (!first || !second) return linear_tolerance;
+    const double sine = sine_between(*first, *second);
+    if (!(sine > 0.0)) return linear_tolerance;
+    return std::clamp(linear_tolerance / sine, linear_tolerance, std::fmax(linear_tolerance, snap_distance));
+}
+
 // Moves the end of `piece` at branch parameter `at` onto the first record
 // within `step_tolerance` of it: the 3D curve only when it ends farther than
 // `linear_tolerance` from the record's point (a conic along itself, see
-// `conic_ending_at`), both pcurves always.
+// `conic_ending_at`), both pcurves always. A conic of a transversal section
+// reaches across to a record where a boundary of one face meets one of the
+// other (`across_reach`): that point is where the loop of sections turns,
+// and an end of its own beside it, a few tolerances off, would leave a
+// piece of boundary between the two that closes the loop on neither side.
+// A contact of a boundary with the other face may lie off a conic that
+// nearly touches that face by far more than its place across is known
+// (a ball holding a slanted disc's rim), and keeps the conic's own point.
 std::expected<void, BooleanError> snap_piece_end(BranchPiece& piece, double at, bool at_start,
                                                  std::span<const SnapRecord> records, const BranchFaces& faces,
-                                                 double step_tolerance, double linear_tolerance, double snap_distance) {
+                                                 bool tangential, double step_tolerance, double linear_tolerance,
+                                                 double snap_distance) {
     const auto record = std::ranges::find_if(records, [&](const SnapRecord& r) {
         return std::fabs(r.s - at) <= step_tolerance;
     });
@@ -230,7 +271,11 @@ std::expected<void, BooleanError> snap_piece_end(BranchPiece& piece, double at, 
     const auto& interval = piece.curve.interval;
     const Point3 end = piece.curve.curve.point_at(at_start ? interval.start.value : interval.end.value);
     if (!within(end, record->point, linear_tolerance)) {
-        if (auto along = conic_ending_at(piece.curve, at_start, record->point, snap_distance, linear_tolerance)) {
+        const double across = record->joins_boundaries && !tangential
+                                  ? across_reach(faces, record->point, linear_tolerance, snap_distance)
+                                  : linear_tolerance;
+        if (auto along = conic_ending_at(piece.curve, at_start, record->point, snap_distance, linear_tolerance,
+                                         across)) {
             piece.curve = std::move(*along);
         } else {
             auto moved = curve_ending_at(piece.curve, at_start, record->point);
@@ -268,11 +313,6 @@ bool is_on_piece(const TrimmedCurve& curve, double t, double distance) {
     const double s = unclamped_parameter(curve, t);
     if (s >= 0.0 && s <= 1.0) return true;
     return within(curve.curve.point_at(t), point_at(curve, s < 0.0 ? 0.0 : 1.0), distance);
-}
-
-double sine_between(const geometry::Vector3& a, const geometry::Vector3& b) {
-    const double lengths = a.length() * b.length();
-    return lengths > 0.0 ? cross(a, b).length() / lengths : 0.0;
 }
 
 // Whether `q` lies within `tolerance` of `surface`, through the surface's
@@ -406,10 +446,19 @@ bool may_end_at(const model::Model& model, const RawIntersection::Point& snap, c
     return lies_on(faces.first_surface, snap.point, tolerance) && lies_on(faces.second_surface, snap.point, tolerance);
 }
 
-// A snap point that a branch may end at, and its parameter on the branch.
+// Whether the point contact `snap` is where a boundary edge or vertex of
+// one of the faces meets one of the other.
+bool joins_boundaries(const model::Model& model, const RawIntersection::Point& snap, const BranchFaces& faces) {
+    return (bounds(model, snap.first, faces.first) && bounds(model, snap.second, faces.second)) ||
+           (bounds(model, snap.first, faces.second) && bounds(model, snap.second, faces.first));
+}
+
+// A snap point that a branch may end at, its parameter on the branch, and
+// whether it joins the faces' boundaries.
 struct SnapCandidate {
     Point3 point;
     double s = 0.0;
+    bool joins_boundaries = false;
 };
 
 // A trim crossing or an end of a branch, and how far (mm) from it a snap
@@ -439,7 +488,7 @@ std::vector<SnapCandidate> snap_candidates(const model::Model& model, const Trim
         if (!within(point_at(curve, s), q, snap_distance)) continue;
         if (std::ranges::none_of(sites, [&](const SnapSite& site) { return reaches(site, q); })) continue;
         if (!may_end_at(model, snap, faces, linear)) continue;
-        eligible.push_back({q, s});
+        eligible.push_back({q, s, joins_boundaries(model, snap, faces)});
     }
     std::vector<bool> nearest(eligible.size(), false);
     for (const SnapSite& site : sites) {
@@ -630,13 +679,14 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
     const auto candidates = snap_candidates(model, curve, snap_points, ends_and_crossings, faces, snap_distance,
                                             linear);
     std::vector<SnapRecord> records;
-    for (const auto& [q, s] : candidates) {
-        const auto record = record_of(charts, q, s, linear);
+    for (const auto& [q, s, joins] : candidates) {
+        auto record = record_of(charts, q, s, linear);
         if (!record) continue;
         if (std::ranges::any_of(records,
                                 [&](const SnapRecord& r) { return std::fabs(r.s - s) <= same_branch_parameter; })) {
             continue;
         }
+        record->joins_boundaries = joins;
         records.push_back(*record);
     }
 
@@ -670,7 +720,7 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
                           {first_pcurve->curve, mapped(first_pcurve->interval, a, b)},
                           {second_pcurve->curve, mapped(second_pcurve->interval, a, b)}};
         for (const bool at_start : {true, false}) {
-            const auto snapped = snap_piece_end(piece, at_start ? a : b, at_start, records, faces,
+            const auto snapped = snap_piece_end(piece, at_start ? a : b, at_start, records, faces, item.tangential,
                                                 tolerances.step_tolerance, tolerances.linear_tolerance, snap_distance);
             if (!snapped) return std::unexpected(snapped.error());
         }

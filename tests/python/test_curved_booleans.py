@@ -594,6 +594,7 @@ def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, ang
     ((0.3, -0.5, 0.8), 2e-7),
     ((0.3, -0.5, 0.8), 1.5e-7),
     ((0.3, -0.5, 0.8), 1e-7),
+    ((0.3, -0.5, 0.8), 7e-8),
     ((0.3, -0.5, 0.8), 5e-8),
     ((0.3, -0.5, 0.8), 3e-8),
     ((1, 1, 1), 1e-5),
@@ -602,6 +603,8 @@ def test_a_cylinder_with_a_copy_turned_about_the_centre_of_an_end_disc(axis, ang
     ((1, 1, 1), 3e-7),
     ((1, 1, 1), 2e-7),
     ((1, 1, 1), 1e-7),
+    ((1, 1, 1), 7e-8),
+    ((1, 1, 1), 5e-8),
     ((1, 1, 1), 3e-8),
 ])
 def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_end_disc(axis, angle):
@@ -622,7 +625,13 @@ def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_en
     # where it stands farther off that wall.
     # The walls cross in two ellipses of major radius 1 / sin(w t / 2), over
     # 5e6 from 6e-7 rad down, whose angle next to a crossing of the top rims
-    # places a point no finer than a linear tolerance or several. The fuse
+    # places a point no finer than a linear tolerance or several. There the
+    # walls cross at about w t, so a point on both within the tolerance may
+    # lie across the ellipse by the tolerance over that: by 7e-8 rad about
+    # (0.3, -0.5, 0.8) the top rims cross 7.6e-9 (2.2 tolerances) from the
+    # ellipse's point nearest them, most of that across it, and the section
+    # must end at that crossing, not at a point of its own joined to it
+    # along a rim. The fuse
     # and the common part take the small-turn volumes (the second-order
     # term is under 1e-12 of the volume here), mesh closed (the fuse's caps
     # keep crescents t r wide, far narrower than the sag of their rims'
