@@ -2249,11 +2249,15 @@ CORNER_TOOL_PLACEMENTS = [
 
 
 @pytest.mark.parametrize("direction, towards", CORNER_TOOL_PLACEMENTS)
-@pytest.mark.parametrize("offset", [1e-4, 3e-5, 1e-5, 3e-6, 1.2e-6, 1e-6, -1e-6, -1.2e-6, -3e-6, -1e-5, -3e-5, -1e-4])
+@pytest.mark.parametrize("offset", [1e-4, 3e-5, 1e-5, 3e-6, 1.2e-6, 1e-6, 7e-7, 3e-7, 1e-7, 3e-8, -3e-8, -1e-7, -3e-7,
+                                    -7e-7, -1e-6, -1.2e-6, -3e-6, -1e-5, -3e-5, -1e-4])
 def test_a_tilted_cylinder_whose_wall_passes_near_a_block_corner(direction, towards, offset):
-    # The wall passes the corner 1e-6 to 1e-4 off, inside or outside: the
-    # faces at the corner meet the wall in sections a few 1e-6 to 1e-4 long
-    # whose ends lie as close together.
+    # The wall passes the corner 3e-8 to 1e-4 off, inside or outside: the
+    # faces at the corner meet the wall in sections as short, whose ends lie
+    # as close together. Under 100 linear tolerances off (about 7.8e-7 here)
+    # the triangles they cut from the wall and the faces at the corner are
+    # too thin for a probe; each turns off the other operand's face across
+    # a section.
     tool_volume = math.pi * CORNER_TOOL_LENGTH
     _, common, tip = _cylinder_past_the_block_corner(direction, towards, offset)
     expected = {booleans.intersect: common, booleans.fuse: BLOCK_VOLUME + tool_volume - common,
