@@ -26,6 +26,7 @@ namespace {
 
 using geometry::Point2;
 using geometry::Point3;
+using geometry::Vector3;
 using geometry::dim3::Surface;
 using model::views::FaceTrimDomain;
 using model::views::TrimClassification;
@@ -284,17 +285,32 @@ std::vector<AcrossEdge> faces_across_edges(const model::Model& model, topology::
     return met;
 }
 
-// The point of the edge of `dart` halfway along its curve's interval;
-// none for an edge without a record or a point that is not finite.
-std::optional<Point3> edge_middle(const model::Model& model, topology::Dart dart) {
+// The point of an edge halfway along its curve's interval and the curve's
+// tangent there (either way along the edge).
+struct EdgeMiddle {
+    Point3 point;
+    Vector3 tangent;
+};
+
+// The middle of the edge of `dart`; none for an edge without a record or a
+// point that is not finite.
+std::optional<EdgeMiddle> edge_middle_of(const model::Model& model, topology::Dart dart) {
     const auto key = model.get_key<model::Cell1>(model.cell_representative(dart, topology::Dim::One));
     if (!key) return std::nullopt;
     const auto* attr = model.edges().get(*key);
     if (attr == nullptr) return std::nullopt;
     const auto trimmed = model::views::EdgeCore(model, *key, attr->dart).trimmed_curve();
-    const Point3 middle = trimmed.curve.point_at(trimmed.interval.at(geometry::NormalizedParam{0.5}).value);
+    const double t = trimmed.interval.at(geometry::NormalizedParam{0.5}).value;
+    const Point3 middle = trimmed.curve.point_at(t);
     if (!std::isfinite(middle.x) || !std::isfinite(middle.y) || !std::isfinite(middle.z)) return std::nullopt;
-    return middle;
+    return EdgeMiddle{middle, trimmed.curve.derivative_at(t, 1)};
+}
+
+// The point of the edge of `dart` halfway along its curve's interval.
+std::optional<Point3> edge_middle(const model::Model& model, topology::Dart dart) {
+    const auto middle = edge_middle_of(model, dart);
+    if (!middle) return std::nullopt;
+    return middle->point;
 }
 
 // Whether a box is known to miss the bounds: both present and apart.
@@ -308,6 +324,12 @@ bool misses(const std::optional<Bounds>& box, const std::optional<Bounds>& bound
 // this; a sliver standing across a face, less than the tolerance high,
 // turns by about a right angle.
 constexpr double lying_angle = 1e-3;
+
+// How far (rad) a fragment too thin for a probe must turn off a face of
+// another operand along an edge of it for that turn to tell its side: ten
+// times `lying_angle`, and far above the turn of a fitted section's tangent
+// along an edge many linear tolerances long.
+constexpr double crossing_angle = 1e-2;
 
 // The verdicts on one fragment, whose probe is searched on the first
 // caster that needs it. A fragment lies wholly outside an operand, its
@@ -346,6 +368,7 @@ public:
             if (!thin) return std::unexpected(*unprobed_);
             if (const auto off = probe_off(caster)) return caster.classify(off->point, off->normal, fragment_->face);
             if (const auto on = lying_on(caster)) return *on;
+            if (const auto side = side_turned_to(caster)) return *side;
             return std::unexpected(*unprobed_);
         }
         auto verdict = caster.classify(probe_->point, probe_->normal, fragment_->face);
@@ -439,6 +462,56 @@ private:
         if (!uv) return std::nullopt;
         const model::views::Face view(*model_, fragment_->face, false);
         return caster.lying_on(attr->surface.point_at(uv->x, uv->y), view.normal_at(uv->x, uv->y), lying_angle);
+    }
+
+    // The verdict on a fragment too thin for a probe that turns off the
+    // caster's boundary along its edges: at the middle of each edge of its
+    // loops that lies on the caster's boundary where that is smooth (away
+    // from the operand's own edges), the fragment leaves the boundary
+    // square to the edge towards a point of it that lies off the caster by
+    // more than the linear tolerance. Where it turns off by more than
+    // `crossing_angle`, it lies on the side it turns to, since it never
+    // crosses the caster's boundary: outside along the boundary's normal,
+    // inside against it. Every edge that tells must tell the same side.
+    std::optional<FragmentClass> side_turned_to(const SolidRayCaster& caster) const {
+        const auto uv = farthest_grid_point(caster, trim_doubt(own_->face->domain()), tolerances_->linear_tolerance);
+        if (!uv) return std::nullopt;
+        const auto* attr = model_->faces().get(fragment_->face);
+        VOREL_CHECK(attr != nullptr, "face should be in the model");
+        const Point3 inner = attr->surface.point_at(uv->x, uv->y);
+        const Vector3 normal = model::views::Face(*model_, fragment_->face, false).normal_at(uv->x, uv->y);
+        std::optional<FragmentClass> side;
+        for (const auto& loop : model::views::Face(*model_, fragment_->face, false).loops()) {
+            for (const topology::Dart dart : loop.darts()) {
+                const auto told = side_across(caster, dart, inner, normal);
+                if (!told) continue;
+                if (side && *side != *told) return std::nullopt;
+                side = told;
+            }
+        }
+        return side;
+    }
+
+    // The side of `caster` the fragment turns to from the edge of `dart`
+    // (see `side_turned_to`), `inner` a point of it off the caster and
+    // `normal` its normal there; none where the edge tells none.
+    std::optional<FragmentClass> side_across(const SolidRayCaster& caster, topology::Dart dart, const Point3& inner,
+                                             const Vector3& normal) const {
+        const auto middle = edge_middle_of(*model_, dart);
+        if (!middle) return std::nullopt;
+        const auto face_normal = caster.smooth_normal_at(middle->point, lying_angle);
+        if (!face_normal) return std::nullopt;
+        // Square to the edge in the fragment's surface, towards `inner`.
+        // That point must lie well across the edge from its middle, not
+        // along it: along a curved edge, the edge's own bend could carry a
+        // point far along it to the wrong side of its tangent.
+        const Vector3 square = cross(normal, middle->tangent);
+        const Vector3 reach = inner - middle->point;
+        const double across = dot(reach, square) / square.length();
+        if (!(std::abs(across) >= 0.5 * reach.length())) return std::nullopt;
+        const double turn = (across > 0.0 ? 1.0 : -1.0) * dot(square, *face_normal) / square.length();
+        if (!(std::abs(turn) > std::sin(crossing_angle))) return std::nullopt;
+        return turn > 0.0 ? FragmentClass::Outside : FragmentClass::Inside;
     }
 
     // The other faces of the fragment's own caster around the edges of its

@@ -351,6 +351,24 @@ std::optional<FragmentClass> SolidRayCaster::lying_on(const Point3& point, const
     return coincidence(point, normal, std::cos(angle));
 }
 
+std::optional<Vector3> SolidRayCaster::smooth_normal_at(const Point3& point, double angle) const {
+    std::optional<Vector3> found;
+    for (const RayFace& face : faces_) {
+        const auto uv = uv_near(*model_, face, point, tolerances_.linear_tolerance);
+        if (!uv) continue;
+        const TrimPlace place = trim_place(face, *uv);
+        if (!place.inside && place.distance > clearance(face, tolerances_)) continue;
+        const Vector3 normal = model::views::Face(*model_, face.face, false).normal_at(uv->x, uv->y);
+        const double length = normal.length();
+        // Negated: a zero or NaN normal tells no side.
+        if (!(length > 0.0)) return std::nullopt;
+        const Vector3 unit = normal / length;
+        if (found && !(dot(*found, unit) >= std::cos(angle))) return std::nullopt;
+        if (!found) found = unit;
+    }
+    return found;
+}
+
 bool SolidRayCaster::is_on(const Point3& point) const {
     return std::ranges::any_of(faces_, [&](const RayFace& face) {
         const auto uv = uv_near(*model_, face, point, tolerances_.linear_tolerance);

@@ -105,6 +105,13 @@ public:
     // parallel or opposite within `angle` (rad); else none.
     [[nodiscard]] std::optional<FragmentClass> lying_on(const geometry::Point3& point, const geometry::Vector3& normal,
                                                         double angle) const;
+    // The oriented unit normal at `point` of the faces within the linear
+    // tolerance of it that hold it inside their trims or by their edges,
+    // when their normals there lie within `angle` (rad) of each other: one
+    // face, or faces of one smooth surface cut apart along an edge through
+    // the point. None where no face lies that near, or faces meet at a
+    // greater angle there (at an edge of the operand).
+    [[nodiscard]] std::optional<geometry::Vector3> smooth_normal_at(const geometry::Point3& point, double angle) const;
 
     [[nodiscard]] const std::optional<Bounds>& bounds() const { return bounds_; }
     [[nodiscard]] const std::vector<RayFace>& faces() const { return faces_; }

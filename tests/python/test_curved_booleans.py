@@ -2150,3 +2150,156 @@ def test_a_cylinder_within_the_tolerance_of_a_block_edge_answers(direction, offs
         assert abs(solid_properties(read[0]).amount - volume) <= tolerance * area, function.__name__
     total = amounts[booleans.fuse] + amounts[booleans.intersect]
     assert total == pytest.approx(BLOCK_VOLUME + tool_volume, rel=1e-9)
+
+
+def _dot(u, v):
+    return sum(a * b for a, b in zip(u, v))
+
+
+def _cross(u, v):
+    return (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+
+
+def _unit(v):
+    norm = math.sqrt(_dot(v, v))
+    return tuple(x / norm for x in v)
+
+
+def _disc_in_triangle(p, q, radius):
+    """The signed area of the disc of `radius` about the origin inside the
+    triangle (origin, p, q): triangles on the stretches of pq inside the
+    circle, sectors on those outside it."""
+    d = (q[0] - p[0], q[1] - p[1])
+    a, b = _dot(d, d), _dot(p, d)
+    c = _dot(p, p) - radius * radius
+    cuts = [0.0, 1.0]
+    if a > 0.0 and b * b - a * c > 0.0:
+        root = math.sqrt(b * b - a * c)
+        cuts[1:1] = sorted(s for s in ((-b - root) / a, (-b + root) / a) if 0.0 < s < 1.0)
+    total = 0.0
+    for s0, s1 in zip(cuts, cuts[1:]):
+        u = (p[0] + s0 * d[0], p[1] + s0 * d[1])
+        v = (p[0] + s1 * d[0], p[1] + s1 * d[1])
+        cross = u[0] * v[1] - u[1] * v[0]
+        mid = (0.5 * (u[0] + v[0]), 0.5 * (u[1] + v[1]))
+        if _dot(mid, mid) <= radius * radius:
+            total += 0.5 * cross
+        else:
+            total += 0.5 * radius * radius * math.atan2(cross, _dot(u, v))
+    return total
+
+
+_BLOCK_EDGES = ([((x, y, 0.0), (x, y, 2.0)) for x in (0.0, 2.0) for y in (0.0, 2.0)]
+                + [((x, 0.0, z), (x, 2.0, z)) for x in (0.0, 2.0) for z in (0.0, 2.0)]
+                + [((0.0, y, z), (2.0, y, z)) for y in (0.0, 2.0) for z in (0.0, 2.0)])
+
+
+def tilted_cylinder_in_block(origin, axis, across, radius, length):
+    """The volume inside [0, 2]^3 of the cylinder from `origin` along the unit
+    `axis` (`across` is a unit vector square to it): by slices square to the
+    axis, each the area of its disc inside the block's section (a convex
+    polygon whose corners are the block's edges' crossings with the slice),
+    split wherever the area has a kink: at the block's corners, where an
+    edge crosses the wall and where a face's ellipse on the wall reaches
+    farthest along the axis (a side of the section touches the circle)."""
+    other = _cross(axis, across)
+
+    def area(t):
+        centre = [o + t * a for o, a in zip(origin, axis)]
+        corners = []
+        for p, q in _BLOCK_EDGES:
+            hp = _dot([x - c for x, c in zip(p, centre)], axis)
+            hq = _dot([x - c for x, c in zip(q, centre)], axis)
+            if hp != hq and min(hp, hq) <= 0.0 <= max(hp, hq):
+                s = hp / (hp - hq)
+                point = [x + s * (y - x) - c for x, y, c in zip(p, q, centre)]
+                corners.append((_dot(point, across), _dot(point, other)))
+        if len(corners) < 3:
+            return 0.0
+        mx = sum(c[0] for c in corners) / len(corners)
+        my = sum(c[1] for c in corners) / len(corners)
+        corners.sort(key=lambda c: math.atan2(c[1] - my, c[0] - mx))
+        return sum(_disc_in_triangle(corners[k - 1], corners[k], radius) for k in range(len(corners)))
+
+    breaks = {0.0, length}
+    for corner in ((x, y, z) for x in (0.0, 2.0) for y in (0.0, 2.0) for z in (0.0, 2.0)):
+        breaks.add(_dot([c - o for c, o in zip(corner, origin)], axis))
+    for p, q in _BLOCK_EDGES:
+        step = [b - a for a, b in zip(p, q)]
+        start = [a - o for a, o in zip(p, origin)]
+        along, at = _dot(step, axis), _dot(start, axis)
+        w = [s - along * a for s, a in zip(step, axis)]
+        v = [s - at * a for s, a in zip(start, axis)]
+        a, b, c = _dot(w, w), _dot(v, w), _dot(v, v) - radius * radius
+        if a > 0.0 and b * b - a * c > 0.0:
+            root = math.sqrt(b * b - a * c)
+            breaks.update(at + s * along for s in ((-b - root) / a, (-b + root) / a) if 0.0 <= s <= 1.0)
+    for k in range(3):
+        if axis[k] != 0.0:
+            reach = radius * math.hypot(across[k], other[k])
+            breaks.update((level - origin[k] + sign * reach) / axis[k] for level in (0.0, 2.0) for sign in (-1.0, 1.0))
+    t = sorted(b for b in breaks if 0.0 <= b <= length)
+    return sum(_adaptive_integral(area, t[k], t[k + 1]) for k in range(len(t) - 1))
+
+
+CORNER_TOOL_LENGTH = 4.0
+
+
+def _cylinder_past_the_block_corner(direction, towards, offset):
+    """The cylinder of radius 1 along `direction` whose axis passes 1 - offset
+    from the block's corner (2, 2, 2) (the corner inside it when the offset is
+    positive), on the side of `towards` square to the axis, with its middle
+    nearest the corner; its volume inside the block; and whether the corner
+    lies outside it as a tip of the block cut off by the wall alone (the
+    wall's normal at the corner points into the block along every axis)."""
+    axis = _unit(direction)
+    across = _unit([w - _dot(towards, axis) * a for w, a in zip(towards, axis)])
+    foot = [2.0 + (1.0 - offset) * a for a in across]
+    origin = [f - 0.5 * CORNER_TOOL_LENGTH * a for f, a in zip(foot, axis)]
+    tool = solids.cylinder(1.0, CORNER_TOOL_LENGTH, Frame(Point(*origin), Vector(*across), Vector(*_cross(axis, across))))
+    common = tilted_cylinder_in_block(origin, axis, across, 1.0, CORNER_TOOL_LENGTH)
+    tip = offset < 0.0 and all(a < 0.0 for a in across)
+    return tool, common, tip
+
+
+# Axes off every coordinate axis, and the side of the corner the axis passes
+# on: towards the block's inside, where the three faces at the corner cut a
+# small triangle out of the wall (or, for (1, 0.7, 0.4), the wall runs along
+# one edge at the corner and crosses the other two near it), or away from it.
+CORNER_TOOL_PLACEMENTS = [
+    pytest.param((1.0, -0.7, 0.4), (-1.0, -1.0, -1.0), id="(1,-0.7,0.4) through the block"),
+    pytest.param((0.3, -0.5, 0.8), (-1.0, -1.0, -1.0), id="(0.3,-0.5,0.8) through the block"),
+    pytest.param((1.0, 1.0, -1.3), (-1.0, -1.0, -1.0), id="(1,1,-1.3) through the block"),
+    pytest.param((1.0, 0.7, 0.4), (-1.0, -1.0, -1.0), id="(1,0.7,0.4) through the block"),
+    pytest.param((1.0, 0.7, 0.4), (1.0, 1.0, 1.0), id="(1,0.7,0.4) outside the corner"),
+]
+
+
+@pytest.mark.parametrize("direction, towards", CORNER_TOOL_PLACEMENTS)
+@pytest.mark.parametrize("offset", [1e-4, 3e-5, 1e-5, 3e-6, 1.2e-6, 1e-6, 7e-7, 3e-7, 1e-7, 3e-8, -3e-8, -1e-7, -3e-7,
+                                    -7e-7, -1e-6, -1.2e-6, -3e-6, -1e-5, -3e-5, -1e-4])
+def test_a_tilted_cylinder_whose_wall_passes_near_a_block_corner(direction, towards, offset):
+    # The wall passes the corner 3e-8 to 1e-4 off, inside or outside: the
+    # faces at the corner meet the wall in sections as short, whose ends lie
+    # as close together. Under 100 linear tolerances off (about 7.8e-7 here)
+    # the triangles they cut from the wall and the faces at the corner are
+    # too thin for a probe; each turns off the other operand's face across
+    # a section.
+    tool_volume = math.pi * CORNER_TOOL_LENGTH
+    _, common, tip = _cylinder_past_the_block_corner(direction, towards, offset)
+    expected = {booleans.intersect: common, booleans.fuse: BLOCK_VOLUME + tool_volume - common,
+                booleans.cut: BLOCK_VOLUME - common}
+    for function, volume in expected.items():
+        tool, _, _ = _cylinder_past_the_block_corner(direction, towards, offset)
+        if function is booleans.cut and tip:
+            with pytest.raises(ValueError, match="2 disconnected solids"):
+                function(solids.block(2, 2, 2), tool)
+            continue
+        result = function(solids.block(2, 2, 2), tool)
+        assert solid_properties(result).amount == pytest.approx(volume, rel=1e-9), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=1e-2), function.__name__
+        read = step_from_string(step_to_string(result), strict=True).solids
+        assert len(read) == 1
+        assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9), function.__name__

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,39 @@ TEST(SolidRayCaster, APointOnAFaceIsOnItWithTheSignOfTheNormals) {
         EXPECT_EQ(caster.classify({0.25, 0.5, 1.0}, row.normal, FaceKey{}), row.expected);
     }
     EXPECT_EQ(caster.directions_cast(), 0u);
+}
+
+TEST(SolidRayCaster, GivesTheNormalOfTheSmoothBoundaryAtAPoint) {
+    const auto block = unit_block();
+    const auto cylinder = modeling::cylinder_at_with(frame_at({0, 0, 0}), 1.0, 2.0);
+    ASSERT_TRUE(cylinder.has_value());
+    struct Row {
+        const char* name;
+        const model::Model* model;
+        Point3 point;
+        std::optional<Vector3> expected;
+    };
+    const std::vector<Row> rows = {
+        {"inside a face", &block.model, {0.25, 0.5, 1.0}, Vector3{0, 0, 1}},
+        {"on a face's edge where it meets another face square", &block.model, {1.0, 0.5, 1.0}, std::nullopt},
+        {"at a corner", &block.model, {1.0, 1.0, 1.0}, std::nullopt},
+        {"a millimetre off a face", &block.model, {0.25, 0.5, 1.001}, std::nullopt},
+        {"inside the solid", &block.model, {0.25, 0.5, 0.5}, std::nullopt},
+        {"on a wall's seam, where the wall meets itself smoothly", &cylinder->model, {1.0, 0.0, 1.0}, Vector3{1, 0, 0}},
+        {"on the wall away from its seam", &cylinder->model, {0.0, -1.0, 0.5}, Vector3{0, -1, 0}},
+        {"on a rim", &cylinder->model, {0.0, 1.0, 2.0}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SolidRayCaster caster = caster_of(*row.model, all_faces(*row.model));
+        const auto normal = caster.smooth_normal_at(row.point, 1e-3);
+        ASSERT_EQ(normal.has_value(), row.expected.has_value());
+        if (row.expected) {
+            EXPECT_NEAR(normal->x, row.expected->x, 1e-12);
+            EXPECT_NEAR(normal->y, row.expected->y, 1e-12);
+            EXPECT_NEAR(normal->z, row.expected->z, 1e-12);
+        }
+    }
 }
 
 TEST(SolidRayCaster, AbandonsDirectionsThatCannotBeTrusted) {
