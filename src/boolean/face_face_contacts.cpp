@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -287,16 +288,17 @@ std::expected<std::optional<Point3>, BooleanError> face_crossing_near(const Cros
 // edges may lie several tolerances apart, which would leave two events
 // where the network needs one. Two lines that pass within the tolerance of
 // both points run within it of each other between them, so the end slides
-// along them and bounds nothing new. A crossing with an edge that does not
-// pass `q` would move the end off the edges it lies on: about (1, 1, 1) by
-// 1e-8 rad it would merge the crossing of two sides, on the copy's upright
-// edge, with that edge's crossing of the block's edge 1.2e-8 mm below it,
-// and lose 8 % of the slivers.
+// along them and bounds nothing new. An edge passes `q` within the
+// tolerance and `spread`, how far across the planes' line the stored edges
+// may meet it: about (1, 1, 1) by 3e-8 rad the line ends on the copy's
+// upright edge 3.8e-9 mm above the block's edge, just past the tolerance,
+// though the three meet at one point. A crossing with an edge that passes
+// farther would move the end off the edges it lies on.
 std::expected<Point3, BooleanError> end_at_boundary_crossing(const CrossingFaces& faces, const Point3& q,
-                                                             const Vector3& direction, double sine) {
+                                                             const Vector3& direction, double sine, double spread) {
     const double linear = faces.options.intersection.linear_tolerance;
-    const auto through_a = lines_through(faces.model, faces.first, q, linear);
-    const auto through_b = lines_through(faces.model, faces.second, q, linear);
+    const auto through_a = lines_through(faces.model, faces.first, q, linear + spread);
+    const auto through_b = lines_through(faces.model, faces.second, q, linear + spread);
     const double least = std::fmin(sine, std::fmin(least_sine_to(faces.model, through_a, direction),
                                                    least_sine_to(faces.model, through_b, direction)));
     if (least >= slight_crossing) return q;
@@ -307,6 +309,20 @@ std::expected<Point3, BooleanError> end_at_boundary_crossing(const CrossingFaces
     const auto on_face = face_crossing_near(faces, through_a, through_b, q, window);
     if (!on_face) return std::unexpected(on_face.error());
     return on_face->value_or(q);
+}
+
+// How far (mm) across the line of two planes crossing at `sine` a point
+// of both may lie once rounded, `reach` (mm) along the line from the point
+// nearest the first plane's origin `oa`, the second's being `ob`: its
+// offset from a plane rounds by the epsilon times those distances, and the
+// sine turns that into a distance across the line (the stored edges of the
+// turned block meet the line of its faces' planes up to 6e-9 mm off it at
+// 3e-8 rad). Nothing at or below the angular tolerance, where the result's
+// healing takes the two faces for one plane: about (1, 1, 1) by 1e-8 rad
+// the network would close, and the merged faces lose 8 % of the slivers.
+double across_spread(const Point3& oa, const Point3& ob, double reach, double sine, double angular_tolerance) {
+    if (sine <= angular_tolerance) return 0.0;
+    return std::numeric_limits<double>::epsilon() * (geometry::distance(oa, ob) + reach) / sine;
 }
 
 // Two crossing planes: for every common stretch of their line inside both
@@ -346,9 +362,11 @@ std::expected<Probed, BooleanError> crossing_planes(const model::Model& model, P
             if (hi - lo <= options.linear_tolerance) continue;
             Point3 q0 = p0 + lo * direction;
             Point3 q1 = p0 + hi * direction;
-            const auto e0 = end_at_boundary_crossing(faces, q0, direction, sine);
+            const double spread = across_spread(oa, plane_b.frame.origin, std::fmax(std::fabs(lo), std::fabs(hi)), sine,
+                                                options.angular_tolerance);
+            const auto e0 = end_at_boundary_crossing(faces, q0, direction, sine, spread);
             if (!e0) return std::unexpected(e0.error());
-            const auto e1 = end_at_boundary_crossing(faces, q1, direction, sine);
+            const auto e1 = end_at_boundary_crossing(faces, q1, direction, sine, spread);
             if (!e1) return std::unexpected(e1.error());
             // A stretch shorter than the window may find one crossing from
             // both ends: it keeps the ends of the planes.

@@ -1335,11 +1335,18 @@ def clipped_volume(first, second):
 # edge, found from the planes only to the rounding over the angle (6e-9 mm
 # off the edges' crossing at 1e-7 rad about (1, 2, 0), 2.3e-8 off about
 # (0.2, 0.1, 1)), and kept the network from closing or, at 3e-7 and 1e-6
-# rad, measured the answers up to 1.5e-9 mm^3 off. The cut is the block's
+# rad, measured the answers up to 1.5e-9 mm^3 off. About (1, 1, 1) by 1.5e-8
+# to 5e-8 rad the line of a face and the copy's ends on the copy's upright
+# edge just over the tolerance above the block's edge it meets there (3.8e-9
+# mm at 3e-8 rad), and the network did not close. The cut is the block's
 # wedges outside the copy: apart about (1, 1, 1) and (1, 2, 0), where it is
 # refused as several solids; else joined, and then it is the block less the
 # common part.
 @pytest.mark.parametrize("axis, angle, cut_answers", [
+    ((1, 1, 1), 1.5e-8, False),
+    ((1, 1, 1), 3e-8, False),
+    ((1, 1, 1), -3e-8, False),
+    ((1, 1, 1), 5e-8, False),
     ((1, 1, 1), 1e-7, False),
     ((1, 1, 1), -1e-7, False),
     ((1, 1, 1), 3e-7, False),
