@@ -1068,6 +1068,95 @@ def test_a_torus_and_its_copy_moved_by_about_1e_6(shift):
     _assert_moved_copy_answers(shift, moved_torus_common(1.5, 0.5, shift))
 
 
+def _torus_copy_moved_by_a_few_tolerances(move, amount):
+    """The frame of the copy of the torus (2, 0.5) moved `amount` (mm)
+    along a direction in its plane ("along", direction) or up its axis
+    ("up", None), or turned `amount` (rad) about a vertical axis through
+    (pivot, 0, 0) ("turn", pivot); and the exact common volume. The copy is
+    a surface of revolution, so turned about a parallel axis it is the copy
+    moved in the plane by the chord its centre runs along, 2 pivot
+    sin(amount / 2): there the annuli's slice integral holds it. Moved up,
+    each half plane through the axis holds two tube discs `amount` apart
+    whose lens lies symmetric about the tube circle, so the common part is
+    that lens turned about the axis, 2 pi R times its area."""
+    kind, where = move
+    if kind == "up":
+        frame = Frame(Point(0, 0, amount), Vector(1, 0, 0), Vector(0, 1, 0))
+        return frame, 2.0 * math.pi * TORUS_MAJOR * lens_area(TORUS_MINOR, TORUS_MINOR, amount)
+    if kind == "along":
+        frame = Frame(Point(amount * where[0], amount * where[1], 0), Vector(1, 0, 0), Vector(0, 1, 0))
+        return frame, in_plane_tori_common(TORUS_MAJOR, TORUS_MINOR, amount)
+    c, s = math.cos(amount), math.sin(amount)
+    frame = Frame(Point(where * (1.0 - c), -where * s, 0), Vector(c, s, 0), Vector(-s, c, 0))
+    return frame, in_plane_tori_common(TORUS_MAJOR, TORUS_MINOR, 2.0 * where * math.sin(0.5 * amount))
+
+
+_ALONG_X, _ALONG_Y, _UP = ("along", (1.0, 0.0)), ("along", (0.6, 0.8)), ("up", None)
+_TURN_ABOUT_TUBE, _TURN_ABOUT_OUTER = ("turn", TORUS_MAJOR), ("turn", TORUS_MAJOR + TORUS_MINOR)
+
+
+@pytest.mark.parametrize("move, amount", [
+    pytest.param(_ALONG_X, 1e-8, id="1e-8 along x"),
+    pytest.param(_ALONG_X, 3e-8, id="3e-8 along x"),
+    pytest.param(_ALONG_X, 1e-7, id="1e-7 along x"),
+    pytest.param(_ALONG_X, 2e-7, id="2e-7 along x"),
+    pytest.param(_ALONG_X, 3e-7, id="3e-7 along x"),
+    pytest.param(_ALONG_X, 5e-7, id="5e-7 along x"),
+    pytest.param(_ALONG_Y, 2e-7, id="2e-7 along (0.6, 0.8)"),
+    pytest.param(_UP, 1e-8, id="1e-8 up"),
+    pytest.param(_UP, 3e-8, id="3e-8 up"),
+    pytest.param(_UP, 1e-7, id="1e-7 up"),
+    pytest.param(_UP, 2e-7, id="2e-7 up"),
+    pytest.param(_UP, 3e-7, id="3e-7 up"),
+    pytest.param(_UP, 5e-7, id="5e-7 up"),
+    pytest.param(_TURN_ABOUT_TUBE, 1.5e-8, id="1.5e-8 rad about the tube's centre"),
+    pytest.param(_TURN_ABOUT_TUBE, 1e-7, id="1e-7 rad about the tube's centre"),
+    pytest.param(_TURN_ABOUT_TUBE, 2.5e-7, id="2.5e-7 rad about the tube's centre"),
+    pytest.param(_TURN_ABOUT_OUTER, 1e-7, id="1e-7 rad about the outer equator"),
+])
+def test_a_torus_and_its_copy_moved_by_a_few_tolerances(move, amount):
+    # The torus (2, 0.5) and its copy moved by d = 1e-8 to 5e-7 (about 1.4
+    # to 70 linear tolerances, 7.1e-9 mm at this size): the surfaces part
+    # by up to d over most of the tube, so they are two surfaces, not one,
+    # and the fuse exceeds the torus by about 8 R r d moved in the plane and
+    # 4 pi R r d moved up, far past the volumes' bound of 1e-9 of the torus.
+    # The fuse and the common part give the exact volumes and mesh closed.
+    # Moved up, the cut is the crescent under the copy, one solid; moved in
+    # the plane, it is the outer half of the tube behind the move and the
+    # inner half ahead of it, which meet only at the four points where both
+    # thin out: two solids.
+    copy, common = _torus_copy_moved_by_a_few_tolerances(move, amount)
+    expected = {booleans.fuse: 2.0 * TORUS_VOLUME - common, booleans.intersect: common}
+    if move == _UP:
+        expected[booleans.cut] = TORUS_VOLUME - common
+    else:
+        with pytest.raises(ValueError, match="^regularized Boolean result has 2 disconnected solids$"):
+            booleans.cut(solids.torus(TORUS_MAJOR, TORUS_MINOR), solids.torus(TORUS_MAJOR, TORUS_MINOR, copy))
+    for function, volume in expected.items():
+        result = function(solids.torus(TORUS_MAJOR, TORUS_MINOR), solids.torus(TORUS_MAJOR, TORUS_MINOR, copy))
+        exact = pytest.approx(volume, rel=0, abs=1e-9 * TORUS_VOLUME)
+        assert solid_properties(result).amount == exact, function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=0, abs=1e-2 * TORUS_VOLUME), function.__name__
+
+
+@pytest.mark.parametrize("move, amount", [
+    pytest.param(_ALONG_X, 3e-9, id="3e-9 along x"),
+    pytest.param(_UP, 3e-9, id="3e-9 up"),
+    pytest.param(_TURN_ABOUT_TUBE, 1e-9, id="1e-9 rad about the tube's centre"),
+])
+def test_a_torus_and_its_copy_moved_within_the_tolerance_are_one_solid(move, amount):
+    # Every point of the copy lies within the linear tolerance (7.1e-9 mm
+    # here) of the torus: the fuse and the common part are the torus, the
+    # cut is empty.
+    copy, _ = _torus_copy_moved_by_a_few_tolerances(move, amount)
+    for function in (booleans.fuse, booleans.intersect):
+        result = function(solids.torus(TORUS_MAJOR, TORUS_MINOR), solids.torus(TORUS_MAJOR, TORUS_MINOR, copy))
+        assert solid_properties(result).amount == pytest.approx(TORUS_VOLUME, rel=1e-12), function.__name__
+    with pytest.raises(ValueError, match="^regularized Boolean result is empty$"):
+        booleans.cut(solids.torus(TORUS_MAJOR, TORUS_MINOR), solids.torus(TORUS_MAJOR, TORUS_MINOR, copy))
+
 
 @pytest.mark.parametrize("major, minor, x_dir, y_dir, shift", [
     # Seed 6, case 1901 of the campaign: moved by 1.2e-4 of the tube's
