@@ -649,6 +649,7 @@ def parallel_cylinders_common(radius, height, apart):
 
 
 @pytest.mark.parametrize("pivot, angle", [
+    (0.5, 2e-5),
     (0.5, 3e-5),
     (0.5, 1e-4),
     (0.9, 1e-5),
