@@ -5,6 +5,7 @@
 #include <cmath>
 #include <compare>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "boolean/turns.h"
@@ -732,6 +733,30 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
     return contacts;
 }
 
+// The fraction of an imprint at which its piece [a, b] (one of `pieces`,
+// cut at `cuts`) is told inside the trim or not: the piece's middle, but
+// for a closed imprint whose start lies at no cut, the first and the last
+// piece are one stretch between two crossings and both take its middle. The
+// start is then no crossing, only where the curve's parameter wraps: a rim
+// crossed by another at a tiny angle a few 1e-6 mm past its start (the end
+// discs of a cylinder and its copy turned a few microradians about a
+// parallel axis, whose rims lie within the tolerance of each other over
+// some 1e-3 rad) leaves a short first piece within the tolerance of the
+// trim's boundary all along, whose own middle tells nothing.
+double classified_fraction(std::span<const std::pair<double, double>> pieces, std::span<const double> cuts, bool closed,
+                           double step_tolerance, double a, double b) {
+    const double middle = a + (b - a) / 2.0;
+    const bool cut_at_an_end = std::ranges::any_of(cuts, [&](double c) {
+        return !(c > step_tolerance && c < 1.0 - step_tolerance);
+    });
+    if (!closed || cut_at_an_end || pieces.size() < 2) return middle;
+    const auto [first_start, first_end] = pieces.front();
+    const auto [last_start, last_end] = pieces.back();
+    if (first_start != 0.0 || last_end != 1.0 || (a != first_start && b != last_end)) return middle;
+    const double wrapped = last_start + (1.0 + first_end - last_start) / 2.0;
+    return wrapped > 1.0 ? wrapped - 1.0 : wrapped;
+}
+
 }  // namespace
 
 namespace contacts {
@@ -795,8 +820,12 @@ std::expected<std::vector<Contact>, BooleanError> clip_imprint_to_trim(
 
     std::vector<Contact> contacts;
     const auto& surface = face_surface(model, face);
-    for (const auto& [a, b] : cut_pieces(std::move(cuts), step_tolerance)) {
-        if (!is_inside(**domain, imprint.pcurve.point_at(a + (b - a) / 2.0))) continue;
+    const bool closed = within(point_at(imprint.curve, 0.0), point_at(imprint.curve, 1.0),
+                               options.intersection.linear_tolerance);
+    const auto pieces = cut_pieces(cuts, step_tolerance);
+    for (const auto& [a, b] : pieces) {
+        const double probe = classified_fraction(pieces, cuts, closed, step_tolerance, a, b);
+        if (!is_inside(**domain, imprint.pcurve.point_at(probe))) continue;
         auto piece = imprint.trimmed(a, b);
         // An end cut at a snap point starts its pcurve at that point's
         // (u, v): the pcurve, sampled, may stray from it across the trim

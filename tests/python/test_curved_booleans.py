@@ -10,7 +10,7 @@ from vorel.core.measurement import face_properties, solid_properties
 from vorel.core.modeling import blend, booleans, faces, revolve, solids
 from vorel.core.tessellation import tessellate
 
-from boolean_campaign import closed_mesh_volume
+from boolean_campaign import MESH_VOLUME, closed_mesh_volume
 from campaign_volumes import (coaxial_tori_common, disc_in_rectangle, double_exponential_integral, integral,
                               lens_area, moved_tori_common, moved_torus_common, state_changes)
 from modeling_support import assert_boolean_answers, assert_closed_and_oriented
@@ -637,6 +637,61 @@ def test_a_cylinder_with_a_copy_turned_by_microradians_about_the_centre_of_an_en
     # keep crescents t r wide, far narrower than the sag of their rims'
     # chords) and read back from STEP with their volumes.
     _assert_fuse_and_common_of_a_copy_turned_about_an_end_disc(axis, angle)
+
+
+def parallel_cylinders_common(radius, height, apart):
+    """The common part of two cylinders of one radius and height whose
+    parallel axes lie `apart` and whose end discs lie in the same planes:
+    the lens of the two discs, from its two circular segments, times the
+    height."""
+    half_angle = math.acos(apart / (2.0 * radius))
+    return height * (2.0 * radius * radius * half_angle - apart / 2.0 * math.sqrt(4.0 * radius * radius - apart * apart))
+
+
+@pytest.mark.parametrize("pivot, angle", [
+    (0.5, 2e-5),
+    (0.5, 3e-5),
+    (0.5, 1e-4),
+    (0.9, 1e-5),
+    (0.9, 3e-5),
+    (0.9, 1e-4),
+])
+def test_a_cylinder_with_a_copy_turned_about_a_parallel_axis(pivot, angle):
+    # Radius 1, length 3, the copy turned by t about the z axis through
+    # (pivot, 0, 0): its axis moves 2 pivot sin(t / 2), 5e-6 to 9e-5, and its
+    # seam turns t off the cylinder's. The walls cross along two lines next
+    # to the seams, and the rims of each pair of end discs cross there at an
+    # angle of about the move: over 4e-5 to 7e-4 rad of each rim the other
+    # lies within the linear tolerance, so their crossing, found anywhere
+    # there, may lie past the seam's vertex, and the rim's piece from the
+    # vertex to it lies on the other disc's boundary; it takes the side of
+    # the rest of the rim up to the other crossing. The fuse and the common
+    # part take the lens volumes, mesh closed and read back from STEP.
+    volume = 3.0 * math.pi
+    c, s = math.cos(angle), math.sin(angle)
+    copy = solids.cylinder(1.0, 3.0, Frame(Point(pivot - pivot * c, -pivot * s, 0), Vector(c, s, 0), Vector(-s, c, 0)))
+    common = parallel_cylinders_common(1.0, 3.0, 2.0 * pivot * math.sin(angle / 2.0))
+    expected = {booleans.fuse: 2.0 * volume - common, booleans.intersect: common}
+    amounts = {}
+    for function, exact in expected.items():
+        result = function(solids.cylinder(1.0, 3.0), copy)
+        amounts[function] = solid_properties(result).amount
+        assert amounts[function] == pytest.approx(exact, rel=0, abs=1e-9 * volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(amounts[function], rel=MESH_VOLUME), function.__name__
+        [back] = step_from_string(step_to_string(result)).solids
+        assert solid_properties(back).amount == pytest.approx(exact, rel=0, abs=1e-9 * volume), function.__name__
+    assert amounts[booleans.fuse] + amounts[booleans.intersect] == pytest.approx(2.0 * volume, rel=0, abs=1e-9 * volume)
+
+
+def test_the_reference_common_volume_of_parallel_cylinders():
+    # Apart by the radius, the lens is two segments of 120 degrees; apart
+    # by the diameter, nothing; together, the whole cylinder.
+    segment = math.pi / 3.0 - math.sqrt(3.0) / 4.0
+    assert parallel_cylinders_common(1.0, 3.0, 1.0) == pytest.approx(3.0 * 2.0 * segment, rel=1e-14)
+    assert parallel_cylinders_common(1.0, 3.0, 2.0) == pytest.approx(0.0, abs=1e-15)
+    assert parallel_cylinders_common(1.0, 3.0, 0.0) == pytest.approx(3.0 * math.pi, rel=1e-14)
 
 
 @pytest.mark.parametrize("axis, angle, shift", [
@@ -2037,7 +2092,7 @@ def test_a_plane_across_a_cones_axis_halves_a_frustum(r0, r1):
                  (-0.8541213533596526, 0.4373699812826477, -0.28139689623002595), id="seed 677"),
 ])
 def test_crossed_tori_of_other_radii_mesh_closed(major, minor, centre, x, y):
-    from boolean_campaign import closed_mesh_volume
+    from boolean_campaign import MESH_VOLUME, closed_mesh_volume
     first = solids.torus(1.5, 0.5)
     second = solids.torus(major, minor, Frame(Point(*centre), Vector(*x), Vector(*y)))
     volumes = [2.0 * math.pi**2 * 1.5 * 0.5**2, 2.0 * math.pi**2 * major * minor**2]
@@ -2074,7 +2129,7 @@ def test_crossed_tori_of_other_radii_mesh_closed(major, minor, centre, x, y):
     pytest.param(0.27, (-0.78, 1.64, 0.65), (0.6, 0.8, 0), (0, 0, 1), id="slanted, start disc in the tube"),
 ])
 def test_a_rod_through_the_tube_fused_with_the_torus_reads_back_from_step(radius, origin, x, y):
-    from boolean_campaign import closed_mesh_volume
+    from boolean_campaign import MESH_VOLUME, closed_mesh_volume
     torus = solids.torus(1.5, 0.5)
     rod = solids.cylinder(radius, 4.0, Frame(Point(*origin), Vector(*x), Vector(*y)))
     fused = booleans.fuse(torus, rod)
