@@ -196,14 +196,6 @@ def _minus(p, q):
     return tuple(a - b for a, b in zip(p, q))
 
 
-def _dot(p, q):
-    return sum(a * b for a, b in zip(p, q))
-
-
-def _cross(p, q):
-    return (p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0])
-
-
 # Balls centred on the face y = 0 of a block: a unit block and one 3e-5 on
 # a side (radii the same shares of it), poles along the face's normal and
 # in the face. Every point near a pole of a ball 1e-5 across lies within
@@ -227,14 +219,22 @@ def test_small_balls_on_a_face_mesh_closed_at_the_scale_of_the_ball(side, radius
     digits = 6 - math.floor(math.log10(radius))
     for function, sign in ((booleans.fuse, 1.0), (booleans.cut, -1.0), (booleans.intersect, 1.0)):
         ball = solids.sphere(radius, Frame(Point(*centre), Vector(*x), Vector(*y)))
-        mesh = tessellate(function(solids.block(side, side, side), ball))
-        assert_closed_and_oriented(mesh.positions, mesh.indices, digits)
-        assert closed_mesh_volume(mesh) is not None, function.__name__
-        volume, sag = _cones_over_ball(mesh, centre, radius)
-        # The chords of the section lie in the plane through the centre, so
-        # the cones fill the half ball less at most the sag over its sphere.
-        shortfall = half_ball - sign * volume
-        assert -1e-9 * half_ball <= shortfall <= 2.0 * math.pi * radius**2 * sag + 1e-9 * half_ball, function.__name__
+        result = function(solids.block(side, side, side), ball)
+        answers = [(result, function.__name__)]
+        if function is booleans.intersect:
+            back = step_from_string(step_to_string(result), strict=True)
+            assert len(back.solids) == 1
+            answers.append((back.solids[0], "intersect read back"))
+        for solid, what in answers:
+            mesh = tessellate(solid)
+            assert_closed_and_oriented(mesh.positions, mesh.indices, digits)
+            assert closed_mesh_volume(mesh) is not None, what
+            volume, sag = _cones_over_ball(mesh, centre, radius)
+            # The chords of the section lie in the plane through the centre,
+            # so the cones fill the half ball less at most the sag over its
+            # sphere.
+            shortfall = half_ball - sign * volume
+            assert -1e-9 * half_ball <= shortfall <= 2.0 * math.pi * radius**2 * sag + 1e-9 * half_ball, what
 
 
 def ball_on_edge_inside(r, h, d):
