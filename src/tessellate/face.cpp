@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -50,6 +51,12 @@ constexpr double period_slack = 1e-9;
 // (a seam's two copies, each split at its middle) round that far apart.
 constexpr double weld_distance = 1e-9;
 constexpr double weld_rounding = 64.0 * std::numeric_limits<double>::epsilon();
+// On a face smaller than a thousandth of a mm the weld reaches only this
+// share of the face mesh's extent (the diagonal of its bounds), still no
+// less than the rounding: the grid sets neighbours of a ball's rows beside
+// a pole 1.5e-4 of the radius apart, and on a ball of radius 7.5e-6 mm a
+// fixed 1e-9 mm merges some of them and opens the mesh there.
+constexpr double weld_extent_share = 1e-6;
 // The weld's cells are this many weld distances wide: wide enough that
 // most points lie clear of their cell's sides and look in their own cell
 // alone, and still far finer than any two vertices a mesh keeps apart.
@@ -1242,6 +1249,26 @@ std::expected<FaceMesh, TessellateError> tessellate_face_from(const model::views
     return welded;
 }
 
+// The distance within which `weld_vertices` merges `positions`: the weld
+// distance for their largest coordinate, or the extent's share of their
+// bounds where that is less (and more than the rounding). NaN coordinates
+// count for neither; points all at one place keep the weld distance.
+double weld_distance_within(std::span<const Point3> positions) {
+    double largest = 0.0;
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Point3 low{inf, inf, inf};
+    Point3 high{-inf, -inf, -inf};
+    for (const Point3& p : positions) {
+        largest = support::max_ignoring_nan(largest, std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}));
+        low = {std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z)};
+        high = {std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z)};
+    }
+    const double distance = weld_distance_for(largest);
+    const double extent = geometry::distance(low, high);
+    if (!(extent > 0.0) || !std::isfinite(extent)) return distance;
+    return std::max(weld_rounding * largest, std::min(distance, weld_extent_share * extent));
+}
+
 }  // namespace
 
 PlaneLoop boundary_polygon(const model::views::Face& face, const model::views::UnwrappedFaceDomainLoop& loop,
@@ -1270,12 +1297,7 @@ FaceMesh weld_vertices(const FaceMesh& mesh) {
     std::vector<std::uint32_t>& new_index = scratch.new_index;
     new_index.assign(count, 0);
     cells.reset(count, weld_kept_slots);
-    double largest = 0.0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Point3& p = mesh.positions[i];
-        largest = support::max_ignoring_nan(largest, std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}));
-    }
-    const double distance = weld_distance_for(largest);
+    const double distance = weld_distance_within(std::span(mesh.positions).first(count));
     const double cell = weld_cell_width * distance;
     for (std::size_t i = 0; i < count; ++i) {
         const Point3& p = mesh.positions[i];

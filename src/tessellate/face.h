@@ -32,8 +32,10 @@ struct TessellationSettings {
 // in the last place of `largest` where that is more.
 [[nodiscard]] double weld_distance_for(double largest);
 
-// The mesh with vertices closer than 1e-9 mm merged into the first of them
-// (searched in cells of 4e-9 mm), triangles that lose a corner to the
+// The mesh with vertices closer than `weld_distance_for` its largest
+// coordinate merged into the first of them, or closer than a millionth of
+// its extent where that is less (a face under a thousandth of a mm, whose
+// mesh sets points that close), triangles that lose a corner to the
 // merge dropped, and so are pairs of triangles on the same corners wound
 // both ways about a vertex where one was lost (a fold at a chart row that
 // collapses into a pole); vertices no triangle uses stay.

@@ -27,13 +27,14 @@ def same_points(found, expected, tolerance=1e-9):
     return True
 
 
-def assert_closed_and_oriented(positions, indices):
-    """Each undirected edge of the mesh, its points merged, is used once in
-    each direction."""
+def assert_closed_and_oriented(positions, indices, digits=6):
+    """Each undirected edge of the mesh, its points merged (rounded to
+    `digits` decimals: more for a part far smaller than a mm), is used once
+    in each direction."""
     keys = {}
     points = []
     for i in range(0, len(positions), 3):
-        point = tuple(round(c, 6) for c in positions[i:i + 3])
+        point = tuple(round(c, digits) for c in positions[i:i + 3])
         points.append(keys.setdefault(point, len(keys)))
     directed = {}
     for t in range(0, len(indices), 3):

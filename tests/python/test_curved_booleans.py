@@ -164,6 +164,79 @@ def test_block_and_tilted_sphere_volumes(origin, x, y, radius):
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-6, abs=1e-7), function.__name__
 
 
+def _cones_over_ball(mesh, centre, radius):
+    """The signed volume of the cones from `centre` over the triangles of
+    the mesh's faces that lie on the sphere about it (every point on it,
+    some off the section plane y = 0), and the most any of those triangles
+    sinks below the sphere: the sag at its circumcentre, or at its longest
+    side's middle where the triangle is not acute."""
+    positions, indices = mesh.positions, mesh.indices
+    points = [tuple(positions[k + i] - centre[i] for i in range(3)) for k in range(0, len(positions), 3)]
+
+    def on_sphere(p):
+        return abs(math.hypot(*p) - radius) <= 1e-7 * radius
+
+    volume, sag = 0.0, 0.0
+    for face in mesh.faces:
+        corners = [points[indices[k]] for k in range(face.start, face.start + face.count)]
+        if not all(on_sphere(p) for p in corners) or all(abs(p[1]) <= 1e-3 * radius for p in corners):
+            continue
+        for t in range(0, len(corners), 3):
+            a, b, c = corners[t:t + 3]
+            volume += _dot(a, _cross(b, c)) / 6.0
+            sides = sorted(math.dist(p, q) for p, q in ((a, b), (b, c), (c, a)))
+            double_area = math.hypot(*_cross(_minus(b, a), _minus(c, a)))
+            acute = sides[0]**2 + sides[1]**2 > sides[2]**2
+            reach = sides[0] * sides[1] * sides[2] / (2.0 * double_area) if acute else sides[2] / 2.0
+            sag = max(sag, radius - math.sqrt(max(0.0, radius * radius - reach * reach)))
+    return volume, sag
+
+
+def _minus(p, q):
+    return tuple(a - b for a, b in zip(p, q))
+
+
+# Balls centred on the face y = 0 of a block: a unit block and one 3e-5 on
+# a side (radii the same shares of it), poles along the face's normal and
+# in the face. Every point near a pole of a ball 1e-5 across lies within
+# 1e-9 of its neighbours on the grid's rows there.
+_SMALL = 3e-5
+SMALL_BALLS_ON_A_FACE = [
+    pytest.param(side, radius, x, y, id=f"block {side:g}, r {radius:g}, poles {poles}")
+    for side, radii in ((1.0, (1e-6, 2.5e-6, 7.5e-6, 1e-4)), (_SMALL, (1e-6, 2.5e-6, 7.5e-6, 1e-5)))
+    for radius in radii
+    for poles, x, y in (("along the normal", (0, 0, 1), (1, 0, 0)), ("along x", (0, 1, 0), (0, 0, 1)),
+                        ("along z", (1, 0, 0), (0, 1, 0)))
+]
+
+
+@pytest.mark.parametrize("side, radius, x, y", SMALL_BALLS_ON_A_FACE)
+def test_small_balls_on_a_face_mesh_closed_at_the_scale_of_the_ball(side, radius, x, y):
+    centre = (side / 2, 0.0, side / 2)
+    half_ball = 2.0 * math.pi * radius**3 / 3.0
+    # Rounded to a millionth of the radius, far below the mesh's shortest
+    # sides (over 1e-4 of it) and far above the rounding of the points.
+    digits = 6 - math.floor(math.log10(radius))
+    for function, sign in ((booleans.fuse, 1.0), (booleans.cut, -1.0), (booleans.intersect, 1.0)):
+        ball = solids.sphere(radius, Frame(Point(*centre), Vector(*x), Vector(*y)))
+        result = function(solids.block(side, side, side), ball)
+        answers = [(result, function.__name__)]
+        if function is booleans.intersect:
+            back = step_from_string(step_to_string(result), strict=True)
+            assert len(back.solids) == 1
+            answers.append((back.solids[0], "intersect read back"))
+        for solid, what in answers:
+            mesh = tessellate(solid)
+            assert_closed_and_oriented(mesh.positions, mesh.indices, digits)
+            assert closed_mesh_volume(mesh) is not None, what
+            volume, sag = _cones_over_ball(mesh, centre, radius)
+            # The chords of the section lie in the plane through the centre,
+            # so the cones fill the half ball less at most the sag over its
+            # sphere.
+            shortfall = half_ball - sign * volume
+            assert -1e-9 * half_ball <= shortfall <= 2.0 * math.pi * radius**2 * sag + 1e-9 * half_ball, what
+
+
 def ball_on_edge_inside(r, h, d):
     """The volume of a ball of radius r inside two orthogonal planes each d
     off its centre (the centre inside both) and a third plane across their

@@ -343,7 +343,8 @@ TEST(WeldVertices, FindsPartnersWhereverTheyLieInTheirCells) {
     // A partner 0.9e-9 away welds and one 1.1e-9 away does not, from every
     // place in a 16e-9 weld cell (about its borders and the places where a
     // point starts to lie clear of them, 1.2e-9 in) and across its borders,
-    // along each axis and on the diagonal.
+    // along each axis and on the diagonal. A point a unit off, which no
+    // triangle uses, gives the mesh the extent of a face that welds 1e-9.
     struct Row {
         std::string name;
         Vector3 direction;
@@ -363,17 +364,50 @@ TEST(WeldVertices, FindsPartnersWhereverTheyLieInTheirCells) {
                     const double c = origin + fraction * 16e-9;
                     const Point3 p{c, c, c};
                     FaceMesh mesh;
-                    mesh.positions = {p, p + row.direction * (sign * 0.9e-9), p + row.direction * (sign * 1.1e-9)};
-                    mesh.normals = {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}};
+                    mesh.positions = {p, p + row.direction * (sign * 0.9e-9), p + row.direction * (sign * 1.1e-9),
+                                      p + Vector3{1, 1, 1}};
+                    mesh.normals = {{0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}};
                     mesh.indices = {0, 1, 2};
                     const FaceMesh welded = weld_vertices(mesh);
                     SCOPED_TRACE(fraction);
                     SCOPED_TRACE(sign);
-                    EXPECT_EQ(welded.positions, (std::vector<Point3>{mesh.positions[0], mesh.positions[2]}));
+                    EXPECT_EQ(welded.positions,
+                              (std::vector<Point3>{mesh.positions[0], mesh.positions[2], mesh.positions[3]}));
                     EXPECT_TRUE(welded.indices.empty());
                 }
             }
         }
+    }
+}
+
+TEST(WeldVertices, ReachesAMillionthOfTheExtentOfAMeshUnderAThousandthOfAMm) {
+    // The mesh spans `extent` along x from `origin`; a partner 0.9 of the
+    // expected reach off the first point welds and one 1.1 of it off does
+    // not. Meshes a thousandth of a mm across or more weld 1e-9; far from
+    // the origin the rounding of the coordinates sets the least reach.
+    struct Row {
+        const char* name;
+        double origin;
+        double extent;
+        double reach;
+    };
+    const double rounding = 64.0 * std::numeric_limits<double>::epsilon() * 1e6;
+    const Row rows[] = {{"1e-5 across", 0.0, 1e-5, 1e-11},
+                        {"1e-4 across", 0.5, 1e-4, 1e-10},
+                        {"1e-3 across", 0.5, 1e-3, 1e-9},
+                        {"a unit across", 0.0, 1.0, 1e-9},
+                        {"1e-5 across 1e6 from the origin", 1e6, 1e-5, rounding}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Point3 p{row.origin, row.origin, row.origin};
+        FaceMesh mesh;
+        mesh.positions = {p, p + Vector3{0, 0.9 * row.reach, 0}, p + Vector3{0, 1.1 * row.reach, 0},
+                          p + Vector3{row.extent, 0, 0}};
+        mesh.normals.assign(mesh.positions.size(), Vector3{0, 0, 1});
+        mesh.indices = {0, 1, 3, 0, 2, 3};
+        const FaceMesh welded = weld_vertices(mesh);
+        EXPECT_EQ(welded.positions, (std::vector<Point3>{mesh.positions[0], mesh.positions[2], mesh.positions[3]}));
+        EXPECT_EQ(welded.indices, (std::vector<std::uint32_t>{0, 1, 2}));
     }
 }
 
