@@ -341,10 +341,12 @@ constexpr double crossing_angle = 1e-2;
 class FragmentVerdicts {
 public:
     // `own` is the fragment's face in its operand's caster, absent when no
-    // caster holds it.
+    // caster holds it. `by_turn` lets a fragment too thin for a probe take
+    // the side it turns to (`side_turned_to`), whose grid search is dear:
+    // it is asked for only of fragments that no neighbour can classify.
     FragmentVerdicts(const model::Model& model, const BoundaryFragment& fragment, std::optional<HeldFace> own,
-                     const HeldFaces& held, const BooleanTolerances& tolerances)
-        : model_(&model), fragment_(&fragment), own_(own), held_(&held), tolerances_(&tolerances) {}
+                     const HeldFaces& held, const BooleanTolerances& tolerances, bool by_turn)
+        : model_(&model), fragment_(&fragment), own_(own), held_(&held), tolerances_(&tolerances), by_turn_(by_turn) {}
 
     std::expected<FragmentClass, BooleanError> against(const SolidRayCaster& caster) {
         const auto& bounds = caster.bounds();
@@ -368,6 +370,7 @@ public:
             if (!thin) return std::unexpected(*unprobed_);
             if (const auto off = probe_off(caster)) return caster.classify(off->point, off->normal, fragment_->face);
             if (const auto on = lying_on(caster)) return *on;
+            if (!by_turn_) return std::unexpected(*unprobed_);
             if (const auto side = side_turned_to(caster)) return *side;
             return std::unexpected(*unprobed_);
         }
@@ -532,6 +535,7 @@ private:
     std::optional<HeldFace> own_;
     const HeldFaces* held_;
     const BooleanTolerances* tolerances_;
+    bool by_turn_ = false;
     std::optional<FragmentProbe> probe_;
     // Why the fragment has no probe, once the search for one failed.
     std::optional<BooleanError> unprobed_;
@@ -581,12 +585,12 @@ std::optional<ClassRecords> neighbour_records(const model::Model& model, topolog
 
 // Gives each fragment left without a probe the records of a neighbour
 // (`neighbour_records`), over and over while that classifies more of them,
-// since a neighbour may have had no probe either. The error of the first
-// fragment left without records, if any.
-std::optional<BooleanError> classify_by_neighbours(std::span<const BoundaryFragment> fragments,
-                                                   std::vector<Unprobed> unprobed, const model::Model& model,
-                                                   std::span<const SolidRayCaster> casters, const HeldFaces& held,
-                                                   std::span<std::optional<ClassRecords>> found) {
+// since a neighbour may have had no probe either. The fragments left
+// without records.
+std::vector<Unprobed> classify_by_neighbours(std::span<const BoundaryFragment> fragments,
+                                             std::vector<Unprobed> unprobed, const model::Model& model,
+                                             std::span<const SolidRayCaster> casters, const HeldFaces& held,
+                                             std::span<std::optional<ClassRecords>> found) {
     std::unordered_map<topology::FaceKey, std::size_t> index_of;
     for (std::size_t k = 0; k < fragments.size(); ++k) index_of.emplace(fragments[k].face, k);
     for (bool progress = true; progress && !unprobed.empty();) {
@@ -600,8 +604,15 @@ std::optional<BooleanError> classify_by_neighbours(std::span<const BoundaryFragm
             return true;
         });
     }
-    if (unprobed.empty()) return std::nullopt;
-    return unprobed.front().error;
+    return unprobed;
+}
+
+// The records of every fragment, each found.
+std::vector<ClassRecords> all_records(std::vector<std::optional<ClassRecords>> found) {
+    std::vector<ClassRecords> records;
+    records.reserve(found.size());
+    for (auto& record : found) records.push_back(std::move(*record));
+    return records;
 }
 
 }  // namespace
@@ -627,18 +638,24 @@ std::expected<std::vector<ClassRecords>, BooleanError> run(std::span<const Bound
         casters.push_back(std::move(*caster));
     }
     const auto held = caster_faces(casters);
+    const auto own_face = [&](std::size_t k) -> std::optional<HeldFace> {
+        const auto holder = held.find(fragments[k].face);
+        if (holder == held.end() || !model.contains(fragments[k].face)) return std::nullopt;
+        return holder->second;
+    };
+    const auto visit = [&](std::size_t k, bool by_turn) {
+        FragmentVerdicts verdicts(model, fragments[k], own_face(k), held, tolerances, by_turn);
+        return visit_operands(operation, fragments[k].input, casters.size(),
+                              [&](std::size_t other) { return verdicts.against(casters[other]); });
+    };
     std::vector<std::optional<ClassRecords>> found(fragments.size());
     // Fragments too thin for a probe are classified from their neighbours
-    // once every other fragment is.
+    // once every other fragment is. Those no neighbour classifies then try
+    // the side they turn to, and lend their records in turn.
     std::vector<Unprobed> unprobed;
     for (std::size_t k = 0; k < fragments.size(); ++k) {
-        const BoundaryFragment& fragment = fragments[k];
-        const auto holder = held.find(fragment.face);
-        const auto own = holder != held.end() && model.contains(fragment.face) ? std::optional(holder->second)
-                                                                               : std::nullopt;
-        FragmentVerdicts verdicts(model, fragment, own, held, tolerances);
-        auto visited = visit_operands(operation, fragment.input, casters.size(),
-                                      [&](std::size_t other) { return verdicts.against(casters[other]); });
+        auto visited = visit(k, false);
+        const auto own = own_face(k);
         if (!visited && own && visited.error().is<BooleanError::NoInteriorProbe>()) {
             unprobed.push_back({k, own->caster, std::move(visited.error())});
             continue;
@@ -646,13 +663,22 @@ std::expected<std::vector<ClassRecords>, BooleanError> run(std::span<const Bound
         if (!visited) return std::unexpected(std::move(visited.error()));
         found[k] = std::move(*visited);
     }
-    if (auto left = classify_by_neighbours(fragments, std::move(unprobed), model, casters, held, found)) {
-        return std::unexpected(std::move(*left));
+    unprobed = classify_by_neighbours(fragments, std::move(unprobed), model, casters, held, found);
+    if (unprobed.empty()) return all_records(std::move(found));
+    std::vector<Unprobed> unturned;
+    for (Unprobed& item : unprobed) {
+        auto visited = visit(item.fragment, true);
+        if (visited) {
+            found[item.fragment] = std::move(*visited);
+        } else if (visited.error().is<BooleanError::NoInteriorProbe>()) {
+            unturned.push_back(std::move(item));
+        } else {
+            return std::unexpected(std::move(visited.error()));
+        }
     }
-    std::vector<ClassRecords> records;
-    records.reserve(fragments.size());
-    for (auto& record : found) records.push_back(std::move(*record));
-    return records;
+    unturned = classify_by_neighbours(fragments, std::move(unturned), model, casters, held, found);
+    if (!unturned.empty()) return std::unexpected(std::move(unturned.front().error));
+    return all_records(std::move(found));
 }
 
 }  // namespace vorel::builders::boolean::classify
