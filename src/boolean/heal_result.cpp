@@ -1,11 +1,16 @@
+#include <cmath>
 #include <utility>
 
 #include "boolean/assemble.h"
+#include "geometry/tolerance.h"
 #include "healing/errors.h"
 #include "healing/options.h"
 #include "healing/remove_redundant_cells.h"
 #include "measure/shell_orientation.h"
 #include "model/solid_validation.h"
+#include "model/views/edge.h"
+#include "model/views/solid.h"
+#include "support/check.h"
 #include "topology/validation.h"
 
 namespace vorel::builders::boolean::assemble {
@@ -20,6 +25,27 @@ MergeMap<Key> merges_of(const std::vector<std::pair<Key, Key>>& merged) {
     MergeMap<Key> merges;
     for (const auto& [survivor, removed] : merged) merges[removed] = survivor;
     return merges;
+}
+
+// Every edge closed at its one vertex runs a stretch of its curve: a curve
+// without period closed elsewhere has its start and end both at the
+// vertex, and the edge would have no length, which the solid's measures
+// pass over but which leaves its faces' meshes and exchange text open.
+std::expected<void, model::SolidValidationError> validate_edge_stretches(const model::Model& model,
+                                                                         topology::SolidKey solid) {
+    const auto* record = model.solids().get(solid);
+    VOREL_CHECK(record != nullptr, "a validated solid should be registered");
+    for (const auto& edge : model::views::Solid(model, solid, record->outer_shell).edges()) {
+        if (!edge.is<model::views::Edge::ClosedAtVertex>()) continue;
+        const auto stretch = edge.core().parameter_interval();
+        if (std::fabs(stretch.end.value - stretch.start.value) > geometry::tolerance::parameter) continue;
+        return std::unexpected(model::SolidValidationError{model::SolidValidationError::Kind::EdgeWithoutStretch,
+                                                           {},
+                                                           solid,
+                                                           edge.core().dart(),
+                                                           {}});
+    }
+    return {};
 }
 
 }  // namespace
@@ -46,6 +72,7 @@ std::expected<void, BooleanError> validate_result(const model::Model& model, top
         return std::unexpected(BooleanError::ValidationFailed{std::move(map.error())});
     }
     auto valid = validate_manifold(model, solid);
+    if (valid) valid = validate_edge_stretches(model, solid);
     if (valid) valid = measure::validate_manifold_solid_orientation(model, solid, measured);
     if (!valid) return std::unexpected(BooleanError::ValidationFailed{std::move(valid.error())});
     return {};

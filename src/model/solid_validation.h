@@ -33,6 +33,9 @@ struct SolidValidationError {
         // volume has the wrong sign or is not finite (`face` then the
         // shell's first face).
         InconsistentOrientation,
+        // The edge at `dart` is closed at its one vertex on a curve that
+        // closes elsewhere, so that it runs no stretch of the curve.
+        EdgeWithoutStretch,
     };
 
     Kind kind = Kind::UnregisteredSolid;

@@ -524,6 +524,49 @@ def test_a_drilled_cylinder_cut_again_across_its_wall(drill_height, block_height
     assert solid_properties(result).amount == pytest.approx(exact, rel=1e-9)
 
 
+# The drilled cylinder cut by a block whose bottom face lies `offset` (mm)
+# above the hole's top line, or (mirrored) whose top face lies `offset`
+# below its bottom line, inside the 1e-7 mm tolerance or just outside it:
+# the face meets the hole's wall along that line and its exit curve at one
+# point, where a closed edge of the exit curve gets its vertex. The block
+# takes the radius-10 disc's segment beyond x = 5 over its 10 mm; an
+# answer has that volume, meshes closed and reads back from STEP, and a
+# case refused says so with a ValueError.
+@pytest.mark.parametrize("offset, mirrored", [
+    pytest.param(0.0, False, id="on-top"),
+    pytest.param(1e-9, False, id="top+1e-9"),
+    pytest.param(-1e-9, False, id="top-1e-9",
+                 marks=pytest.mark.xfail(strict=True, reason="the mesh of the 1.5e-4 mm slit left open")),
+    pytest.param(1e-7, False, id="top+1e-7"),
+    pytest.param(-1e-7, False, id="top-1e-7"),
+    pytest.param(1e-6, False, id="top+1e-6"),
+    pytest.param(1e-5, False, id="top+1e-5"),
+    pytest.param(0.0, True, id="on-bottom"),
+    pytest.param(1e-9, True, id="bottom-1e-9"),
+    pytest.param(-1e-9, True, id="bottom+1e-9"),
+    pytest.param(1e-7, True, id="bottom-1e-7"),
+    pytest.param(-1e-7, True, id="bottom+1e-7"),
+    pytest.param(1e-6, True, id="bottom-1e-6"),
+    pytest.param(1e-5, True, id="bottom-1e-5"),
+])
+def test_a_drilled_cylinder_cut_by_a_block_on_the_holes_tangent_line(offset, mirrored):
+    drill = solids.cylinder(3, 30, Frame(Point(-15, 0, 50), Vector(0, 1, 0), Vector(0, 0, 1)))
+    drilled = booleans.cut(solids.cylinder(10, 100), drill)
+    bottom = 37 - offset if mirrored else 53 + offset
+    try:
+        result = booleans.cut(drilled, placed_block(30, 30, 10, (5, -15, bottom)))
+    except ValueError:
+        return
+    segment = 100 * math.acos(0.5) - 5 * math.sqrt(100 - 25)
+    exact = 1e4 * math.pi - drill_lens(10, 3) - 10 * segment
+    assert solid_properties(result).amount == pytest.approx(exact, rel=1e-9)
+    mesh = tessellate(result)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+    assert closed_mesh_volume(mesh) == pytest.approx(exact, rel=MESH_VOLUME)
+    [back] = step_from_string(step_to_string(result), strict=True).solids
+    assert solid_properties(back).amount == pytest.approx(exact, rel=1e-9)
+
+
 # A pipe tee whose two bores are cut: a tube along x drilled from its axis
 # up by the bore's radius, so that the drill meets the bore's wall along two
 # half ellipses that cross at two points, and a block touching the tube's

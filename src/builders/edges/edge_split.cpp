@@ -7,6 +7,7 @@
 
 #include "builders/edges/operations.h"
 #include "builders/message_text.h"
+#include "geometry/nurbs/curve_operations.h"
 #include "geometry/tolerance.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge_core.h"
@@ -68,12 +69,37 @@ std::expected<void, EdgeSplitError> check_range(const model::Model& model, const
     return {};
 }
 
+// The curve of a closed edge without vertex that is to be closed at the
+// split point: a conic as it is (its stretch runs a full turn from any
+// vertex), and so a NURBS curve that already closes there; one that closes
+// elsewhere restarted at the split, since an edge closed at one vertex uses
+// a curve without period whole, from its start to its end.
+std::expected<geometry::dim3::Curve, EdgeSplitError> curve_closing_at(topology::EdgeKey edge,
+                                                                      const PreparedSplit& split) {
+    const auto* nurbs = split.curve.get_if<geometry::dim3::nurbs::NurbsCurve>();
+    if (nurbs == nullptr || model::views::closes_around(split.curve, split.point)) return split.curve;
+    const auto failed = [&](geometry::nurbs::NurbsError error) {
+        return std::unexpected(EdgeSplitError::TrimFailed{{std::move(error), edge, split.parameter}});
+    };
+    auto clamped = nurbs->clamped();
+    if (!clamped) return failed(clamped.error());
+    auto restarted = geometry::nurbs::restarted_at(*clamped, split.parameter);
+    if (!restarted) return failed(restarted.error());
+    auto unit = geometry::nurbs::with_unit_domain(*restarted);
+    if (!unit) return failed(unit.error());
+    return geometry::dim3::Curve(std::move(*unit));
+}
+
 // The vertex at the split point on a closed edge without one: the edge no
 // longer owns its 0-cell and is closed at the new vertex.
-EdgeSplit place_vertex(ModelEdit& edit, topology::EdgeKey edge, const PreparedSplit& split) {
+std::expected<EdgeSplit, EdgeSplitError> place_vertex(ModelEdit& edit, topology::EdgeKey edge,
+                                                      const PreparedSplit& split) {
+    auto curve = curve_closing_at(edge, split);
+    if (!curve) return std::unexpected(curve.error());
     edit.model().disown_cell(split.seed);
     const auto vertex = edit.add_vertex_with_origin({split.seed, split.point, {}}, EditOrigin::from_many({edge}));
-    return {{}, EdgeSplit::Placed{edge, vertex}};
+    edit.edge_attr_mut_unchecked(edge).curve = std::move(*curve);
+    return EdgeSplit{{}, EdgeSplit::Placed{edge, vertex}};
 }
 
 // The old edge keeps the first piece; the vertex at `corner` and the new

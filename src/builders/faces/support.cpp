@@ -4,10 +4,13 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <variant>
 
 #include "builders/faces/imprint_records.h"
 #include "geometry/dim3/intersections/surface_surface/closed_period.h"
 #include "geometry/dim3/surface_speed.h"
+#include "geometry/nurbs/curve_operations.h"
 #include "model/views/face.h"
 #include "support/check.h"
 
@@ -120,6 +123,27 @@ bool closes(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve)
     return wraps(step.x, step.y, periods.period_u()) || wraps(step.y, step.x, periods.period_v());
 }
 
+// A closing pcurve run from `new_start` once around. Moving the interval
+// along is enough for a curve that repeats itself past its ends (a line
+// across a period, a conic); a NURBS curve run over its whole domain stops
+// at its ends, so it is itself restarted there, in the pcurve's direction.
+std::expected<TrimmedCurve2, geometry::nurbs::NurbsError> restarted_pcurve(const TrimmedCurve2& pcurve,
+                                                                           double new_start) {
+    const double start = pcurve.interval.start.value;
+    const double span = pcurve.interval.end.value - start;
+    const auto* nurbs = std::get_if<geometry::dim2::NurbsCurve2>(&pcurve.curve.value);
+    const auto [lo, hi] = nurbs != nullptr ? nurbs->domain() : std::pair{0.0, 0.0};
+    const bool whole = nurbs != nullptr && std::abs(std::abs(span) - (hi - lo)) <= geometry::tolerance::parameter;
+    if (!whole || new_start == start) return TrimmedCurve2{pcurve.curve, {{new_start}, {new_start + span}}};
+    auto forward = span > 0.0 ? nurbs->clamped() : nurbs->reversed().clamped();
+    if (!forward) return std::unexpected(forward.error());
+    auto restarted = geometry::nurbs::restarted_at(*forward, span > 0.0 ? new_start : lo + hi - new_start);
+    if (!restarted) return std::unexpected(restarted.error());
+    auto unit = geometry::nurbs::with_unit_domain(*restarted);
+    if (!unit) return std::unexpected(unit.error());
+    return TrimmedCurve2{geometry::dim2::Curve2{std::move(*unit)}, {{0.0}, {1.0}}};
+}
+
 // The dart under which the face stores the pcurve met at `dart`: the dart,
 // else its alpha_0, else its alpha_2 partner, else the dart itself.
 Dart stored_pcurve_dart(const model::Model& model, const topology::FaceAttr& attr, Dart dart) {
@@ -225,9 +249,9 @@ std::expected<std::vector<RebasedFacePcurve>, FaceEdgeSplitError> rebased_face_p
         double w = (located->parameter - start) / span;
         w -= std::floor(w);
         if (std::abs(span) * (1.0 - w) <= imprint_tolerance) w = 0.0;
-        const double new_start = start + w * span;
-        TrimmedCurve2 restarted{located->pcurve.curve, {{new_start}, {new_start + span}}};
-        result.push_back({std::move(restarted), face, stored_pcurve_dart(model, *attr, dart)});
+        auto restarted = restarted_pcurve(located->pcurve, start + w * span);
+        if (!restarted) return std::unexpected(FaceEdgeSplitError::PcurveSplitFailed{std::move(restarted.error())});
+        result.push_back({std::move(*restarted), face, stored_pcurve_dart(model, *attr, dart)});
     }
     return result;
 }

@@ -285,6 +285,36 @@ template <class Curve>
     return std::pair<Curve, Curve>(std::move(*left), std::move(*right));
 }
 
+// A clamped curve that closes, or closes up to a translation (a parameter
+// curve once around a periodic surface, its end one period from its start),
+// restarted at the inner parameter t: the piece from t to the end followed
+// by the piece from the start to t, that second piece moved along by the
+// domain's width and translated by the end's offset from the start, so
+// that the result runs from t once around to the image of t. The second
+// piece's points are reweighted to the first piece's weight at the joint,
+// the old closure, where the two share a control point and the curve keeps
+// a knot of multiplicity p. Errors as for `split_at`.
+template <class Curve>
+[[nodiscard]] std::expected<Curve, NurbsError> restarted_at(const Curve& curve, double t) {
+    using H = typename Curve::Homogeneous;
+    auto halves = split_at(curve, t);
+    if (!halves) return std::unexpected(halves.error());
+    const auto [lo, hi] = curve.domain();
+    const Degree p = curve.degree();
+    auto joined = lists_of(halves->second);
+    const auto before = lists_of(halves->first);
+    const H& joint = joined.points.back();
+    const auto offset = joint.cartesian() - before.points.front().cartesian();
+    const double scale = joint.w / before.points.front().w;
+    for (std::size_t i = 1; i < before.points.size(); ++i) {
+        const H& point = before.points[i];
+        joined.points.push_back(H::from_cartesian(point.cartesian() + offset, point.w * scale));
+    }
+    joined.knots.pop_back();
+    for (std::size_t i = p + 1; i < before.knots.size(); ++i) joined.knots.push_back(before.knots[i] + (hi - lo));
+    return curve_from_lists<Curve>(p, std::move(joined.points), std::move(joined.knots));
+}
+
 // The same point set traversed backwards over the same domain: the points
 // in reverse order and every knot mirrored, k'[i] = lo + hi - k[len - 1 - i].
 template <class Curve>

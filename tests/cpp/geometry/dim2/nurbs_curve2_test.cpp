@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/nurbs/curve_operations.h"
 #include "support/check.h"
 
 namespace vorel::geometry::dim2 {
@@ -223,6 +224,44 @@ TEST(NurbsCurve2, TooFewPointsForTheDegreeEvaluateToNan) {
         for (const double t : {-1.0, 0.0, 0.5, 1.0}) {
             EXPECT_TRUE(is_all_nan(curve->point_at(t)));
             EXPECT_TRUE(is_all_nan(curve->derivative_at(t, 1)));
+        }
+    }
+}
+
+// A closed curve and one that closes a period along u away, each with
+// different weights at its two ends, restarted inside a span and at its
+// inner knot: the result runs over [t, t + width] through the original's
+// points from t to the end, then through its points from the start to t
+// moved along by the end's offset from the start.
+TEST(NurbsCurve2, RestartedAtRunsOnceAroundFromTheRestart) {
+    struct Row {
+        const char* name;
+        NurbsCurve2 curve;
+        double t;
+    };
+    const NurbsCurve2 closed = make_curve(2, {{0, 0}, {1, 2}, {3, 1}, {0, 0}}, {2, 1, 0.5, 0.7},
+                                          {0, 0, 0, 0.5, 1, 1, 1});
+    const NurbsCurve2 wrapping = make_curve(2, {{0, 1}, {2, 2}, {4, 0.5}, {2 * M_PI, 1}}, {1, 2, 1, 1.5},
+                                            {0, 0, 0, 0.5, 1, 1, 1});
+    const Row table[] = {
+        {"closed, inside a span", closed, 0.3},
+        {"closed, at the inner knot", closed, 0.5},
+        {"wrapping, inside a span", wrapping, 0.8},
+        {"wrapping, at the inner knot", wrapping, 0.5},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        const auto restarted = geometry::nurbs::restarted_at(row.curve, row.t);
+        ASSERT_TRUE(restarted.has_value());
+        const auto [lo, hi] = row.curve.domain();
+        const double width = hi - lo;
+        const Vector2 offset = row.curve.point_at(hi) - row.curve.point_at(lo);
+        EXPECT_NEAR(restarted->domain().first, row.t, 1e-15);
+        EXPECT_NEAR(restarted->domain().second, row.t + width, 1e-15);
+        for (int k = 0; k <= 40; ++k) {
+            const double s = row.t + width * k / 40.0;
+            const Point2 expected = s <= hi ? row.curve.point_at(s) : row.curve.point_at(s - width) + offset;
+            EXPECT_LT(distance(restarted->point_at(s), expected), 1e-12) << "at " << s;
         }
     }
 }
