@@ -10,7 +10,7 @@ from vorel.core.tessellation import tessellate
 from boolean_campaign import MESH_VOLUME, closed_mesh_volume
 from campaign_volumes import ball_in_box
 from model_fixtures import load
-from modeling_support import assert_closed_and_oriented
+from modeling_support import assert_closed_and_oriented, assert_exact_booleans
 
 
 def placed_block(x, y, z, origin):
@@ -1582,3 +1582,79 @@ def test_two_tools_touching_along_a_line(first, second, fused, cut, reverse):
         assert solid_properties(back).amount == pytest.approx(answer, rel=1e-9), function.__name__
     with pytest.raises(ValueError, match="^regularized Boolean result is empty$"):
         booleans.intersect(block, tools)
+
+
+EMPTY = "regularized Boolean result is empty"
+TWO_SOLIDS = "regularized Boolean result has 2 disconnected solids"
+
+
+def block_answers(common, fuse=None):
+    """The exact answers for block(2, 2, 2) with a 2-cube tool sharing
+    `common` with it; `fuse` names the fuse's refusal where they are apart."""
+    return {
+        "fuse": fuse or 16 - common,
+        "cut": 8 - common,
+        "intersect": common if common > 0 else EMPTY,
+    }
+
+
+# The copy at (1, o, o'): its sides y = o and z = o' lie within a hair of
+# the target's, so the overlap is a box 1 x (2 - |o|) x (2 - |o'|). A shift
+# under the modeling tolerance may be taken as flush, which moves a volume
+# by at most a 2 x 2 side times the shift.
+@pytest.mark.parametrize("y, z", [
+    (0.0, 0.0), (-1e-9, -1e-9), (1e-7, 1e-7), (-1e-7, -1e-7), (1e-7, -1e-7), (1e-5, 1e-5), (-1e-5, -1e-5),
+    (1e-5, -1e-7),
+], ids=["flush", "-1e-9", "+1e-7", "-1e-7", "+1e-7,-1e-7", "+1e-5", "-1e-5", "+1e-5,-1e-7"])
+def test_a_block_and_its_copy_shifted_by_a_hair_across_two_sides(y, z):
+    common = 1.0 * (2 - abs(y)) * (2 - abs(z))
+    snapped = 4 * sum(abs(shift) for shift in (y, z) if abs(shift) < 1e-8)
+    assert_exact_booleans(solids.block(2, 2, 2), placed_block(2, 2, 2, (1, y, z)), block_answers(common),
+                          sliver=max(1e-12, snapped / 8))
+
+
+# End to end at x = 2 + o, the tool's square inset by 0.5 on its end face:
+# a gap leaves two solids apart, an overlap a slab 1.5 x 1.5 thick -o.
+@pytest.mark.parametrize("o, fuse", [
+    (-1e-5, None), (-1e-7, None), (0.0, None), (1e-7, TWO_SOLIDS), (1e-5, TWO_SOLIDS),
+], ids=["-1e-5", "-1e-7", "flush", "+1e-7", "+1e-5"])
+def test_blocks_end_to_end_within_a_hair(o, fuse):
+    common = max(0.0, -o) * 1.5 * 1.5
+    assert_exact_booleans(solids.block(2, 2, 2), placed_block(2, 2, 2, (2 + o, 0.5, 0.5)),
+                          block_answers(common, fuse))
+
+
+# Blocks overlapping by a slab of width w over the whole 2 x 2 end face.
+@pytest.mark.parametrize("w", [1e-5, 1e-6, 3e-7, 1e-7], ids=["1e-5", "1e-6", "3e-7", "1e-7"])
+def test_blocks_overlapping_by_a_thin_slab(w):
+    assert_exact_booleans(solids.block(2, 2, 2), placed_block(2, 2, 2, (2 - w, 0, 0)), block_answers(4 * w))
+
+
+FAR = 1e7
+
+
+def far_frame(x=0.0, y=0.0, z=0.0):
+    return Frame(Point(FAR + x, FAR + y, FAR + z), Vector(1, 0, 0), Vector(0, 1, 0))
+
+
+# Far from the origin every coordinate carries about 1e-9 of rounding, yet
+# a solid measures as it does at the origin.
+@pytest.mark.parametrize("make, volume", [
+    (lambda: solids.block(2, 3, 4, far_frame()), 24.0),
+    (lambda: solids.cylinder(1, 2, far_frame()), 2 * math.pi),
+    (lambda: solids.sphere(1, far_frame()), 4 / 3 * math.pi),
+    (lambda: solids.torus(2, 0.5, far_frame()), 2 * math.pi**2 * 2 * 0.5**2),
+], ids=["block", "cylinder", "ball", "torus"])
+def test_primitives_far_from_the_origin_measure_their_volume(make, volume):
+    solid = make()
+    assert solid_properties(solid).amount == pytest.approx(volume, rel=1e-9)
+    mesh = tessellate(solid)
+    assert_closed_and_oriented(mesh.positions, mesh.indices)
+
+
+def test_a_ball_centred_on_a_blocks_top_far_from_the_origin():
+    # Half the ball of radius 0.5 lies inside the block.
+    half = 2 / 3 * math.pi * 0.5**3
+    ball = solids.sphere(0.5, far_frame(1, 1, 2))
+    answers = {"fuse": 8 + half, "cut": 8 - half, "intersect": half}
+    assert_exact_booleans(solids.block(2, 2, 2, far_frame()), ball, answers)
