@@ -13,7 +13,7 @@ from vorel.core.tessellation import tessellate
 from boolean_campaign import MESH_VOLUME, closed_mesh_volume
 from campaign_volumes import (coaxial_tori_common, disc_in_rectangle, double_exponential_integral, integral,
                               lens_area, moved_tori_common, moved_torus_common, state_changes)
-from modeling_support import assert_boolean_answers, assert_closed_and_oriented
+from modeling_support import assert_boolean_answers, assert_closed_and_oriented, assert_exact_booleans
 
 BLOCK_VOLUME = 8.0
 
@@ -2520,3 +2520,42 @@ def test_a_tilted_cylinder_whose_wall_passes_near_a_block_corner(direction, towa
         read = step_from_string(step_to_string(result), strict=True).solids
         assert len(read) == 1
         assert solid_properties(read[0]).amount == pytest.approx(volume, rel=1e-9), function.__name__
+
+
+def _segment_area(r, h):
+    """The area of the disc of radius r cut off by a chord at depth h, as
+    r^2 (t - sin t) / 2 for the chord's angle t; t - sin t summed as its
+    series, since the closed form loses every digit for a shallow chord."""
+    t = 4 * math.asin(math.sqrt(h / (2 * r)))
+    term, total, k = t**3 / 6, 0.0, 0
+    while term:
+        total += term
+        term *= -t * t / ((2 * k + 4) * (2 * k + 5))
+        k += 1
+    return r * r * total / 2
+
+
+_DIAGONAL = (math.sqrt(0.5), math.sqrt(0.5), 0.0)
+
+
+def _cylinder_on_the_top(direction, sink):
+    """A cylinder of radius 0.5 and length 1 along `direction`, centred over
+    the top face of block(2, 2, 2) and sunk `sink` into it."""
+    dx, dy, _ = direction
+    origin = Point(1 - 0.5 * dx, 1 - 0.5 * dy, 2.5 - sink)
+    return solids.cylinder(0.5, 1, Frame(origin, Vector(-dy, dx, 0), Vector(0, 0, 1)))
+
+
+# The common part is the circular segment of depth `sink` times the length,
+# all of it over the face; lying on the face, the two only touch.
+@pytest.mark.parametrize("direction", [(1.0, 0.0, 0.0), _DIAGONAL], ids=["along_x", "diagonal"])
+@pytest.mark.parametrize("sink", [0.0, 1e-8, 1e-7, 1e-6, 1e-5], ids=["touching", "1e-8", "1e-7", "1e-6", "1e-5"])
+def test_a_cylinder_lying_on_a_blocks_top_sunk_by_a_hair(direction, sink):
+    common = _segment_area(0.5, sink) * 1
+    rod = math.pi * 0.5**2
+    answers = {
+        "fuse": 8 + rod - common if sink else "regularized Boolean result has 2 disconnected solids",
+        "cut": 8 - common,
+        "intersect": common if sink else "regularized Boolean result is empty",
+    }
+    assert_exact_booleans(solids.block(2, 2, 2), _cylinder_on_the_top(direction, sink), answers)
