@@ -83,13 +83,12 @@ def assert_boolean_answers(target, other, target_volume, other_volume, pieces, e
     return results, volumes, common
 
 
-def assert_exact_booleans(target, tool, exact, rel=1e-9, sliver=1e-12):
+def assert_exact_booleans(target, tool, exact, rel=1e-9, snapped=0.0):
     """Fuses, cuts and intersects `target` with `tool`. `exact` maps each
     operation's name to its exact volume, or to the text of the refusal it
-    must give. Each answer is within `rel` of the exact volume (a sliver
-    within `sliver` of the larger operand: summing a solid's faces leaves
-    that much noise), meshes closed and oriented near that volume and reads
-    back from STEP with it."""
+    must give. Each answer is within `rel` of the exact volume (and within
+    `snapped`, a volume a shift under the modeling tolerance may move),
+    reads back from STEP with it and meshes closed and oriented near it."""
     import pytest
 
     from boolean_campaign import MESH_VOLUME, closed_mesh_volume
@@ -98,7 +97,9 @@ def assert_exact_booleans(target, tool, exact, rel=1e-9, sliver=1e-12):
     from vorel.core.modeling import booleans
     from vorel.core.tessellation import tessellate
 
-    scale = max(solid_properties(target).amount, solid_properties(tool).amount)
+    # A sliver's mesh is off by its curved sides' sag, large beside the
+    # sliver but a hair beside the operands.
+    sag = 1e-12 * max(solid_properties(target).amount, solid_properties(tool).amount)
     for name, answer in exact.items():
         function = getattr(booleans, name)
         if isinstance(answer, str):
@@ -107,9 +108,9 @@ def assert_exact_booleans(target, tool, exact, rel=1e-9, sliver=1e-12):
             assert str(raised.value) == answer, name
             continue
         result = function(target, tool)
-        assert solid_properties(result).amount == pytest.approx(answer, rel=rel, abs=sliver * scale), name
+        assert solid_properties(result).amount == pytest.approx(answer, rel=rel, abs=snapped), name
+        [back] = step_from_string(step_to_string(result), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(answer, rel=rel, abs=snapped), name
         mesh = tessellate(result)
         assert_closed_and_oriented(mesh.positions, mesh.indices)
-        assert closed_mesh_volume(mesh) == pytest.approx(answer, rel=MESH_VOLUME, abs=sliver * scale), name
-        [back] = step_from_string(step_to_string(result), strict=True).solids
-        assert solid_properties(back).amount == pytest.approx(answer, rel=rel, abs=sliver * scale), name
+        assert closed_mesh_volume(mesh) == pytest.approx(answer, rel=MESH_VOLUME, abs=sag), name

@@ -1610,7 +1610,7 @@ def test_a_block_and_its_copy_shifted_by_a_hair_across_two_sides(y, z):
     common = 1.0 * (2 - abs(y)) * (2 - abs(z))
     snapped = 4 * sum(abs(shift) for shift in (y, z) if abs(shift) < 1e-8)
     assert_exact_booleans(solids.block(2, 2, 2), placed_block(2, 2, 2, (1, y, z)), block_answers(common),
-                          sliver=max(1e-12, snapped / 8))
+                          snapped=snapped)
 
 
 # End to end at x = 2 + o, the tool's square inset by 0.5 on its end face:

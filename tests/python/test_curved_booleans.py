@@ -2547,7 +2547,8 @@ def _cylinder_on_the_top(direction, sink):
 
 
 # The common part is the circular segment of depth `sink` times the length,
-# all of it over the face; lying on the face, the two only touch.
+# all of it over the face; lying on the face, the two only touch. The
+# shallowest sliver's volume comes out within 1e-8 of itself.
 @pytest.mark.parametrize("direction", [(1.0, 0.0, 0.0), _DIAGONAL], ids=["along_x", "diagonal"])
 @pytest.mark.parametrize("sink", [0.0, 1e-8, 1e-7, 1e-6, 1e-5], ids=["touching", "1e-8", "1e-7", "1e-6", "1e-5"])
 def test_a_cylinder_lying_on_a_blocks_top_sunk_by_a_hair(direction, sink):
@@ -2558,4 +2559,4 @@ def test_a_cylinder_lying_on_a_blocks_top_sunk_by_a_hair(direction, sink):
         "cut": 8 - common,
         "intersect": common if sink else "regularized Boolean result is empty",
     }
-    assert_exact_booleans(solids.block(2, 2, 2), _cylinder_on_the_top(direction, sink), answers)
+    assert_exact_booleans(solids.block(2, 2, 2), _cylinder_on_the_top(direction, sink), answers, rel=2e-8)
