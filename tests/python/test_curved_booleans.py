@@ -2535,7 +2535,7 @@ def _segment_area(r, h):
     return r * r * total / 2
 
 
-_DIAGONAL = (math.sqrt(0.5), math.sqrt(0.5), 0.0)
+_FACE_DIAGONAL = (math.sqrt(0.5), math.sqrt(0.5), 0.0)
 
 
 def _cylinder_on_the_top(direction, sink):
@@ -2549,7 +2549,7 @@ def _cylinder_on_the_top(direction, sink):
 # The common part is the circular segment of depth `sink` times the length,
 # all of it over the face; lying on the face, the two only touch. The
 # shallowest sliver's volume comes out within 1e-8 of itself.
-@pytest.mark.parametrize("direction", [(1.0, 0.0, 0.0), _DIAGONAL], ids=["along_x", "diagonal"])
+@pytest.mark.parametrize("direction", [(1.0, 0.0, 0.0), _FACE_DIAGONAL], ids=["along_x", "diagonal"])
 @pytest.mark.parametrize("sink", [0.0, 1e-8, 1e-7, 1e-6, 1e-5], ids=["touching", "1e-8", "1e-7", "1e-6", "1e-5"])
 def test_a_cylinder_lying_on_a_blocks_top_sunk_by_a_hair(direction, sink):
     common = _segment_area(0.5, sink) * 1
