@@ -2525,7 +2525,8 @@ def test_a_tilted_cylinder_whose_wall_passes_near_a_block_corner(direction, towa
 def _segment_area(r, h):
     """The area of the disc of radius r cut off by a chord at depth h, as
     r^2 (t - sin t) / 2 for the chord's angle t; t - sin t summed as its
-    series, since the closed form loses every digit for a shallow chord."""
+    series, since the closed form's difference of near-equal terms loses
+    a percent of a chord 1e-8 deep."""
     t = 4 * math.asin(math.sqrt(h / (2 * r)))
     term, total, k = t**3 / 6, 0.0, 0
     while term:
@@ -2552,7 +2553,8 @@ def _cylinder_on_the_top(direction, sink):
 @pytest.mark.parametrize("direction", [(1.0, 0.0, 0.0), _FACE_DIAGONAL], ids=["along_x", "diagonal"])
 @pytest.mark.parametrize("sink", [0.0, 1e-8, 1e-7, 1e-6, 1e-5], ids=["touching", "1e-8", "1e-7", "1e-6", "1e-5"])
 def test_a_cylinder_lying_on_a_blocks_top_sunk_by_a_hair(direction, sink):
-    common = _segment_area(0.5, sink) * 1
+    length = 1.0
+    common = _segment_area(0.5, sink) * length
     rod = math.pi * 0.5**2
     answers = {
         "fuse": 8 + rod - common if sink else "regularized Boolean result has 2 disconnected solids",
