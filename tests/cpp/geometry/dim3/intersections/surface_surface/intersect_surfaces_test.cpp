@@ -199,6 +199,24 @@ TEST(IntersectSurfaces, FollowsTheSectionOfABallFromPoleToPoleWhereItsPolesLieOn
     EXPECT_NEAR(std::abs(meridians[0] - meridians[1]), pi, 1e-3);
 }
 
+// The ball's pcurve (the branch's second) at each end of `branch` that lies
+// on `pole`: its u there and a hundredth of the way in from it.
+struct PoleEnd {
+    double u;
+    double beside;
+};
+std::vector<PoleEnd> pole_ends_on_ball(const SurfaceIntersectionBranch& branch, const Point3& pole) {
+    std::vector<PoleEnd> ends;
+    const auto& curve = branch.curve;
+    for (const double end : {curve.interval.start.value, curve.interval.end.value}) {
+        if (distance(curve.curve.point_at(end), pole) > 1e-9) continue;
+        const bool at_start = end == curve.interval.start.value;
+        ends.push_back(
+            {branch.pcurve_b.point_at(at_start ? 0.0 : 1.0).x, branch.pcurve_b.point_at(at_start ? 0.01 : 0.99).x});
+    }
+    return ends;
+}
+
 TEST(IntersectSurfaces, FollowsTheSectionOfABallThroughItsPoleOnAPlanarNet) {
     // Slanted walls of a square frustum as bilinear nets over the
     // trapezoids between the squares of sides 2 at z = 0 and 1 at z = 1.5,
@@ -264,20 +282,14 @@ TEST(IntersectSurfaces, FollowsTheSectionOfABallThroughItsPoleOnAPlanarNet) {
                 EXPECT_NEAR(distance(sample.point, circle_centre), circle_radius, options.fit_tolerance);
                 EXPECT_NEAR(dot(normal, sample.point - row.pole), 0.0, options.fit_tolerance);
             }
-            const auto& curve = branch->curve;
-            for (const double end : {curve.interval.start.value, curve.interval.end.value}) {
-                if (distance(curve.curve.point_at(end), row.pole) > 1e-9) continue;
+            for (const PoleEnd& end : pole_ends_on_ball(*branch, row.pole)) {
                 ++at_pole;
                 // On the ball the pcurve reaches the pole along the meridian
                 // it arrives on, a quarter turn from the next to within the
                 // turn between the last two trace points, not along the
                 // pole's nominal u = 0 nor swinging along the pole's row.
-                const auto& pcurve = branch->pcurve_b;
-                const bool at_start = end == curve.interval.start.value;
-                const double u = pcurve.point_at(at_start ? 0.0 : 1.0).x;
-                const double beside = pcurve.point_at(at_start ? 0.01 : 0.99).x;
-                EXPECT_NEAR(std::remainder(u, pi / 2), 0.0, 5e-3);
-                EXPECT_NEAR(u, beside, 0.05);
+                EXPECT_NEAR(std::remainder(end.u, pi / 2), 0.0, 5e-3);
+                EXPECT_NEAR(end.u, end.beside, 0.05);
             }
         }
         // The circle runs through the pole once: two branch ends lie there.
@@ -357,15 +369,11 @@ TEST(IntersectSurfaces, FollowsTheSectionOfATurnedBallFromItsPoleOnALoftedWall) 
                 EXPECT_NEAR(distance(p, ball.frame.origin), row.radius, options.fit_tolerance);
                 EXPECT_NEAR(std::hypot(p.x, p.y), 2 - (p.z - 1) * (p.z - 1), options.fit_tolerance);
             }
-            const auto& curve = branch->curve;
-            for (const double end : {curve.interval.start.value, curve.interval.end.value}) {
-                if (distance(curve.curve.point_at(end), pole) > 1e-9) continue;
+            for (const PoleEnd& end : pole_ends_on_ball(*branch, pole)) {
                 ++at_pole;
                 // On the ball the pcurve reaches the pole along the meridian
                 // it arrives on.
-                const auto& pcurve = branch->pcurve_b;
-                const bool at_start = end == curve.interval.start.value;
-                EXPECT_NEAR(pcurve.point_at(at_start ? 0.0 : 1.0).x, pcurve.point_at(at_start ? 0.01 : 0.99).x, 0.05);
+                EXPECT_NEAR(end.u, end.beside, 0.05);
             }
         }
         EXPECT_EQ(at_pole, 2u);
