@@ -1598,19 +1598,24 @@ def block_answers(common, fuse=None):
     }
 
 
-# The copy at (1, o, o'): its sides y = o and z = o' lie within a hair of
-# the target's, so the overlap is a box 1 x (2 - |o|) x (2 - |o'|). A shift
-# under the modeling tolerance may be taken as flush, which moves a volume
-# by at most a 2 x 2 side times the shift.
-@pytest.mark.parametrize("y, z", [
-    (0.0, 0.0), (-1e-9, -1e-9), (1e-7, 1e-7), (-1e-7, -1e-7), (1e-7, -1e-7), (1e-5, 1e-5), (-1e-5, -1e-5),
-    (1e-5, -1e-7),
-], ids=["flush", "-1e-9", "+1e-7", "-1e-7", "+1e-7,-1e-7", "+1e-5", "-1e-5", "+1e-5,-1e-7"])
-def test_a_block_and_its_copy_shifted_by_a_hair_across_two_sides(y, z):
-    common = 1.0 * (2 - abs(y)) * (2 - abs(z))
-    snapped = 4 * sum(abs(shift) for shift in (y, z) if abs(shift) < 1e-8)
-    assert_exact_booleans(solids.block(2, 2, 2), placed_block(2, 2, 2, (1, y, z)), block_answers(common),
-                          snapped=snapped)
+# A block of side s and its copy at (s / 2, o, o'): their sides y = o and
+# z = o' lie within a hair of the target's, so the overlap is a box
+# s / 2 x (s - |o|) x (s - |o'|). A shift under the modeling tolerance (about
+# 1e-9 of the pair's size) may be taken as flush, which moves a volume by at
+# most an s x s side times the shift. Shifted off both sides into the
+# target, the copy's edge along x lies on both of its sides at once.
+@pytest.mark.parametrize("s, y, z", [
+    (2, 0.0, 0.0), (2, -1e-9, -1e-9), (2, 1e-9, 1e-9), (2, 1e-9, 0.0), (2, 1e-9, -1e-9), (2, 2e-9, 2e-9),
+    (2, 1e-7, 1e-7), (2, -1e-7, -1e-7), (2, 1e-7, -1e-7), (2, 1e-5, 1e-5), (2, -1e-5, -1e-5), (2, 1e-5, -1e-7),
+    (1, 1e-9, 1e-9), (5, 1e-9, 1e-9), (5, 1e-9, 0.0), (5, 3e-9, 3e-9), (5, 1e-9, -1e-9),
+], ids=["flush", "-1e-9", "+1e-9", "+1e-9,0", "+1e-9,-1e-9", "+2e-9", "+1e-7", "-1e-7", "+1e-7,-1e-7", "+1e-5",
+        "-1e-5", "+1e-5,-1e-7", "side 1, +1e-9", "side 5, +1e-9", "side 5, +1e-9,0", "side 5, +3e-9",
+        "side 5, +1e-9,-1e-9"])
+def test_a_block_and_its_copy_shifted_by_a_hair_across_two_sides(s, y, z):
+    common = s / 2 * (s - abs(y)) * (s - abs(z))
+    snapped = s * s * sum(abs(shift) for shift in (y, z) if abs(shift) < 1e-8)
+    exact = {"fuse": 2 * s**3 - common, "cut": s**3 - common, "intersect": common}
+    assert_exact_booleans(solids.block(s, s, s), placed_block(s, s, s, (s / 2, y, z)), exact, snapped=snapped)
 
 
 # End to end at x = 2 + o, the tool's square inset by 0.5 on its end face:

@@ -63,6 +63,12 @@ std::expected<TrimmedCurve2, FaceImprintSplitError> with_end_at(const TrimmedCur
     std::vector<geometry::dim3::nurbs::HPoint2> homogeneous(points.begin(), points.end());
     auto& moved = at_end ? homogeneous.back() : homogeneous.front();
     moved = geometry::dim3::nurbs::HPoint2::from_cartesian(target, moved.weight());
+    // The NURBS form drops a trim within the knot tolerance of the curve's
+    // own end (a section clipped a nanometre short of where it ran out), so
+    // the kept end is pinned to where the pcurve ends, not where its form
+    // does.
+    auto& kept = at_end ? homogeneous.front() : homogeneous.back();
+    kept = geometry::dim3::nurbs::HPoint2::from_cartesian(pcurve.point_at(at_end ? 0.0 : 1.0), kept.weight());
     auto polygon = geometry::dim2::ControlPolygon2::from_homogeneous(std::move(homogeneous));
     if (!polygon) return std::unexpected(FaceImprintSplitError::Nurbs{std::move(polygon.error())});
     auto curve = geometry::dim2::NurbsCurve2::create(degree, std::move(*polygon), std::move(knots));

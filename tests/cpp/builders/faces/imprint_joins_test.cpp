@@ -114,6 +114,56 @@ TEST(ImprintsWithJoinedEnds, MovesAnArcsEndAndKeepsItsShape) {
     }
 }
 
+// The line x = 2 of a NURBS pcurve that runs on 2e-9 past the square's top
+// (a section clipped to the face a nanometre short of its own end), used
+// from the top down to `bottom`, or the other way when `upwards`: its trim
+// at the top lies within the knot tolerance of the curve's end.
+FaceImprint clipped_line_imprint(double bottom, bool upwards) {
+    const double over = 4 + 2e-9;
+    const std::vector<double> weights = {1, 1};
+    auto polygon = geometry::dim2::ControlPolygon2::from_cartesian({{2, over}, {2, bottom}}, weights);
+    auto knots = geometry::dim2::KnotVector::create({0, 0, 1, 1});
+    auto line = geometry::dim2::NurbsCurve2::create(1, std::move(*polygon), std::move(*knots));
+    const double top = (over - 4) / (over - bottom);
+    auto imprint = flat_imprint({2, 4}, {2, bottom});
+    imprint.pcurve = {std::move(*line), {{top}, {1.0}}};
+    return upwards ? imprint.reversed() : imprint;
+}
+
+// Moving the bottom end of such a pcurve leaves the other at the top of the
+// square, not where the NURBS form of its piece, which drops that trim,
+// would put it.
+TEST(PcurveWithEndAt, KeepsTheOtherEndOfAPcurveTrimmedNearItsCurvesEnd) {
+    for (const bool upwards : {false, true}) {
+        SCOPED_TRACE(upwards ? "moving the start" : "moving the end");
+        const auto pcurve = clipped_line_imprint(3e-6, upwards).pcurve;
+        const double top = upwards ? 1.0 : 0.0;
+        ASSERT_EQ(pcurve.point_at(top), (Point2{2, 4}));
+        const auto moved = pcurve_with_end_at(pcurve, !upwards, {2, 0});
+        ASSERT_TRUE(moved.has_value());
+        EXPECT_EQ(moved->point_at(top), (Point2{2, 4}));
+        EXPECT_LT(geometry::distance(moved->point_at(1.0 - top), Point2{2, 0}), 1e-15);
+    }
+}
+
+// Joined to the corners below and above it, such an imprint runs from the
+// top to the bottom of the square whichever end it starts at.
+TEST(ImprintsWithJoinedEnds, JoinsAPcurveTrimmedNearItsCurvesEndAtBothCorners) {
+    std::vector<BoundaryCorner> corners = square_corners();
+    corners.push_back({{2, 0}, std::nullopt});
+    corners.push_back({{2, 4}, std::nullopt});
+    for (const bool upwards : {false, true}) {
+        SCOPED_TRACE(upwards ? "from the bottom" : "from the top");
+        const auto imprint = clipped_line_imprint(3e-6, upwards);
+        const auto joined = imprints_with_joined_ends(plane(), corners, std::vector{imprint}, 1e-5);
+        ASSERT_TRUE(joined.has_value());
+        const auto& pcurve = joined->front().pcurve;
+        const double top = upwards ? 1.0 : 0.0;
+        EXPECT_EQ(pcurve.point_at(top), (Point2{2, 4}));
+        EXPECT_LT(geometry::distance(pcurve.point_at(1.0 - top), Point2{2, 0}), 1e-15);
+    }
+}
+
 TEST(ImprintsWithJoinedEnds, LeavesClosedAndShortImprintsAlone) {
     const std::vector<FaceImprint> imprints = {circle_imprint(2, 2, 1), flat_imprint({3e-6, 0}, {6e-6, 0})};
     const auto joined = imprints_with_joined_ends(plane(), square_corners(), imprints, 1e-5);
