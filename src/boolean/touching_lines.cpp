@@ -146,6 +146,54 @@ void name_uses(const model::Model& model, Dart dart, std::size_t node, std::unor
     }
 }
 
+// The edges of the uses from place `from` of `loop` up to `to` (cyclic, the
+// use at `to` excluded): one side of the line between the vertices there.
+std::set<EdgeKey> edges_from(const model::Model& model, const OneLoop& loop, std::size_t from, std::size_t to) {
+    std::set<EdgeKey> edges;
+    for (std::size_t place = from; place != to; place = (place + 1) % loop.darts.size()) {
+        if (const auto edge = model::views::edge_at(model, loop.darts[place])) edges.insert(*edge);
+    }
+    return edges;
+}
+
+// Whether the straight lines from `middle` to the vertices of `loop` after
+// place `from` and before `to` lie on both faces, their normals opposite.
+bool lies_on_both_up_to(const model::Model& model, const model::views::Face& first, const model::views::Face& second,
+                        const OneLoop& loop, std::size_t from, std::size_t to, const Point3& middle, double tolerance) {
+    const std::size_t n = loop.starts.size();
+    for (std::size_t place = (from + 1) % n; place != to; place = (place + 1) % n) {
+        const auto vertex = loop.starts[place];
+        if (!vertex || !touch_normal(first, second, middle, vertex_point(model, *vertex), tolerance)) return false;
+    }
+    return true;
+}
+
+// Whether the faces at places `a` and `b`, which lie on each other along
+// the line between their vertices `first` and `second`, stay on each other
+// past the line on one side up to edges they share there: on that side both
+// are bounded by the same edges, and the line from the middle of the touch
+// to each vertex of that side lies on both. The line then runs inside a tip
+// thinner than the tolerance, where two walls that cross at a small angle
+// taper to their crossing, and not where the faces part on both sides;
+// faces that part between the line and their shared edges do not pass.
+// A vertex of one wall within the tolerance of the other (a copy's seam
+// next to the crossing) is shared by both there.
+bool is_inside_a_tip(const model::Model& model, std::span<const model::views::Face> faces, const OneLoop& loop_a,
+                     const OneLoop& loop_b, std::size_t a, std::size_t b, VertexKey first, VertexKey second,
+                     double tolerance) {
+    const std::size_t a0 = *loop_a.place_of(first);
+    const std::size_t a1 = *loop_a.place_of(second);
+    const std::size_t b0 = *loop_b.place_of(first);
+    const std::size_t b1 = *loop_b.place_of(second);
+    const std::array sides_of_b{edges_from(model, loop_b, b0, b1), edges_from(model, loop_b, b1, b0)};
+    const Point3 middle = geometry::midpoint(vertex_point(model, first), vertex_point(model, second));
+    return std::ranges::any_of(std::array{std::pair{a0, a1}, std::pair{a1, a0}}, [&](const auto& side) {
+        const auto& [from, to] = side;
+        return std::ranges::find(sides_of_b, edges_from(model, loop_a, from, to)) != sides_of_b.end() &&
+               lies_on_both_up_to(model, faces[a], faces[b], loop_a, from, to, middle, tolerance);
+    });
+}
+
 // Opens the faces at places `a` and `b`, each bounded by one loop, along the first
 // straight line where they touch between two vertices that both loops pass,
 // not at the ends of one edge use: the pairs of sides, as nodes, that lie
@@ -176,7 +224,8 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> open_along_touch
             const Point3& to = vertex_point(model, shared[j]);
             if (geometry::distance(from, to) <= 100.0 * tolerance) continue;
             const auto normal = touch_normal(faces[a], faces[b], from, to, tolerance);
-            if (!normal) continue;
+            if (!normal || is_inside_a_tip(model, faces, first, second, a, b, shared[i], shared[j], tolerance))
+                continue;
             first.first = *a0;
             first.split = a1;
             second.first = *b0;

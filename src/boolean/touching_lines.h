@@ -22,9 +22,11 @@ struct TouchingLines {
     // The number of parts the shell bounds once it is opened along every
     // straight line where two of its faces, each bounded by one loop that
     // passes both ends of the line at vertices and not along it, lie on each
-    // other's surface within the tolerance with opposite normals: each such
-    // face falls into the two sides of the line, which meet the rest of the
-    // shell across their own edges only. 1 for a shell without such a line.
+    // other's surface within the tolerance with opposite normals, unless on
+    // one side of the line they stay so up to the edges they share there (a
+    // tip thinner than the tolerance): each such face falls into the two
+    // sides of the line, which meet the rest of the shell across their own
+    // edges only. 1 for a shell without such a line.
     std::size_t parts = 1;
     // Whether the shell touches itself along a line at all: where two of
     // its edges run along each other (`has_edges_along_each_other`). The

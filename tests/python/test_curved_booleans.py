@@ -728,6 +728,7 @@ def parallel_cylinders_common(radius, height, apart):
     (0.9, 1e-5),
     (0.9, 3e-5),
     (0.9, 1e-4),
+    (0.9, 2.5e-4),
 ])
 def test_a_cylinder_with_a_copy_turned_about_a_parallel_axis(pivot, angle):
     # Radius 1, length 3, the copy turned by t about the z axis through
@@ -738,13 +739,17 @@ def test_a_cylinder_with_a_copy_turned_about_a_parallel_axis(pivot, angle):
     # lies within the linear tolerance, so their crossing, found anywhere
     # there, may lie past the seam's vertex, and the rim's piece from the
     # vertex to it lies on the other disc's boundary; it takes the side of
-    # the rest of the rim up to the other crossing. The fuse and the common
-    # part take the lens volumes, mesh closed and read back from STEP.
+    # the rest of the rim up to the other crossing. The cut is one crescent
+    # whose tips thin out at those lines; by 1e-4 rad (2.8e-4 about the axis
+    # 0.9 away) the copy's seam lies within the tolerance of the cylinder's
+    # wall, inside a tip, and both walls keep its vertices, which must not
+    # read as a line where the crescent touches itself. Each Boolean takes
+    # the lens volumes, meshes closed and reads back from STEP.
     volume = 3.0 * math.pi
     c, s = math.cos(angle), math.sin(angle)
     copy = solids.cylinder(1.0, 3.0, Frame(Point(pivot - pivot * c, -pivot * s, 0), Vector(c, s, 0), Vector(-s, c, 0)))
     common = parallel_cylinders_common(1.0, 3.0, 2.0 * pivot * math.sin(angle / 2.0))
-    expected = {booleans.fuse: 2.0 * volume - common, booleans.intersect: common}
+    expected = {booleans.fuse: 2.0 * volume - common, booleans.intersect: common, booleans.cut: volume - common}
     amounts = {}
     for function, exact in expected.items():
         result = function(solids.cylinder(1.0, 3.0), copy)
@@ -752,10 +757,14 @@ def test_a_cylinder_with_a_copy_turned_about_a_parallel_axis(pivot, angle):
         assert amounts[function] == pytest.approx(exact, rel=0, abs=1e-9 * volume), function.__name__
         mesh = tessellate(result)
         assert_closed_and_oriented(mesh.positions, mesh.indices)
-        assert closed_mesh_volume(mesh) == pytest.approx(amounts[function], rel=MESH_VOLUME), function.__name__
+        # The crescent is far thinner than the sag of the rims' chords, so
+        # its mesh holds its volume only within the sag of the cylinder's.
+        assert closed_mesh_volume(mesh) == pytest.approx(amounts[function], rel=0, abs=MESH_VOLUME * volume), \
+            function.__name__
         [back] = step_from_string(step_to_string(result)).solids
         assert solid_properties(back).amount == pytest.approx(exact, rel=0, abs=1e-9 * volume), function.__name__
     assert amounts[booleans.fuse] + amounts[booleans.intersect] == pytest.approx(2.0 * volume, rel=0, abs=1e-9 * volume)
+    assert amounts[booleans.cut] == pytest.approx(volume - amounts[booleans.intersect], rel=0, abs=1e-9 * volume)
 
 
 def test_the_reference_common_volume_of_parallel_cylinders():
