@@ -722,24 +722,35 @@ def parallel_cylinders_common(radius, height, apart):
 
 
 @pytest.mark.parametrize("pivot, angle", [
+    (0.5, 1e-6),
+    (0.5, 3e-6),
+    (0.5, 1e-5),
     (0.5, 2e-5),
     (0.5, 3e-5),
     (0.5, 1e-4),
+    (0.9, 1e-6),
+    (0.9, 3e-6),
     (0.9, 1e-5),
     (0.9, 3e-5),
     (0.9, 1e-4),
 ])
 def test_a_cylinder_with_a_copy_turned_about_a_parallel_axis(pivot, angle):
     # Radius 1, length 3, the copy turned by t about the z axis through
-    # (pivot, 0, 0): its axis moves 2 pivot sin(t / 2), 5e-6 to 9e-5, and its
+    # (pivot, 0, 0): its axis moves 2 pivot sin(t / 2), 5e-7 to 9e-5, and its
     # seam turns t off the cylinder's. The walls cross along two lines next
     # to the seams, and the rims of each pair of end discs cross there at an
-    # angle of about the move: over 4e-5 to 7e-4 rad of each rim the other
+    # angle of about the move: over 4e-5 to 8e-3 rad of each rim the other
     # lies within the linear tolerance, so their crossing, found anywhere
     # there, may lie past the seam's vertex, and the rim's piece from the
     # vertex to it lies on the other disc's boundary; it takes the side of
-    # the rest of the rim up to the other crossing. The fuse and the common
-    # part take the lens volumes, mesh closed and read back from STEP.
+    # the rest of the rim up to the other crossing. Each end disc less the
+    # other is a crescent as wide as the move at most, bounded by its own
+    # rim and by the other's, which its chart holds as a rational NURBS: from
+    # 1e-6 rad about (0.5, 0, 0) the crescent's middle lies over half the
+    # probe clearance (100 linear tolerances, 4.1e-7 here) from both rims,
+    # though the rims' polylines stray from them by 2e-4. The fuse and the
+    # common part take the lens volumes to 1e-12 of the cylinder's, mesh
+    # closed and read back from STEP.
     volume = 3.0 * math.pi
     c, s = math.cos(angle), math.sin(angle)
     copy = solids.cylinder(1.0, 3.0, Frame(Point(pivot - pivot * c, -pivot * s, 0), Vector(c, s, 0), Vector(-s, c, 0)))
@@ -749,13 +760,13 @@ def test_a_cylinder_with_a_copy_turned_about_a_parallel_axis(pivot, angle):
     for function, exact in expected.items():
         result = function(solids.cylinder(1.0, 3.0), copy)
         amounts[function] = solid_properties(result).amount
-        assert amounts[function] == pytest.approx(exact, rel=0, abs=1e-9 * volume), function.__name__
+        assert amounts[function] == pytest.approx(exact, rel=0, abs=1e-12 * volume), function.__name__
         mesh = tessellate(result)
         assert_closed_and_oriented(mesh.positions, mesh.indices)
         assert closed_mesh_volume(mesh) == pytest.approx(amounts[function], rel=MESH_VOLUME), function.__name__
         [back] = step_from_string(step_to_string(result)).solids
-        assert solid_properties(back).amount == pytest.approx(exact, rel=0, abs=1e-9 * volume), function.__name__
-    assert amounts[booleans.fuse] + amounts[booleans.intersect] == pytest.approx(2.0 * volume, rel=0, abs=1e-9 * volume)
+        assert solid_properties(back).amount == pytest.approx(exact, rel=0, abs=1e-12 * volume), function.__name__
+    assert amounts[booleans.fuse] + amounts[booleans.intersect] == pytest.approx(2.0 * volume, rel=0, abs=1e-12 * volume)
 
 
 def test_the_reference_common_volume_of_parallel_cylinders():
