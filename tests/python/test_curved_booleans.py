@@ -769,6 +769,42 @@ def test_a_cylinder_with_a_copy_turned_about_a_parallel_axis(pivot, angle):
     assert amounts[booleans.fuse] + amounts[booleans.intersect] == pytest.approx(2.0 * volume, rel=0, abs=1e-12 * volume)
 
 
+@pytest.mark.parametrize("radius, height, apart, direction", [
+    pytest.param(1.0, 3.0, 5e-7, 0.3, id="radius 1, 5e-7"),
+    pytest.param(1.0, 3.0, 1e-6, 1.9, id="radius 1, 1e-6"),
+    pytest.param(1.0, 3.0, 1e-5, 4.0, id="radius 1, 1e-5"),
+    pytest.param(2.5, 1.0, 1e-6, 0.3, id="radius 2.5, 1e-6"),
+    pytest.param(2.5, 1.0, 3e-6, 4.0, id="radius 2.5, 3e-6"),
+])
+def test_a_cylinder_with_a_copy_moved_aside_by_a_hair(radius, height, apart, direction):
+    # The copy moved `apart` square to its axis, towards `direction` (rad):
+    # each end disc less the other is a crescent that wide at most, bounded
+    # by its own rim and by the other's, a rational NURBS in its chart whose
+    # polyline strays from it by 1e-4 of the chart's diagonal. A crescent
+    # wider than the probe clearance (100 linear tolerances: 4.1e-7 and
+    # 7.1e-7 here) has a probe at least half its width from both rims, even
+    # where it is not twice as wide. All three Booleans take the lens volumes to 1e-12 of
+    # the cylinder's (the cut, a crescent, carries the rounding of the whole
+    # discs), read back from STEP with them and mesh closed; the fuse and the
+    # common part mesh near their volumes, while the crescent's mesh, whose
+    # rims' chords sag far more than it is wide, says nothing of its own.
+    volume = math.pi * radius * radius * height
+    copy = solids.cylinder(radius, height, Frame(Point(apart * math.cos(direction), apart * math.sin(direction), 0),
+                                                 Vector(1, 0, 0), Vector(0, 1, 0)))
+    common = parallel_cylinders_common(radius, height, apart)
+    exact = {booleans.fuse: 2.0 * volume - common, booleans.cut: volume - common, booleans.intersect: common}
+    for function, answer in exact.items():
+        result = function(solids.cylinder(radius, height), copy)
+        amount = solid_properties(result).amount
+        assert amount == pytest.approx(answer, rel=0, abs=1e-12 * volume), function.__name__
+        [back] = step_from_string(step_to_string(result)).solids
+        assert solid_properties(back).amount == pytest.approx(answer, rel=0, abs=1e-12 * volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        if function is not booleans.cut:
+            assert closed_mesh_volume(mesh) == pytest.approx(amount, rel=MESH_VOLUME), function.__name__
+
+
 def test_the_reference_common_volume_of_parallel_cylinders():
     # Apart by the radius, the lens is two segments of 120 degrees; apart
     # by the diameter, nothing; together, the whole cylinder.
