@@ -98,6 +98,13 @@ std::optional<Point2> boundary_candidate(const model::views::FaceTrimDomain& dom
 }
 
 std::optional<Point2> strip_middle_candidate(const model::views::FaceTrimDomain& domain, double least) {
+    // Where the classification places points near the polylines by the
+    // exact pieces, the distance it reports within twice their deviation is
+    // exact, and a larger one is over by at most the deviation, so still
+    // above it: a `least` under the deviation needs no margin.
+    if (domain.classification_deviation() == 0.0 && least <= domain.polyline_deviation()) {
+        return best_step_across(domain, least);
+    }
     const double doubt = std::fmax(domain.polyline_deviation(), domain.classification_deviation());
     if (!(doubt < least)) return std::nullopt;
     return best_step_across(domain, least + doubt);

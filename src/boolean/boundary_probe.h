@@ -24,9 +24,11 @@ namespace vorel::builders::boolean::classify {
 // boundary among points stepped off the middle of every boundary piece
 // across it, as `boundary_candidate` steps, when it lies farther than
 // `least` (chart units) from the exact boundary, judged as its distance from
-// the polylines less their deviation from the pieces. A strip between two
-// pieces that run close together has its middle half its width from each,
-// where a mesh or a grid may find no point as clear. None where the
+// the polylines less their deviation from the pieces, or as the distance
+// the classification gives where it places points near the polylines by
+// the exact pieces and `least` is under their deviation. A strip between
+// two pieces that run close together has its middle half its width from
+// each, where a mesh or a grid may find no point as clear. None where the
 // polylines' doubt near the boundary reaches `least`, or no such point is
 // inside.
 [[nodiscard]] std::optional<geometry::Point2> strip_middle_candidate(const model::views::FaceTrimDomain& domain,

@@ -722,9 +722,14 @@ def parallel_cylinders_common(radius, height, apart):
 
 
 @pytest.mark.parametrize("pivot, angle", [
+    (0.5, 1e-6),
+    (0.5, 3e-6),
+    (0.5, 1e-5),
     (0.5, 2e-5),
     (0.5, 3e-5),
     (0.5, 1e-4),
+    (0.9, 1e-6),
+    (0.9, 3e-6),
     (0.9, 1e-5),
     (0.9, 3e-5),
     (0.9, 1e-4),
@@ -732,19 +737,25 @@ def parallel_cylinders_common(radius, height, apart):
 ])
 def test_a_cylinder_with_a_copy_turned_about_a_parallel_axis(pivot, angle):
     # Radius 1, length 3, the copy turned by t about the z axis through
-    # (pivot, 0, 0): its axis moves 2 pivot sin(t / 2), 5e-6 to 9e-5, and its
+    # (pivot, 0, 0): its axis moves 2 pivot sin(t / 2), 5e-7 to 9e-5, and its
     # seam turns t off the cylinder's. The walls cross along two lines next
     # to the seams, and the rims of each pair of end discs cross there at an
-    # angle of about the move: over 4e-5 to 7e-4 rad of each rim the other
+    # angle of about the move: over 4e-5 to 8e-3 rad of each rim the other
     # lies within the linear tolerance, so their crossing, found anywhere
     # there, may lie past the seam's vertex, and the rim's piece from the
     # vertex to it lies on the other disc's boundary; it takes the side of
-    # the rest of the rim up to the other crossing. The cut is one crescent
-    # whose tips thin out at those lines; by 1e-4 rad (2.8e-4 about the axis
-    # 0.9 away) the copy's seam lies within the tolerance of the cylinder's
-    # wall, inside a tip, and both walls keep its vertices, which must not
-    # read as a line where the crescent touches itself. Each Boolean takes
-    # the lens volumes, meshes closed and reads back from STEP.
+    # the rest of the rim up to the other crossing. Each end disc less the
+    # other is a crescent as wide as the move at most, bounded by its own
+    # rim and by the other's, which its chart holds as a rational NURBS: from
+    # 1e-6 rad about (0.5, 0, 0) the crescent's middle lies over half the
+    # probe clearance (100 linear tolerances, 4.1e-7 here) from both rims,
+    # though the rims' polylines stray from them by 2e-4. The cut is one
+    # crescent whose tips thin out at those lines; by 1e-4 rad (2.8e-4 about
+    # the axis 0.9 away) the copy's seam lies within the tolerance of the
+    # cylinder's wall, inside a tip, and both walls keep its vertices, which
+    # must not read as a line where the crescent touches itself. Each Boolean
+    # takes the lens volumes to 1e-12 of the cylinder's, meshes closed and
+    # reads back from STEP.
     volume = 3.0 * math.pi
     c, s = math.cos(angle), math.sin(angle)
     copy = solids.cylinder(1.0, 3.0, Frame(Point(pivot - pivot * c, -pivot * s, 0), Vector(c, s, 0), Vector(-s, c, 0)))
@@ -754,7 +765,7 @@ def test_a_cylinder_with_a_copy_turned_about_a_parallel_axis(pivot, angle):
     for function, exact in expected.items():
         result = function(solids.cylinder(1.0, 3.0), copy)
         amounts[function] = solid_properties(result).amount
-        assert amounts[function] == pytest.approx(exact, rel=0, abs=1e-9 * volume), function.__name__
+        assert amounts[function] == pytest.approx(exact, rel=0, abs=1e-12 * volume), function.__name__
         mesh = tessellate(result)
         assert_closed_and_oriented(mesh.positions, mesh.indices)
         # The crescent is far thinner than the sag of the rims' chords, so
@@ -762,9 +773,45 @@ def test_a_cylinder_with_a_copy_turned_about_a_parallel_axis(pivot, angle):
         assert closed_mesh_volume(mesh) == pytest.approx(amounts[function], rel=0, abs=MESH_VOLUME * volume), \
             function.__name__
         [back] = step_from_string(step_to_string(result)).solids
-        assert solid_properties(back).amount == pytest.approx(exact, rel=0, abs=1e-9 * volume), function.__name__
-    assert amounts[booleans.fuse] + amounts[booleans.intersect] == pytest.approx(2.0 * volume, rel=0, abs=1e-9 * volume)
-    assert amounts[booleans.cut] == pytest.approx(volume - amounts[booleans.intersect], rel=0, abs=1e-9 * volume)
+        assert solid_properties(back).amount == pytest.approx(exact, rel=0, abs=1e-12 * volume), function.__name__
+    assert amounts[booleans.fuse] + amounts[booleans.intersect] == pytest.approx(2.0 * volume, rel=0, abs=1e-12 * volume)
+    assert amounts[booleans.cut] == pytest.approx(volume - amounts[booleans.intersect], rel=0, abs=1e-12 * volume)
+
+
+@pytest.mark.parametrize("radius, height, apart, direction", [
+    pytest.param(1.0, 3.0, 5e-7, 0.3, id="radius 1, 5e-7"),
+    pytest.param(1.0, 3.0, 1e-6, 1.9, id="radius 1, 1e-6"),
+    pytest.param(1.0, 3.0, 1e-5, 4.0, id="radius 1, 1e-5"),
+    pytest.param(2.5, 1.0, 1e-6, 0.3, id="radius 2.5, 1e-6"),
+    pytest.param(2.5, 1.0, 3e-6, 4.0, id="radius 2.5, 3e-6"),
+])
+def test_a_cylinder_with_a_copy_moved_aside_by_a_hair(radius, height, apart, direction):
+    # The copy moved `apart` square to its axis, towards `direction` (rad):
+    # each end disc less the other is a crescent that wide at most, bounded
+    # by its own rim and by the other's, a rational NURBS in its chart whose
+    # polyline strays from it by 1e-4 of the chart's diagonal. A crescent
+    # wider than the probe clearance (100 linear tolerances: 4.1e-7 and
+    # 7.1e-7 here) has a probe at least half its width from both rims, even
+    # where it is not twice as wide. All three Booleans take the lens volumes to 1e-12 of
+    # the cylinder's (the cut, a crescent, carries the rounding of the whole
+    # discs), read back from STEP with them and mesh closed; the fuse and the
+    # common part mesh near their volumes, while the crescent's mesh, whose
+    # rims' chords sag far more than it is wide, says nothing of its own.
+    volume = math.pi * radius * radius * height
+    copy = solids.cylinder(radius, height, Frame(Point(apart * math.cos(direction), apart * math.sin(direction), 0),
+                                                 Vector(1, 0, 0), Vector(0, 1, 0)))
+    common = parallel_cylinders_common(radius, height, apart)
+    exact = {booleans.fuse: 2.0 * volume - common, booleans.cut: volume - common, booleans.intersect: common}
+    for function, answer in exact.items():
+        result = function(solids.cylinder(radius, height), copy)
+        amount = solid_properties(result).amount
+        assert amount == pytest.approx(answer, rel=0, abs=1e-12 * volume), function.__name__
+        [back] = step_from_string(step_to_string(result)).solids
+        assert solid_properties(back).amount == pytest.approx(answer, rel=0, abs=1e-12 * volume), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        if function is not booleans.cut:
+            assert closed_mesh_volume(mesh) == pytest.approx(amount, rel=MESH_VOLUME), function.__name__
 
 
 def test_the_reference_common_volume_of_parallel_cylinders():

@@ -7,13 +7,15 @@
 
 // Where a chart point lies against a closed chain of boundary pieces, told
 // by the pieces themselves rather than by a polyline through them: lines
-// and circles have exact turning angles and nearest points, so a point
+// and circular arcs have exact turning angles and nearest points, so a point
 // between an arc and the chord that samples it is placed on its true side
 // at its true distance.
 namespace vorel::model::views {
 
-// Whether every piece of `loop` is a line, a circle or a straight NURBS
-// segment, so that the functions below answer for it.
+// Whether every piece of `loop` is a line, a circle, a straight NURBS
+// segment or a quadratic NURBS whose Bezier spans each trace a circular arc
+// (a section circle carried into a plane's chart), so that the functions
+// below answer for it.
 [[nodiscard]] bool has_exact_pieces(const UnwrappedFaceDomainLoop& loop);
 
 // Whether `point` lies inside the closed chain of `loop` (its bridges and

@@ -284,7 +284,7 @@ std::expected<FaceTrimDomain, UnwrappedFaceDomainError> FaceTrimDomain::create(c
     });
     trim.polyline_deviation_ = straight ? 0.0 : trim.effective_tolerance_;
     // Loops that close in the chart (no period to wrap around) of lines and
-    // circles place the points the polylines leave in doubt exactly.
+    // circular arcs place the points the polylines leave in doubt exactly.
     const bool wraps = trim.domain_.periods[0].has_value() || trim.domain_.periods[1].has_value();
     trim.exact_near_boundary_ = !straight && !wraps && std::ranges::all_of(trim.domain_.loops, has_exact_pieces);
     trim.polylines_.reserve(trim.domain_.loops.size());

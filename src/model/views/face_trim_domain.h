@@ -200,7 +200,7 @@ private:
     double polyline_deviation_ = 0.0;
     // Whether points near the polylines are placed by the exact pieces
     // (`is_inside_exact_loop`): curved loops that close in the chart, of
-    // lines and circles only, without a cap.
+    // lines and circular arcs only (`has_exact_pieces`), without a cap.
     bool exact_near_boundary_ = false;
 };
 

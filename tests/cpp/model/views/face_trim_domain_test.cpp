@@ -282,39 +282,96 @@ TEST(FaceTrimDomain, LargeFaceSamplesCoarselyButKeepsItsBoundaryTolerance) {
     expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
 }
 
+// The rational quadratic arc `arc` with its middle control point's weight
+// scaled by `scale`: a conic through the same ends, tangent to the same
+// legs, that leaves the circle between them.
+geometry::dim2::NurbsCurve2 reweighted(const geometry::dim2::NurbsCurve2& arc, double scale) {
+    std::vector<Point2> points;
+    std::vector<double> weights;
+    for (const auto& h : arc.control_points().points()) {
+        points.push_back(h.cartesian());
+        weights.push_back(h.w);
+    }
+    weights[1] *= scale;
+    std::vector<double> knots;
+    for (std::size_t k = 0; k < arc.knots().size(); ++k) knots.push_back(arc.knots()[k]);
+    auto polygon = geometry::dim2::ControlPolygon2::from_cartesian(points, weights);
+    auto vector = geometry::dim3::nurbs::KnotVector::create(std::move(knots));
+    return *geometry::dim2::NurbsCurve2::create(2, std::move(polygon).value(), std::move(vector).value());
+}
+
 // The 2 x 1 rectangle of the xy plane whose top side bulges up as an arc
 // about (1, -9): its polyline, sampled to a ten-thousandth of the chart,
 // cuts under the arc by up to that much, and points between the chords and
-// the arc lie inside the face by their distance to the arc.
+// the arc lie inside the face by their distance to the arc, whether the
+// arc is a circle or a rational quadratic NURBS tracing it: one span over
+// the side, or several over a longer arc of the circle run clockwise,
+// trimmed backwards across a knot to the side. A conic off the circle by
+// 2e-8 at its middle is no arc: the polylines' doubt stays.
 TEST(FaceTrimDomain, PointsBetweenAnArcAndItsChordsTakeTheArcsSide) {
     const Point2 centre{1, -9};
     const double radius = std::hypot(1.0, 10.0);
     const double first = std::atan2(10.0, 1.0);
     const double last = std::atan2(10.0, -1.0);
     const geometry::dim2::Circle2 circle{centre, {1, 0}, {0, 1}, radius};
-    const std::array<Point2, 4> chart{{{0, 0}, {2, 0}, {2, 1}, {0, 1}}};
-    auto pcurves = fixtures::square_pcurves(chart);
-    pcurves[2] = geometry::dim2::TrimmedCurve2{circle, {{first}, {last}}};
-    const fixtures::SquareFace face(fixtures::xy_plane(), {{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}}, pcurves);
-    const auto trim = trim_of(Face(face.model, face.key, false));
-    ASSERT_GT(trim.polyline_deviation(), 1e-5);
-    EXPECT_EQ(trim.classification_deviation(), 0.0);
-    for (int k = 1; k < 200; ++k) {
-        const double angle = first + (last - first) * k / 200.0;
-        const geometry::Vector2 out{std::cos(angle), std::sin(angle)};
-        for (const double off : {1e-6, 3e-5}) {
-            SCOPED_TRACE(testing::Message() << "angle " << angle << ", off " << off);
-            const auto below = trim.classify(centre + (radius - off) * out);
-            ASSERT_TRUE(below.is<Inside>());
-            EXPECT_NEAR(below.get_if<Inside>()->distance, off, 1e-12);
-            const auto above = trim.classify(centre + (radius + off) * out);
-            ASSERT_TRUE(above.is<Outside>());
-            EXPECT_NEAR(above.get_if<Outside>()->distance, off, 1e-12);
+    const geometry::dim2::Circle2 clockwise{centre, {1, 0}, {0, -1}, radius};
+    const auto span = circle.arc_nurbs(first, last);
+    const auto spans = clockwise.arc_nurbs(-last - 1.0, -first + 1.0);
+    ASSERT_TRUE(span.has_value() && spans.has_value());
+    ASSERT_EQ(span->control_points().size(), 3u);
+    ASSERT_EQ(spans->control_points().size(), 5u);
+    // The NURBS parameter runs unevenly in the angle: its points at x = 2
+    // and x = 0, found by halving, where x rises along the clockwise arc.
+    const auto at_x = [&](double x) {
+        double lo = -last - 1.0;
+        double hi = -first + 1.0;
+        for (int k = 0; k < 200; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            (spans->point_at(mid).x < x ? lo : hi) = mid;
         }
+        return lo;
+    };
+    struct Row {
+        const char* name;
+        geometry::dim2::TrimmedCurve2 top;
+        bool exact;
+    };
+    const Row rows[] = {
+        {"circle", {circle, {{first}, {last}}}, true},
+        {"one span", {*span, {{first}, {last}}}, true},
+        {"two spans, backwards", {*spans, {{at_x(2.0)}, {at_x(0.0)}}}, true},
+        {"conic off the circle", {reweighted(*span, 1.0 + 1e-6), {{first}, {last}}}, false},
+    };
+    const std::array<Point2, 4> chart{{{0, 0}, {2, 0}, {2, 1}, {0, 1}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto pcurves = fixtures::square_pcurves(chart);
+        pcurves[2] = row.top;
+        const fixtures::SquareFace face(fixtures::xy_plane(), {{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}}, pcurves);
+        const auto trim = trim_of(Face(face.model, face.key, false));
+        ASSERT_GT(trim.polyline_deviation(), 1e-5);
+        expect_valid_with_cells(face.model.topology(), {4, 4, 1, 1});
+        if (!row.exact) {
+            EXPECT_EQ(trim.classification_deviation(), trim.polyline_deviation());
+            continue;
+        }
+        EXPECT_EQ(trim.classification_deviation(), 0.0);
+        for (int k = 1; k < 200; ++k) {
+            const double angle = first + (last - first) * k / 200.0;
+            const geometry::Vector2 out{std::cos(angle), std::sin(angle)};
+            for (const double off : {1e-6, 3e-5}) {
+                SCOPED_TRACE(testing::Message() << "angle " << angle << ", off " << off);
+                const auto below = trim.classify(centre + (radius - off) * out);
+                ASSERT_TRUE(below.is<Inside>());
+                EXPECT_NEAR(below.get_if<Inside>()->distance, off, 1e-12);
+                const auto above = trim.classify(centre + (radius + off) * out);
+                ASSERT_TRUE(above.is<Outside>());
+                EXPECT_NEAR(above.get_if<Outside>()->distance, off, 1e-12);
+            }
+        }
+        // Away from the arc the polylines answer as before.
+        expect_classes(trim, {{"middle", {1, 0.5}, {{}, Inside{0.5}}}, {"below", {1, -0.25}, {{}, Outside{0.25}}}});
     }
-    // Away from the arc the polylines answer as before.
-    expect_classes(trim, {{"middle", {1, 0.5}, {{}, Inside{0.5}}}, {"below", {1, -0.25}, {{}, Outside{0.25}}}});
-    expect_valid_with_cells(face.model.topology(), {4, 4, 1, 1});
 }
 
 // The 2 x 1 rectangle of the xy plane whose top side, a quadratic NURBS
