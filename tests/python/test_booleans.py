@@ -525,10 +525,10 @@ def test_a_drilled_cylinder_cut_again_across_its_wall(drill_height, block_height
 
 
 def hole_cap(depth, steps=2000):
-    """The volume of the radius-3 hole along x at z = 50 that lies beyond its top line's plane
-    z = 53 - `depth` and beyond x = 5 inside the radius-10 cylinder about z: slices at
-    z = 50 + 3 cos(phi), each of chord 2 w, w = 3 sin(phi), whose points at y run in x
-    from 5 to sqrt(100 - y^2)."""
+    """The volume of the radius-3 hole along x about z = 50 above the plane z = 53 - `depth`
+    (its top line lies at z = 53) and beyond x = 5 inside the radius-10 cylinder about z, as
+    much as it holds below z = 47 + `depth`: slices at z = 50 + 3 cos(phi), each a chord
+    of half width w = 3 sin(phi) whose point at y runs in x from 5 to sqrt(100 - y^2)."""
     if depth <= 0:
         return 0.0
     top = math.acos(1 - depth / 3)
