@@ -739,9 +739,10 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
     // high stray 1e-2 from the rim, and the stretch between lies in the
     // hole. A closed branch's first and last pieces are one stretch when
     // its start is no cut (`classified_fraction`): where the plane touches
-    // the hole's rim within the tolerance, the first piece runs from the
-    // seam to the touch, in the hole by less than the tolerance, and ends
-    // there on the same side as the last piece.
+    // the hole's rim within the tolerance, the first piece, from the seam to
+    // the touch, lies in the hole by less than the tolerance, where the
+    // exact trim may put it, while the last piece, which the seam joins to
+    // it, lies on the face; told apart, the circle would stop at the seam.
     std::vector<Contact> contacts;
     const auto pieces = cut_pieces(cuts, tolerances.step_tolerance);
     const bool wraps = branch.closed && !beyond;
