@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "boolean/turns.h"
+#include "builders/faces/exact_side.h"
 #include "builders/faces/imprint_graph.h"
 #include "builders/faces/imprint_records.h"
 #include "builders/faces/support.h"
@@ -605,6 +606,30 @@ std::vector<SnapRecord> closure_records(std::span<const SnapRecord> records, con
     return made;
 }
 
+// The fraction of an imprint at which its piece [a, b] (one of `pieces`,
+// cut at `cuts`) is told inside the trim or not: the piece's middle, but
+// for a closed imprint whose start lies at no cut, the first and the last
+// piece are one stretch between two crossings and both take its middle. The
+// start is then no crossing, only where the curve's parameter wraps: a rim
+// crossed by another at a tiny angle a few 1e-6 mm past its start (the end
+// discs of a cylinder and its copy turned a few microradians about a
+// parallel axis, whose rims lie within the tolerance of each other over
+// some 1e-3 rad) leaves a short first piece within the tolerance of the
+// trim's boundary all along, whose own middle tells nothing.
+double classified_fraction(std::span<const std::pair<double, double>> pieces, std::span<const double> cuts, bool closed,
+                           double step_tolerance, double a, double b) {
+    const double middle = a + (b - a) / 2.0;
+    const bool cut_at_an_end = std::ranges::any_of(cuts, [&](double c) {
+        return !(c > step_tolerance && c < 1.0 - step_tolerance);
+    });
+    if (!closed || cut_at_an_end || pieces.size() < 2) return middle;
+    const auto [first_start, first_end] = pieces.front();
+    const auto [last_start, last_end] = pieces.back();
+    if (first_start != 0.0 || last_end != 1.0 || (a != first_start && b != last_end)) return middle;
+    const double wrapped = last_start + (1.0 + first_end - last_start) / 2.0;
+    return wrapped > 1.0 ? wrapped - 1.0 : wrapped;
+}
+
 std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model& model, TrimCache& trims,
                                                               const PairKind& pair, const Deferred::Branch& item,
                                                               std::span<const RawIntersection::Point> snap_points,
@@ -707,12 +732,25 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
                           std::back_inserter(records));
     }
 
+    // A piece's point within the polylines' deviation of a curved trim takes
+    // its side from the exact trim: where a plane dips 1e-4 mm into a hole
+    // that a wall's seam runs through, the wall's circle crosses the hole's
+    // rim 0.025 mm either side of the seam, the polylines of a wall 100 mm
+    // high stray 1e-2 from the rim, and the stretch between lies in the
+    // hole. A closed branch's first and last pieces are one stretch when
+    // its start is no cut (`classified_fraction`): where the plane touches
+    // the hole's rim within the tolerance, the first piece, from the seam to
+    // the touch, lies in the hole by less than the tolerance, where the
+    // exact trim may put it, while the last piece, which the seam joins to
+    // it, lies on the face; told apart, the circle would stop at the seam.
     std::vector<Contact> contacts;
-    for (const auto& [a, b] : cut_pieces(std::move(cuts), tolerances.step_tolerance)) {
+    const auto pieces = cut_pieces(cuts, tolerances.step_tolerance);
+    const bool wraps = branch.closed && !beyond;
+    for (const auto& [a, b] : pieces) {
         if (is_before_beyond(beyond, a, b)) continue;
-        const double m = a + (b - a) / 2.0;
-        if (!is_inside(**first_domain, first_pcurve->point_at(m)) ||
-            !is_inside(**second_domain, second_pcurve->point_at(m))) {
+        const double m = classified_fraction(pieces, cuts, wraps, tolerances.step_tolerance, a, b);
+        if (!faces::is_inside_trim(**first_domain, first_pcurve->point_at(m)) ||
+            !faces::is_inside_trim(**second_domain, second_pcurve->point_at(m))) {
             continue;
         }
         auto piece_3d = piece_curve(curve, a, b, branch.closed);
@@ -731,30 +769,6 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
                                                item.tangential, ContactCell::Second});
     }
     return contacts;
-}
-
-// The fraction of an imprint at which its piece [a, b] (one of `pieces`,
-// cut at `cuts`) is told inside the trim or not: the piece's middle, but
-// for a closed imprint whose start lies at no cut, the first and the last
-// piece are one stretch between two crossings and both take its middle. The
-// start is then no crossing, only where the curve's parameter wraps: a rim
-// crossed by another at a tiny angle a few 1e-6 mm past its start (the end
-// discs of a cylinder and its copy turned a few microradians about a
-// parallel axis, whose rims lie within the tolerance of each other over
-// some 1e-3 rad) leaves a short first piece within the tolerance of the
-// trim's boundary all along, whose own middle tells nothing.
-double classified_fraction(std::span<const std::pair<double, double>> pieces, std::span<const double> cuts, bool closed,
-                           double step_tolerance, double a, double b) {
-    const double middle = a + (b - a) / 2.0;
-    const bool cut_at_an_end = std::ranges::any_of(cuts, [&](double c) {
-        return !(c > step_tolerance && c < 1.0 - step_tolerance);
-    });
-    if (!closed || cut_at_an_end || pieces.size() < 2) return middle;
-    const auto [first_start, first_end] = pieces.front();
-    const auto [last_start, last_end] = pieces.back();
-    if (first_start != 0.0 || last_end != 1.0 || (a != first_start && b != last_end)) return middle;
-    const double wrapped = last_start + (1.0 + first_end - last_start) / 2.0;
-    return wrapped > 1.0 ? wrapped - 1.0 : wrapped;
 }
 
 }  // namespace

@@ -89,22 +89,6 @@ geometry::dim2::TrimmedCurve2 segment_pcurve(const Point2& a, const Point2& b) {
     return {geometry::dim2::Line2{a, chord / length, length}, whole};
 }
 
-// Whether the stretch between two crossings lies inside the face, judged at
-// its middle. The polylines stand for a curved boundary only within their
-// deviation: a chord of a disc that close to its circle has every point in
-// that band, where the polylines may put it on either side; there the
-// exact boundary decides where it can.
-bool is_inside_stretch(const model::views::FaceTrimDomain& domain, const Point2& middle) {
-    const auto found = domain.classify(middle);
-    const auto* inside = found.get_if<model::views::TrimClassification::Inside>();
-    const auto* outside = found.get_if<model::views::TrimClassification::Outside>();
-    const double distance = inside ? inside->distance : outside ? outside->distance : 0.0;
-    if ((inside || outside) && distance <= domain.polyline_deviation()) {
-        if (const auto exact = faces::is_inside_by_exact_crossings(domain, middle)) return *exact;
-    }
-    return inside != nullptr;
-}
-
 // Whether `point` lies within `tolerance` (mm) of the curve of the boundary
 // piece that `crossing` meets.
 bool lies_along(const model::views::FaceTrimDomain& domain, const model::views::TrimCrossing& crossing,
@@ -225,8 +209,11 @@ std::expected<std::vector<std::pair<double, double>>, BooleanError> line_interva
     // end at the touch.
     std::optional<double> touch;
     for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
+        // Judged at the middle, by the exact boundary where the polylines
+        // leave it in doubt: a chord of a disc that close to its circle lies
+        // within their deviation of it all along.
         const double t = 0.5 * (kept[k].t + kept[k + 1].t);
-        const bool inside = is_inside_stretch(*domain, *uv0 + t * w);
+        const bool inside = faces::is_inside_trim(*domain, *uv0 + t * w);
         if (touches_piece(*domain, kept[k], kept[k + 1], origin + t * direction, options.linear_tolerance)) {
             // Inside, the line passes by the face's outside (a disc's circle);
             // outside, it passes by a hole of the face.

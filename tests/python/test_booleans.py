@@ -524,14 +524,35 @@ def test_a_drilled_cylinder_cut_again_across_its_wall(drill_height, block_height
     assert solid_properties(result).amount == pytest.approx(exact, rel=1e-9)
 
 
-# The drilled cylinder cut by a block whose bottom face lies `offset` (mm)
+def hole_cap(depth, steps=2000):
+    """The volume of the radius-3 hole along x about z = 50 above the plane z = 53 - `depth`
+    (its top line lies at z = 53) and beyond x = 5 inside the radius-10 cylinder about z, as
+    much as it holds below z = 47 + `depth`: slices at z = 50 + 3 cos(phi), each a chord
+    of half width w = 3 sin(phi) whose point at y runs in x from 5 to sqrt(100 - y^2)."""
+    if depth <= 0:
+        return 0.0
+    top = math.acos(1 - depth / 3)
+    h = top / steps
+
+    def slice_area(w):
+        return w * math.sqrt(100 - w * w) + 100 * math.asin(w / 10) - 10 * w
+
+    return h * sum(slice_area(3 * math.sin(phi)) * 3 * math.sin(phi) for phi in ((k + 0.5) * h for k in range(steps)))
+
+
+IMPRINT_FAILED = "imprinting the target and tools[0] on each other failed"
+
+
+# The drilled cylinder and a block whose bottom face lies `offset` (mm)
 # above the hole's top line, or (mirrored) whose top face lies `offset`
-# below its bottom line, inside the 1e-7 mm tolerance or just outside it:
-# the face meets the hole's wall along that line and its exit curve at one
-# point, where a closed edge of the exit curve gets its vertex. The block
-# takes the radius-10 disc's segment beyond x = 5 over its 10 mm; an
-# answer has that volume, meshes closed and reads back from STEP, and a
-# case refused says so with a ValueError.
+# below its bottom line: inside the 1e-7 mm tolerance of it, or cutting a
+# little into the wall (a negative offset), where the face's two lines on
+# the wall run sqrt(6 depth) either side of the line and end on the outer
+# wall next to the hole's exit curve, which the outer wall's seam runs
+# through. The block takes the radius-10 disc's segment beyond x = 5 over
+# its 10 mm less the hole's cap beyond the face; every answer has the
+# exact volumes, meshes closed and reads back from STEP. The face 1e-7 mm
+# into the wall, on the tolerance, is refused.
 @pytest.mark.parametrize("offset, mirrored", [
     pytest.param(0.0, False, id="on-top"),
     pytest.param(1e-9, False, id="top+1e-9"),
@@ -540,31 +561,37 @@ def test_a_drilled_cylinder_cut_again_across_its_wall(drill_height, block_height
     pytest.param(1e-7, False, id="top+1e-7"),
     pytest.param(-1e-7, False, id="top-1e-7"),
     pytest.param(1e-6, False, id="top+1e-6"),
+    pytest.param(-1e-6, False, id="top-1e-6"),
     pytest.param(1e-5, False, id="top+1e-5"),
+    pytest.param(-1e-5, False, id="top-1e-5"),
+    pytest.param(-1e-4, False, id="top-1e-4"),
+    pytest.param(-1e-3, False, id="top-1e-3"),
+    pytest.param(-1e-2, False, id="top-1e-2"),
     pytest.param(0.0, True, id="on-bottom"),
     pytest.param(1e-9, True, id="bottom-1e-9"),
     pytest.param(-1e-9, True, id="bottom+1e-9"),
     pytest.param(1e-7, True, id="bottom-1e-7"),
     pytest.param(-1e-7, True, id="bottom+1e-7"),
     pytest.param(1e-6, True, id="bottom-1e-6"),
+    pytest.param(-1e-6, True, id="bottom+1e-6"),
     pytest.param(1e-5, True, id="bottom-1e-5"),
+    pytest.param(-1e-5, True, id="bottom+1e-5"),
+    pytest.param(-1e-4, True, id="bottom+1e-4"),
+    pytest.param(-1e-3, True, id="bottom+1e-3"),
 ])
 def test_a_drilled_cylinder_cut_by_a_block_on_the_holes_tangent_line(offset, mirrored):
     drill = solids.cylinder(3, 30, Frame(Point(-15, 0, 50), Vector(0, 1, 0), Vector(0, 0, 1)))
     drilled = booleans.cut(solids.cylinder(10, 100), drill)
     bottom = 37 - offset if mirrored else 53 + offset
-    try:
-        result = booleans.cut(drilled, placed_block(30, 30, 10, (5, -15, bottom)))
-    except ValueError:
+    block = placed_block(30, 30, 10, (5, -15, bottom))
+    if offset == -1e-7:
+        assert_exact_booleans(drilled, block, {name: IMPRINT_FAILED for name in ("fuse", "cut", "intersect")})
         return
     segment = 100 * math.acos(0.5) - 5 * math.sqrt(100 - 25)
-    exact = 1e4 * math.pi - drill_lens(10, 3) - 10 * segment
-    assert solid_properties(result).amount == pytest.approx(exact, rel=1e-9)
-    mesh = tessellate(result)
-    assert_closed_and_oriented(mesh.positions, mesh.indices)
-    assert closed_mesh_volume(mesh) == pytest.approx(exact, rel=MESH_VOLUME)
-    [back] = step_from_string(step_to_string(result), strict=True).solids
-    assert solid_properties(back).amount == pytest.approx(exact, rel=1e-9)
+    common = 10 * segment - hole_cap(-offset)
+    volume = 1e4 * math.pi - drill_lens(10, 3)
+    assert_exact_booleans(drilled, block, {"fuse": volume + 9000 - common, "cut": volume - common,
+                                           "intersect": common})
 
 
 # A pipe tee whose two bores are cut: a tube along x drilled from its axis
