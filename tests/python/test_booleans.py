@@ -535,8 +535,7 @@ def test_a_drilled_cylinder_cut_again_across_its_wall(drill_height, block_height
 @pytest.mark.parametrize("offset, mirrored", [
     pytest.param(0.0, False, id="on-top"),
     pytest.param(1e-9, False, id="top+1e-9"),
-    pytest.param(-1e-9, False, id="top-1e-9",
-                 marks=pytest.mark.xfail(strict=True, reason="the mesh of the 1.5e-4 mm slit left open")),
+    pytest.param(-1e-9, False, id="top-1e-9"),
     pytest.param(1e-7, False, id="top+1e-7"),
     pytest.param(-1e-7, False, id="top-1e-7"),
     pytest.param(1e-6, False, id="top+1e-6"),
