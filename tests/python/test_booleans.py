@@ -566,6 +566,20 @@ def test_a_drilled_cylinder_cut_by_a_block_on_the_holes_tangent_line(offset, mir
     assert solid_properties(back).amount == pytest.approx(exact, rel=1e-9)
 
 
+# The same block a few rounding steps deeper in the hole's wall, where the
+# face cuts a slit a few 1e-4 mm wide out of it along the line: refused
+# today, and held to the same answer, closed mesh and STEP text once it
+# answers.
+@pytest.mark.parametrize("offset, mirrored", [
+    pytest.param(-3e-9, False, id="top-3e-9"),
+    pytest.param(-1e-8, False, id="top-1e-8"),
+    pytest.param(-3e-9, True, id="bottom+3e-9"),
+    pytest.param(-1e-8, True, id="bottom+1e-8"),
+])
+def test_a_block_a_hair_deeper_in_the_holes_tangent_line(offset, mirrored):
+    test_a_drilled_cylinder_cut_by_a_block_on_the_holes_tangent_line(offset, mirrored)
+
+
 # A pipe tee whose two bores are cut: a tube along x drilled from its axis
 # up by the bore's radius, so that the drill meets the bore's wall along two
 # half ellipses that cross at two points, and a block touching the tube's
