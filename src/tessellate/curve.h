@@ -15,8 +15,10 @@ inline constexpr std::size_t max_curve_segments = 8192;
 // total turn of its tangent over the interval, sampled at 256 even
 // parameters and refined fourfold (up to 16384 samples) while one sample
 // step turns by more than pi/8, divided by one segment's share of a full
-// turn, 2pi / `segments_per_turn` (0 counts as 1). The interval's direction
-// does not change the count. Never fails.
+// turn, 2pi / `segments_per_turn` (0 counts as 1). A sample whose
+// derivative times the interval's width is shorter than the rounding of the
+// curve's coordinates has no tangent and adds no turn. The interval's
+// direction does not change the count. Never fails.
 [[nodiscard]] std::size_t segments_for(const geometry::dim3::TrimmedCurve& curve, std::size_t segments_per_turn);
 
 // The polyline of `curve`: `segments_for` + 1 points evenly spaced in the

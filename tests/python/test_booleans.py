@@ -556,8 +556,7 @@ IMPRINT_FAILED = "imprinting the target and tools[0] on each other failed"
 @pytest.mark.parametrize("offset, mirrored", [
     pytest.param(0.0, False, id="on-top"),
     pytest.param(1e-9, False, id="top+1e-9"),
-    pytest.param(-1e-9, False, id="top-1e-9",
-                 marks=pytest.mark.xfail(strict=True, reason="the mesh of the 1.5e-4 mm slit left open")),
+    pytest.param(-1e-9, False, id="top-1e-9"),
     pytest.param(1e-7, False, id="top+1e-7"),
     pytest.param(-1e-7, False, id="top-1e-7"),
     pytest.param(1e-6, False, id="top+1e-6"),
@@ -592,6 +591,20 @@ def test_a_drilled_cylinder_cut_by_a_block_on_the_holes_tangent_line(offset, mir
     volume = 1e4 * math.pi - drill_lens(10, 3)
     assert_exact_booleans(drilled, block, {"fuse": volume + 9000 - common, "cut": volume - common,
                                            "intersect": common})
+
+
+# The same block a few rounding steps deeper in the hole's wall, where the
+# face cuts a slit a few 1e-4 mm wide out of it along the line: refused
+# today, and held to the same answer, closed mesh and STEP text once it
+# answers.
+@pytest.mark.parametrize("offset, mirrored", [
+    pytest.param(-3e-9, False, id="top-3e-9"),
+    pytest.param(-1e-8, False, id="top-1e-8"),
+    pytest.param(-3e-9, True, id="bottom+3e-9"),
+    pytest.param(-1e-8, True, id="bottom+1e-8"),
+])
+def test_a_block_a_hair_deeper_in_the_holes_tangent_line(offset, mirrored):
+    test_a_drilled_cylinder_cut_by_a_block_on_the_holes_tangent_line(offset, mirrored)
 
 
 # A pipe tee whose two bores are cut: a tube along x drilled from its axis

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <type_traits>
 #include <variant>
@@ -40,10 +41,33 @@ TurnSample sample_line_turn(const geometry::dim3::Line& line, double delta, std:
     return turn;
 }
 
+// A derivative this many units of 2^-52 of the curve's largest end
+// coordinate long, times the interval's width, spans no more than the
+// rounding of the curve's own points: its direction is noise, which summed
+// over thousands of samples turns by thousands of rad. (A Boolean may leave
+// such a curve where it joins two vertices a rounding apart, as a NURBS
+// piece of a section 6e-15 mm long 53 mm from the origin; drawn with 8192
+// segments, its points crowded the chart of a face beside it within
+// 1e-14 mm, and that face's slab mesher left a line's crossing on the next
+// chord of its boundary.)
+constexpr double rounding_units = 64.0;
+
+// That length for a curve from `start` to `end`; 0 where they lie at
+// no finite distance from the origin.
+double rounding_length(const geometry::Point3& start, const geometry::Point3& end) {
+    double largest = 0.0;
+    for (const double c : {start.x, start.y, start.z, end.x, end.y, end.z}) {
+        largest = support::max_ignoring_nan(largest, std::fabs(c));
+    }
+    return std::isfinite(largest) ? rounding_units * std::numeric_limits<double>::epsilon() * largest : 0.0;
+}
+
 // The tangent turn of `m` even samples of [a, a + delta] on one curve kind,
-// so that the kind is chosen once per pass, not once per sample.
+// so that the kind is chosen once per pass, not once per sample. A sample
+// whose derivative times `delta` is no longer than `least_length` (mm)
+// keeps the running tangent as it was.
 template <class Kind>
-TurnSample sample_turn(const Kind& kind, double a, double delta, std::size_t m) {
+TurnSample sample_turn(const Kind& kind, double a, double delta, std::size_t m, double least_length) {
     if constexpr (std::is_same_v<Kind, geometry::dim3::Line>) return sample_line_turn(kind, delta, m);
     TurnSample turn;
     geometry::Vector3 running{};
@@ -53,8 +77,8 @@ TurnSample sample_turn(const Kind& kind, double a, double delta, std::size_t m) 
         const double t = a + (static_cast<double>(i) / count) * delta;
         const geometry::Vector3 d = kind.derivative_at(t, 1) * delta;
         const double length_squared = d.length_squared();
-        // A zero or NaN length keeps the running tangent as it was.
-        if (!(length_squared > 0.0)) continue;
+        // So does a zero or NaN length.
+        if (!(length_squared > least_length * least_length)) continue;
         const geometry::Vector3 tangent = d / std::sqrt(length_squared);
         if (has_running) {
             const double theta = std::acos(std::clamp(geometry::dot(running, tangent), -1.0, 1.0));
@@ -179,9 +203,10 @@ std::size_t sampled_segments(const geometry::dim3::TrimmedCurve& curve, std::siz
     const double delta = curve.interval.end.value - a;
     const TurnSample turn = std::visit(
         [&](const auto& kind) {
+            const double least_length = rounding_length(kind.point_at(a), kind.point_at(a + delta));
             std::size_t m = first_sample_count;
             while (true) {
-                const TurnSample pass = sample_turn(kind, a, delta, m);
+                const TurnSample pass = sample_turn(kind, a, delta, m, least_length);
                 if (pass.largest_step <= largest_quiet_step || m >= refine_below) return pass;
                 m *= 4;
             }

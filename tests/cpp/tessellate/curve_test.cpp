@@ -41,6 +41,21 @@ Curve polyline_curve(const std::vector<Point3>& points) {
         .value();
 }
 
+// A degree-5 Bezier curve whose six control points step 1e-15 mm along y
+// from a point 53 mm from the origin: 5e-15 mm long, far below the
+// rounding of its own coordinates, so its evaluated derivative points
+// anywhere.
+Curve rounding_short_curve() {
+    namespace nurbs = geometry::dim3::nurbs;
+    std::vector<Point3> points;
+    for (int i = 0; i < 6; ++i) points.push_back({10.0, 9.6e-7 + 1e-15 * i, 53.0});
+    const std::vector<double> knots{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+    const std::vector<double> weights(points.size(), 1.0);
+    return nurbs::NurbsCurve::create(5, nurbs::ControlPolygon::from_cartesian(points, weights).value(),
+                                     nurbs::KnotVector::create(knots).value())
+        .value();
+}
+
 struct CountCase {
     std::string name;
     TrimmedCurve curve;
@@ -60,6 +75,8 @@ TEST(CurveTessellation, CountFollowsTheTangentTurn) {
         // One kink turning by 3pi/4 between two straight legs: 3/8 of 64.
         {"kinked polyline",
          trimmed(polyline_curve({{0, 0, 0}, {1, 0, 0}, {1 + std::cos(kink), std::sin(kink), 0}}), 0.0, 2.0), 64, 24},
+        // Its sampled turn is rounding noise: one chord.
+        {"curve shorter than its rounding", trimmed(rounding_short_curve(), 0.2, 0.7), 64, 1},
         // 900 turns, about 57000 segments' worth of tangent turn.
         {"helix of 900 turns", trimmed(geometry::dim3::Helix{Frame::xyz(), 1.0, 0.5}, 0.0, 1800.0 * pi), 64,
          max_curve_segments},
