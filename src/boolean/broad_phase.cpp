@@ -172,16 +172,6 @@ std::optional<Bounds> bounds_over(const model::views::Face& face, const UvBox& u
     return Bounds::from_points(*corners, pad);
 }
 
-// The box of `face` from the pcurves along `loops`, its loops in order:
-// the work of `face_bounds` once the loops are walked. Only the boundary
-// darts are read, so no edge view is classified on the way.
-std::optional<Bounds> bounds_along_loops(const model::views::Face& face, std::span<const model::views::Loop> loops,
-                                         double pad) {
-    const auto uv = loops_uv_box(face, loops);
-    if (!uv) return std::nullopt;
-    return bounds_over(face, *uv, pad);
-}
-
 bool is_inner_only(std::span<const model::views::Loop> loops) {
     return std::ranges::all_of(loops, [](const model::views::Loop& loop) {
         return loop.kind().is<model::views::LoopKind::Inner>();
@@ -286,7 +276,7 @@ bool Bounds::overlaps(const Bounds& other) const {
 }
 
 std::optional<Bounds> face_bounds(const model::views::Face& face, double pad) {
-    return bounds_along_loops(face, face.loops(), pad);
+    return operand_face_boxes(face.model(), face.key(), pad, false).box;
 }
 
 std::optional<std::pair<geometry::Interval, geometry::Interval>> face_uv_bounds(const model::views::Face& face) {

@@ -65,8 +65,9 @@ struct FaceBoxAndRanges {
 };
 
 // The box of a face from the control points of its pcurves and of the part
-// of its surface they cover; none where a pcurve, weight or domain does not
-// allow one.
+// of its surface they cover, or of its whole surface where only holes or a
+// cap bound it (a ball with a hole drilled in it); none where a pcurve,
+// weight or domain does not allow one.
 [[nodiscard]] std::optional<Bounds> face_bounds(const model::views::Face& face, double pad);
 
 // The (u, v) ranges of a face, smallest to largest, from the control points

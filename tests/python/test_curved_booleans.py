@@ -2618,3 +2618,28 @@ def test_a_cylinder_lying_on_a_blocks_top_sunk_by_a_hair(direction, sink):
         "intersect": common if sink else "regularized Boolean result is empty",
     }
     assert_exact_booleans(solids.block(2, 2, 2), _cylinder_on_the_top(direction, sink), answers, rel=2e-8)
+
+
+def holed_ball_beyond(a):
+    """The part beyond the plane x = `a` (0 <= a <= sqrt(91)) of a ball of radius
+    10 about the origin with a hole of radius 3 drilled along x from x = 5 out:
+    the ball's cap less the hole's part beyond the plane, the integral over
+    the hole's disc of the chord from max(a, 5) to the sphere."""
+    cap = math.pi * (10 - a) ** 2 * (20 + a) / 3
+    hole = 2 * math.pi * ((1000 - 91 ** 1.5) / 3 - 4.5 * max(a, 5.0))
+    return cap - hole
+
+
+# A ball with a radial hole: the ball's face is bounded by the hole's exit
+# alone, so its box is the ball's, not the hole's. A block beside the hole
+# that cuts the ball must find the face and take its share of it; the
+# plane x = 7 crosses the hole.
+@pytest.mark.parametrize("start, beyond", [(-30.0, False), (0.0, True), (4.0, True), (7.0, True)],
+                         ids=["x<0", "x>0", "x>4", "x>7"])
+def test_a_ball_with_a_radial_hole_and_a_block_beside_the_hole(start, beyond):
+    holed = booleans.cut(solids.sphere(10.0), solids.cylinder(3.0, 10.0, Frame(Point(5, 0, 0), Vector(0, 1, 0),
+                                                                                  Vector(0, 0, 1))))
+    block = solids.block(30.0, 30.0, 30.0, Frame(Point(start, -15, -15), Vector(1, 0, 0), Vector(0, 1, 0)))
+    volume = holed_ball_beyond(0.0) + 2000 * math.pi / 3
+    common = holed_ball_beyond(start) if beyond else 2000 * math.pi / 3
+    assert_exact_booleans(holed, block, {"fuse": volume + 27000 - common, "cut": volume - common, "intersect": common})
