@@ -599,6 +599,90 @@ def test_a_drilled_cylinder_cut_by_a_block_on_the_holes_tangent_line(offset, mir
                                            "intersect": common})
 
 
+def hole_above(height, steps=2000):
+    """The volume of the radius-3 hole about z = 50 drilled across the radius-10 cylinder
+    about z, above the plane z = `height`: slices at z = 50 + 3 cos(phi), each a chord of
+    half width w = 3 sin(phi) across the hole whose point at s runs 2 sqrt(100 - s^2) across
+    the cylinder, an area of 2 (w sqrt(100 - w^2) + 100 asin(w / 10)), by Simpson's rule."""
+    top = math.acos(min(1.0, max(-1.0, (height - 50) / 3)))
+    h = top / steps
+
+    def slice_volume(phi):
+        w = 3 * math.sin(phi)
+        return 2 * (w * math.sqrt(100 - w * w) + 100 * math.asin(w / 10)) * w
+
+    weights = [1] + [4 if k % 2 else 2 for k in range(1, steps)] + [1]
+    return h / 3 * sum(weight * slice_volume(k * h) for k, weight in enumerate(weights))
+
+
+# Drills of radius 3 across the radius-10 cylinder about z, at z = 50: the
+# outer wall's seam runs through the exit of the one along x.
+DRILLS_ACROSS = {
+    "x": Frame(Point(-15, 0, 50), Vector(0, 1, 0), Vector(0, 0, 1)),
+    "y": Frame(Point(0, -15, 50), Vector(0, 0, 1), Vector(1, 0, 0)),
+}
+
+
+MESH_OF_HALF_DISC_HOLES = "the fuse's mesh: the block's face round the two half discs does not ear clip"
+
+
+# The cylinder (radius 10, height 100) drilled across along x or y (radius
+# 3 about z = 50) and a block across all of it whose bottom face (reaching
+# past the top) or top face (reaching below the bottom) crosses the hole at
+# `height`: the face's circle on the outer wall falls into two arcs, each
+# from one of the hole's exits to the other, and parts the wall. The block
+# takes the cylinder's length on its side of the face less the hole's part
+# there; the 10 mm slab's cut leaves two solids, which is refused. Every
+# answer has the exact volumes, meshes closed and reads back from STEP.
+@pytest.mark.parametrize("height, reach, axis", [
+    pytest.param(48, "top", "x", id="48-top-x"),
+    pytest.param(48, "top", "y", id="48-top-y"),
+    pytest.param(50, "top", "x", id="50-top-x", marks=pytest.mark.xfail(strict=True, reason=MESH_OF_HALF_DISC_HOLES)),
+    pytest.param(50, "top", "y", id="50-top-y"),
+    pytest.param(51, "top", "x", id="51-top-x"),
+    pytest.param(51, "top", "y", id="51-top-y"),
+    pytest.param(52.5, "top", "x", id="52.5-top-x"),
+    pytest.param(52.5, "top", "y", id="52.5-top-y"),
+    pytest.param(48, "bottom", "x", id="48-bottom-x"),
+    pytest.param(50, "bottom", "y", id="50-bottom-y"),
+    pytest.param(52.5, "bottom", "y", id="52.5-bottom-y"),
+    pytest.param(51, "slab", "x", id="51-slab-x"),
+    pytest.param(48, "slab", "y", id="48-slab-y"),
+])
+def test_a_drilled_cylinder_sliced_through_its_hole(height, reach, axis):
+    drilled = booleans.cut(solids.cylinder(10, 100), solids.cylinder(3, 30, DRILLS_ACROSS[axis]))
+    volume = 1e4 * math.pi - drill_lens(10, 3)
+    depth = 10 if reach == "slab" else 60
+    block = placed_block(40, 30, depth, (-20, -15, height - depth if reach == "bottom" else height))
+    if reach == "bottom":
+        common = 100 * math.pi * height - (drill_lens(10, 3) - hole_above(height))
+    else:
+        common = 100 * math.pi * min(depth, 100 - height) - hole_above(height)
+    cut = "regularized Boolean result has 2 disconnected solids" if reach == "slab" else volume - common
+    assert_exact_booleans(drilled, block, {"fuse": volume + 1200 * depth - common, "cut": cut,
+                                           "intersect": common})
+
+
+# The cylinder drilled along x and along y, the holes crossing about its
+# axis, and a block from `height` past the top: the face's circle on the
+# outer wall falls into four arcs, each from one exit to the next. The
+# holes overlap in the crossing, whose slices are squares of side
+# 2 sqrt(9 - (z - 50)^2): 144 in all, and the integral of 4 (9 - t^2) for t
+# from `height` - 50 to 3 above the face.
+@pytest.mark.parametrize("height", [48, 49.5, 52.5])
+def test_a_cross_drilled_cylinder_sliced_through_its_holes(height):
+    drilled = solids.cylinder(10, 100)
+    for frame in DRILLS_ACROSS.values():
+        drilled = booleans.cut(drilled, solids.cylinder(3, 30, frame))
+    level = height - 50
+    overlap = 4 * ((27 - 9) - (9 * level - level ** 3 / 3))
+    volume = 1e4 * math.pi - 2 * drill_lens(10, 3) + 144
+    common = 100 * math.pi * (100 - height) - 2 * hole_above(height) + overlap
+    block = placed_block(40, 30, 60, (-20, -15, height))
+    assert_exact_booleans(drilled, block, {"fuse": volume + 72000 - common, "cut": volume - common,
+                                           "intersect": common})
+
+
 # A pipe tee whose two bores are cut: a tube along x drilled from its axis
 # up by the bore's radius, so that the drill meets the bore's wall along two
 # half ellipses that cross at two points, and a block touching the tube's

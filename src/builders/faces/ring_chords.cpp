@@ -27,28 +27,33 @@ using topology::Dim;
 using topology::FaceKey;
 using topology::VertexKey;
 
-// A loop that a joint may join to another: its seed and the vertices at
-// its corners.
+// A loop of a face whose cuts join it to the others: its seed, the
+// vertices at its corners and whether a joint may join it to another loop.
 struct JoinableLoop {
     Dart seed;
     std::vector<std::optional<VertexKey>> vertices;
+    bool joinable = true;
 
     [[nodiscard]] bool holds(const std::optional<VertexKey>& vertex) const {
-        return vertex && std::ranges::find(vertices, vertex) != vertices.end();
+        return joinable && vertex && std::ranges::find(vertices, vertex) != vertices.end();
     }
 };
 
-// The seeds of the loops of a face that joints may join, the one that stays
-// first: the two wrapping loops about one axis of a ring, or the outer loop
-// and the holes of a face on a surface that does not wrap. Empty for any
-// other face.
+// The seeds of the loops of a face among which joints may join loops, the
+// one that stays first: the two wrapping loops about one axis of a ring, or
+// the outer loop and the holes of a face on a surface that does not wrap.
+// On a ring with holes, the wrapping loops and then the holes: only holes
+// join there, one hole to another, and the rings stay (`joins_holes_only`).
+// Empty for any other face.
 std::vector<Dart> joinable_loop_seeds(const topology::FaceAttr& attr) {
     const auto* loops = attr.boundary.loop_list();
     if (loops == nullptr || loops->size() < 2) return {};
     const auto wrapping = attr.wrapping();
     if (wrapping.size() == 2 && wrapping[0].second == wrapping[1].second) {
-        if (loops->size() != 2) return {};
-        return {wrapping[0].first, wrapping[1].first};
+        std::vector<Dart> seeds = {wrapping[0].first, wrapping[1].first};
+        for (const Dart hole : attr.inner_vec()) seeds.push_back(hole);
+        if (seeds.size() != loops->size()) return {};
+        return seeds;
     }
     const auto periodicity = attr.surface.periodicity();
     if (periodicity.period_u() || periodicity.period_v()) return {};
@@ -59,10 +64,20 @@ std::vector<Dart> joinable_loop_seeds(const topology::FaceAttr& attr) {
     return seeds;
 }
 
-std::expected<JoinableLoop, FaceImprintSplitError> joinable_loop(const model::Model& model, FaceKey face, Dart seed) {
+// Whether joints on `attr` join its holes only: on a ring with holes, the
+// wrapping loops are listed only as ends of the cuts that the holes hang
+// on, since joining them makes the ring's one outer loop, which keeps no
+// holes.
+bool joins_holes_only(const topology::FaceAttr& attr) {
+    const auto* loops = attr.boundary.loop_list();
+    return loops != nullptr && loops->size() > 2 && !attr.wrapping().empty();
+}
+
+std::expected<JoinableLoop, FaceImprintSplitError> joinable_loop(const model::Model& model, FaceKey face, Dart seed,
+                                                                 bool joinable) {
     const auto corners = loop_boundary_edges(model, face, seed);
     if (!corners) return std::unexpected(corners.error());
-    JoinableLoop loop{seed, {}};
+    JoinableLoop loop{seed, {}, joinable};
     for (const auto& corner : *corners) loop.vertices.push_back(corner.vertex);
     return loop;
 }
@@ -456,14 +471,17 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_face_
     while (true) {
         const auto* attr = edit.model().faces().get(face);
         if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
-        const bool ring = !attr->wrapping().empty();
+        const bool holes_only = joins_holes_only(*attr);
+        const bool ring = !attr->wrapping().empty() && !holes_only;
         std::vector<JoinableLoop> loops;
+        const auto holes = attr->inner_vec();
         for (const Dart seed : joinable_loop_seeds(*attr)) {
-            auto loop = joinable_loop(edit.model(), face, seed);
+            auto loop = joinable_loop(edit.model(), face, seed,
+                                      !holes_only || std::ranges::find(holes, seed) != holes.end());
             if (!loop) return std::unexpected(loop.error());
             loops.push_back(std::move(*loop));
         }
-        if (loops.size() < 2) break;
+        if (std::ranges::count_if(loops, &JoinableLoop::joinable) < 2) break;
         const auto joint = first_joint(imprints, ends, graph, loops);
         if (!joint) break;
         auto joined = join_along(edit, face, loops, *joint, ring);
