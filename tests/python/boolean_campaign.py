@@ -3,8 +3,10 @@
 Each case is a pair of solids drawn from a family of placements: primitives
 (block, cylinder, sphere, torus, and a block with every edge rounded) and
 modeled solids (a disc swept along a line, a square frustum lofted between
-two squares, a disc revolved part of a turn), or a block and several block
-tools given together; fuse, cut and intersect run on it and
+two squares, a disc revolved part of a turn), a block and several block
+tools given together, or a primitive with a hole drilled in it (the result
+of a first Boolean) and a half space or a primitive; fuse, cut and
+intersect run on it and
 every answer is checked against truth that does not come from the kernel:
 exact volumes where the family knows them, the volume identities of the
 three operations, the classification of sample points against the
@@ -284,6 +286,33 @@ class Tools:
         boxes = [m.box() for m in self.members]
         return (tuple(min(b[0][k] for b in boxes) for k in range(3)),
                 tuple(max(b[1][k] for b in boxes) for k in range(3)))
+
+
+@dataclass(frozen=True)
+class Drilled:
+    """A primitive with a cylinder cut out of it, a hole through it or a
+    blind one, as the target of a Boolean on a Boolean's result. Its volume
+    is the drilled solid's as measured: the answers of the second Boolean
+    are judged by the sample points and the volume identities."""
+    base: Primitive
+    drill: Primitive
+
+    def build(self):
+        return booleans.cut(self.base.build(), self.drill.build())
+
+    def volume(self):
+        return solid_properties(self.build()).amount
+
+    def distance(self, p):
+        # Inside the base and outside the drill; the magnitude is a bound
+        # under the distance from the boundary that keeps its sign.
+        return max(self.base.distance(p), -self.drill.distance(p))
+
+    def distances(self, p):
+        return (self.distance(p),)
+
+    def box(self):
+        return self.base.box()
 
 
 # ---------------------------------------------------------------- cases
@@ -870,6 +899,69 @@ def fam_shared_planes(rng, case):
     return _turned(case, rng)
 
 
+def _inner_point(base, rng):
+    """A point of `base` (in its own frame) away from its boundary."""
+    s = base.sizes
+    if base.kind == "block":
+        return tuple(rng.uniform(0.2, 0.8) * h for h in s)
+    angle = rng.uniform(0.0, 2.0 * math.pi)
+    if base.kind == "cylinder":
+        rho = rng.uniform(0.0, 0.6) * s[0]
+        return (rho * math.cos(angle), rho * math.sin(angle), rng.uniform(0.2, 0.8) * s[1])
+    if base.kind == "sphere":
+        d = _unit(tuple(rng.gauss(0.0, 1.0) for _ in range(3)))
+        return tuple(rng.uniform(0.0, 0.6) * s[0] * c for c in d)
+    off = tuple(rng.uniform(-0.4, 0.4) * s[1] for _ in range(2))
+    return ((s[0] + off[0]) * math.cos(angle), (s[0] + off[0]) * math.sin(angle), off[1])
+
+
+def fam_drilled(rng, case):
+    """A block, cylinder, ball or torus with a hole drilled through it or a
+    blind one ending inside it, then cut, fused or intersected with a block
+    whose face crosses it (as much as a half space) or with a primitive of
+    about its size whose centre lies in its box. A third of the parts lie
+    along the axes, their holes and faces along the axes too: holes then
+    run through the seams of the curved faces."""
+    aligned = rng.random() < 1.0 / 3.0
+    base = _random_primitive(rng)
+    lo, hi = base.box()
+    extent = max(hi[k] - lo[k] for k in range(3))
+
+    def turn():
+        if not aligned:
+            return random_rotation(rng)
+        k = rng.randrange(3)
+        return tuple(tuple(1.0 if i == (j + k) % 3 else 0.0 for j in range(3)) for i in range(3))
+
+    p = base.world(_inner_point(base, rng))
+    radius = -base.distance(p) * rng.uniform(0.2, 0.6)
+    through = rng.random() < 0.5
+    reach = 2.0 * extent
+    start = -reach if through else 0.0
+    drill = Primitive("cylinder", (radius, reach - start), (0.0, 0.0, start)).moved(turn(), p)
+    part = Drilled(base, drill)
+    if rng.random() < 0.6:
+        side = 4.0 * extent
+        q = tuple(rng.uniform(lo[k], hi[k]) for k in range(3))
+        other = Primitive("block", (side, side, side), (-side / 2.0, -side / 2.0, 0.0)).moved(turn(), q)
+        what = "a half space"
+    else:
+        other = _random_primitive(rng)
+        olo, ohi = other.box()
+        other = other.moved(turn(), factor=extent * _size(rng, 0.3, 1.0) / max(ohi[k] - olo[k] for k in range(3)))
+        target = tuple(rng.uniform(lo[k], hi[k]) for k in range(3))
+        c = _centre(other)
+        other = other.moved(shift=tuple(target[k] - c[k] for k in range(3)))
+        what = other.kind
+    if not aligned:
+        whole = random_rotation(rng)
+        part = Drilled(base.moved(whole), drill.moved(whole))
+        other = other.moved(whole)
+    case.a, case.b = part, other
+    case.note = f"{base.kind} drilled {'through' if through else 'blind'}{' along the axes' if aligned else ''}, {what}"
+    return case
+
+
 def _random_modeled(rng):
     kind = rng.choice(MODELED)
     if kind == "pipe":
@@ -926,7 +1018,7 @@ PRIMITIVE_FAMILIES = {
 # The families of pairs, in the order whose draw names the cases kept
 # before the tools came; then the family of several tools.
 PAIR_FAMILIES = {**PRIMITIVE_FAMILIES, "modeled": fam_modeled}
-FAMILIES = {**PAIR_FAMILIES, "shared_planes": fam_shared_planes}
+FAMILIES = {**PAIR_FAMILIES, "shared_planes": fam_shared_planes, "drilled": fam_drilled}
 
 
 def make_case(seed, index, families=FAMILIES):

@@ -87,6 +87,27 @@ def test_the_checker_finds_misplaced_points():
     assert [f[0] for f in lying.findings] == ["wrong"]
 
 
+def test_a_drilled_target_is_judged_by_its_hole():
+    # A ball of radius 2 drilled through along z (radius 0.5) and the half
+    # space x < 0: the common part is half the drilled ball. The samples
+    # in the hole lie outside every answer, so the half of the undrilled
+    # ball said to be the answer is reported as misplacing them.
+    ball = campaign.Primitive("sphere", (2.0,))
+    drill = campaign.Primitive("cylinder", (0.5, 6.0), (0.0, 0.0, -3.0))
+    half = campaign.Primitive("block", (4.0, 6.0, 6.0), (-4.0, -3.0, -3.0))
+    part = campaign.Drilled(ball, drill)
+    assert part.distance((0.0, 0.0, 1.0)) > 0.0 and part.distance((1.0, 0.0, 0.0)) < 0.0
+    # The ring left is as tall as the hole's wall: 4/3 pi (r^2 - a^2)^(3/2).
+    assert part.volume() == pytest.approx(4.0 * math.pi / 3.0 * (4.0 - 0.25) ** 1.5, rel=1e-9)
+    case = campaign.Case("drilled", 0, 0, part, half)
+    assert campaign.run_case(case).outcome() == "ok"
+    points = [((-0.1, 0.1, 1.0), False, True, True), ((-1.0, 0.0, 0.0), True, True, True)]
+    lying = campaign.Report(case)
+    answer = campaign.run_operation("intersect", ball.build(), half.build())
+    campaign.check_solid(lying, "intersect", answer, points, 8.0)
+    assert [f[0] for f in lying.findings] == ["wrong"]
+
+
 def test_several_tools_are_judged_as_one_boolean():
     # block(2, 2, 2) and its copies moved by 1 along x and along y: their
     # union is 16, the block less both tools 2, and the common part of all
