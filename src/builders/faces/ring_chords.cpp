@@ -40,18 +40,25 @@ struct JoinableLoop {
 
 // The seeds of the loops of a face that joints may join, the one that stays
 // first: the two wrapping loops about one axis of a ring, or the outer loop
-// and the holes of a face on a surface that does not wrap. Empty for any
-// other face.
-std::vector<Dart> joinable_loop_seeds(const topology::FaceAttr& attr) {
+// and the holes of a face on a surface that does not wrap, or of a ring
+// whose rims were joined (`laid_in_chart`: its loops lie in one chart, as
+// a flat face's do). Empty for any other face.
+std::vector<Dart> joinable_loop_seeds(const topology::FaceAttr& attr, bool laid_in_chart) {
     const auto* loops = attr.boundary.loop_list();
     if (loops == nullptr || loops->size() < 2) return {};
     const auto wrapping = attr.wrapping();
     if (wrapping.size() == 2 && wrapping[0].second == wrapping[1].second) {
-        if (loops->size() != 2) return {};
+        // Holes between the rims are no rims: they stay holes of the joined
+        // loop, which only the rims form.
+        if (!std::ranges::all_of(*loops, [&](const topology::LoopDefinition& loop) {
+                return loop.is_inner() || loop.seed() == wrapping[0].first || loop.seed() == wrapping[1].first;
+            })) {
+            return {};
+        }
         return {wrapping[0].first, wrapping[1].first};
     }
     const auto periodicity = attr.surface.periodicity();
-    if (periodicity.period_u() || periodicity.period_v()) return {};
+    if (!laid_in_chart && (periodicity.period_u() || periodicity.period_v())) return {};
     if (!loops->front().is_outer()) return {};
     if (!std::ranges::all_of(loops->begin() + 1, loops->end(), &topology::LoopDefinition::is_inner)) return {};
     std::vector<Dart> seeds;
@@ -235,24 +242,39 @@ struct CutEnds {
     CutAttachment arriving;
 };
 
+// The seeds of `loops`, then those of the face's holes that are none of
+// them (a ring's holes, which the cuts between its rims may pass).
+std::vector<Dart> loops_then_holes(const model::Model& model, FaceKey face, std::span<const JoinableLoop> loops) {
+    std::vector<Dart> seeds;
+    for (const auto& loop : loops) seeds.push_back(loop.seed);
+    const auto* attr = model.faces().get(face);
+    if (attr == nullptr) return seeds;
+    for (const Dart hole : attr->inner_vec()) {
+        if (std::ranges::find(seeds, hole) == seeds.end()) seeds.push_back(hole);
+    }
+    return seeds;
+}
+
 // The cut through which the loop at `to` hangs on the cuts that join the
 // face's loops (as a tree) to the loop at `from`: the last cut on the way
-// from `from` to `to`. None when no way of cuts leads there, or a cut ends
-// where no loop of `loops` goes on.
+// from `from` to `to`, which may pass holes that are not among `loops`.
+// None when no way of cuts leads there, or a cut ends where no loop of the
+// face goes on.
 std::optional<CutEnds> cut_into(const model::Model& model, FaceKey face, std::span<const JoinableLoop> loops,
                                 std::size_t from, std::size_t to) {
     const auto& map = model.topology();
+    const auto seeds = loops_then_holes(model, face, loops);
     std::unordered_map<Dart, std::size_t> loop_of_use;
     std::vector<std::vector<Dart>> uses;
-    for (std::size_t k = 0; k < loops.size(); ++k) {
-        const auto loop = face_loop_at(model, face, loops[k].seed);
+    for (std::size_t k = 0; k < seeds.size(); ++k) {
+        const auto loop = face_loop_at(model, face, seeds[k]);
         if (!loop) return std::nullopt;
         for (const Dart use : loop->darts()) loop_of_use.emplace(use, k);
         uses.push_back(loop->darts());
     }
     // Breadth first from `from`: the cut by which each loop is first reached.
-    std::vector<std::optional<Dart>> reached_by(loops.size());
-    std::vector<bool> seen(loops.size(), false);
+    std::vector<std::optional<Dart>> reached_by(seeds.size());
+    std::vector<bool> seen(seeds.size(), false);
     seen[from] = true;
     std::vector<std::size_t> queue = {from};
     for (std::size_t q = 0; q < queue.size(); ++q) {
@@ -374,6 +396,43 @@ std::vector<std::size_t> chain_roots(std::span<const FaceImprint> imprints, std:
     return roots;
 }
 
+// The holes of a ring whose rims are joined into the loop laid out in
+// `chart`: their definitions, and each hole's pcurves added to `chart`,
+// laid end to end and moved by the whole periods that bring the hole's
+// first point nearest the middle of the chart's box, where the joined
+// loop lies. A hole kept in another image would lie outside the loop that
+// bounds the face.
+std::expected<std::vector<topology::LoopDefinition>, FaceImprintSplitError> ring_holes_in_chart(
+    const model::Model& model, FaceKey face, const topology::FaceAttr& attr, const topology::PcurveMap& pcurves,
+    topology::PcurveMap& chart) {
+    std::vector<topology::LoopDefinition> holes;
+    if (chart.empty()) return holes;
+    Point2 low = chart.begin()->second.point_at(0.0);
+    Point2 high = low;
+    for (const auto& [dart, pcurve] : chart) {
+        for (const double s : {0.0, 0.5, 1.0}) {
+            const Point2 p = pcurve.point_at(s);
+            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        }
+    }
+    const Point2 middle{(low.x + high.x) / 2.0, (low.y + high.y) / 2.0};
+    for (const Dart seed : attr.inner_vec()) {
+        auto laid = chained_pcurves(model, face, pcurves, seed);
+        if (!laid) return std::unexpected(laid.error());
+        const auto first = laid->find(seed);
+        if (first == laid->end()) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, seed});
+        const Point2 shift = period_shift(attr.surface, first->second.point_at(0.0), middle);
+        for (auto& [dart, pcurve] : *laid) {
+            auto moved = pcurve.translated(shift.x, shift.y);
+            if (!moved) return std::unexpected(FaceImprintSplitError::Nurbs{moved.error()});
+            chart.insert_or_assign(dart, std::move(*moved));
+        }
+        holes.push_back(topology::LoopDefinition::inner(seed));
+    }
+    return holes;
+}
+
 // Joins two of the face's loops along `joint`: the cut on the way between
 // them is moved to the joint's ends and becomes its edges, with a vertex at
 // each node. The later loop's definition and profile go; on a ring the
@@ -433,7 +492,10 @@ std::expected<std::vector<FaceImprintSection>, FaceImprintSplitError> join_along
     if (ring) {
         auto chained = chained_pcurves(edit.model(), face, pcurves, kept);
         if (!chained) return std::unexpected(chained.error());
-        record->set_boundary({topology::LoopDefinition::outer(kept)}, record->seed());
+        auto loops = ring_holes_in_chart(edit.model(), face, *record, pcurves, *chained);
+        if (!loops) return std::unexpected(loops.error());
+        loops->insert(loops->begin(), topology::LoopDefinition::outer(kept));
+        record->set_boundary(std::move(*loops), record->seed());
         record->pcurves = std::move(*chained);
         return sections;
     }
@@ -451,6 +513,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_face_
     model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints,
     std::span<const ImprintEndVertices> ends, const FaceImprintGraph& graph) {
     std::vector<FaceImprintSection> sections;
+    bool rims_joined = false;
     // Each joint makes one loop of two, so this ends after at most one
     // fewer joints than there are loops.
     while (true) {
@@ -458,7 +521,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_face_
         if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
         const bool ring = !attr->wrapping().empty();
         std::vector<JoinableLoop> loops;
-        for (const Dart seed : joinable_loop_seeds(*attr)) {
+        for (const Dart seed : joinable_loop_seeds(*attr, rims_joined)) {
             auto loop = joinable_loop(edit.model(), face, seed);
             if (!loop) return std::unexpected(loop.error());
             loops.push_back(std::move(*loop));
@@ -468,6 +531,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_face_
         if (!joint) break;
         auto joined = join_along(edit, face, loops, *joint, ring);
         if (!joined) return std::unexpected(joined.error());
+        rims_joined = rims_joined || ring;
         sections.insert(sections.end(), std::make_move_iterator(joined->begin()),
                         std::make_move_iterator(joined->end()));
     }
