@@ -38,32 +38,43 @@ struct JoinableLoop {
     }
 };
 
-// The seeds of the loops of a face that joints may join, the one that stays
-// first: the two wrapping loops about one axis of a ring, or the outer loop
-// and the holes of a face on a surface that does not wrap, or of a ring
-// whose rims were joined (`laid_in_chart`: its loops lie in one chart, as
-// a flat face's do). Empty for any other face.
-std::vector<Dart> joinable_loop_seeds(const topology::FaceAttr& attr, bool laid_in_chart) {
+// The loops of a face that joints may join, the one that stays first, and
+// how many of them lead: a joint runs from a leading loop.
+struct JoinableSeeds {
+    std::vector<Dart> seeds;
+    std::size_t leading = 0;
+};
+
+// The loops of a face that joints may join: the two wrapping loops about
+// one axis of a ring, then its holes, a joint running from a rim (joined
+// to a hole, a rim goes round it and stays a rim; holes joined to each
+// other would part nothing of the ring), or the outer loop and the holes
+// of a face on a surface that does not wrap, or of a ring whose rims were
+// joined (`laid_in_chart`: its loops lie in one chart, as a flat face's
+// do). None for any other face.
+JoinableSeeds joinable_loop_seeds(const topology::FaceAttr& attr, bool laid_in_chart) {
     const auto* loops = attr.boundary.loop_list();
     if (loops == nullptr || loops->size() < 2) return {};
     const auto wrapping = attr.wrapping();
     if (wrapping.size() == 2 && wrapping[0].second == wrapping[1].second) {
-        // Holes between the rims are no rims: they stay holes of the joined
-        // loop, which only the rims form.
-        if (!std::ranges::all_of(*loops, [&](const topology::LoopDefinition& loop) {
-                return loop.is_inner() || loop.seed() == wrapping[0].first || loop.seed() == wrapping[1].first;
-            })) {
-            return {};
+        JoinableSeeds joinable{{wrapping[0].first, wrapping[1].first}, 2};
+        for (const auto& loop : *loops) {
+            if (loop.is_inner()) {
+                joinable.seeds.push_back(loop.seed());
+            } else if (loop.seed() != wrapping[0].first && loop.seed() != wrapping[1].first) {
+                return {};
+            }
         }
-        return {wrapping[0].first, wrapping[1].first};
+        return joinable;
     }
     const auto periodicity = attr.surface.periodicity();
     if (!laid_in_chart && (periodicity.period_u() || periodicity.period_v())) return {};
     if (!loops->front().is_outer()) return {};
     if (!std::ranges::all_of(loops->begin() + 1, loops->end(), &topology::LoopDefinition::is_inner)) return {};
-    std::vector<Dart> seeds;
-    for (const auto& loop : *loops) seeds.push_back(loop.seed());
-    return seeds;
+    JoinableSeeds joinable;
+    for (const auto& loop : *loops) joinable.seeds.push_back(loop.seed());
+    joinable.leading = joinable.seeds.size();
+    return joinable;
 }
 
 std::expected<JoinableLoop, FaceImprintSplitError> joinable_loop(const model::Model& model, FaceKey face, Dart seed) {
@@ -165,15 +176,17 @@ std::optional<Joint> chain_from(std::span<const FaceImprint> imprints, std::span
 
 // The first imprint, by position, that joins two of the loops on its own,
 // run from the earlier loop; else the first chain of imprints that does, by
-// the position of its first imprint on the earlier loop.
+// the position of its first imprint on the earlier loop. The earlier loop
+// is one of the first `leading` loops.
 std::optional<Joint> first_joint(std::span<const FaceImprint> imprints, std::span<const ImprintEndVertices> ends,
-                                 const FaceImprintGraph& graph, std::span<const JoinableLoop> loops) {
+                                 const FaceImprintGraph& graph, std::span<const JoinableLoop> loops,
+                                 std::size_t leading) {
     for (std::size_t i = 0; i < imprints.size() && i < ends.size(); ++i) {
         if (!is_whole_piece(graph, i)) continue;
         const auto& [start, end] = ends[i];
         const auto a = loop_with(loops, start);
         const auto b = loop_with(loops, end);
-        if (!a || !b || *a == *b) continue;
+        if (!a || !b || *a == *b || std::min(*a, *b) >= leading) continue;
         if (*a < *b) return Joint{{{i, false, imprints[i].clone()}}, *start, *end, *a, *b};
         return Joint{{{i, true, imprints[i].reversed()}}, *end, *start, *b, *a};
     }
@@ -183,8 +196,8 @@ std::optional<Joint> first_joint(std::span<const FaceImprint> imprints, std::spa
         std::optional<Joint> joint;
         const auto a = loop_with(loops, start);
         const auto b = loop_with(loops, end);
-        if (a && !end) joint = chain_from(imprints, ends, graph, i, false, loops, *a);
-        if (!joint && b && !start) joint = chain_from(imprints, ends, graph, i, true, loops, *b);
+        if (a && *a < leading && !end) joint = chain_from(imprints, ends, graph, i, false, loops, *a);
+        if (!joint && b && *b < leading && !start) joint = chain_from(imprints, ends, graph, i, true, loops, *b);
         if (joint) return joint;
     }
     return std::nullopt;
@@ -435,13 +448,14 @@ std::expected<std::vector<topology::LoopDefinition>, FaceImprintSplitError> ring
 
 // Joins two of the face's loops along `joint`: the cut on the way between
 // them is moved to the joint's ends and becomes its edges, with a vertex at
-// each node. The later loop's definition and profile go; on a ring the
-// loop left is an outer loop with its pcurves laid end to end in one
-// periodic image. The sections of the joint's imprints.
+// each node. The later loop's definition and profile go; where the joint
+// joins the two rims of a ring (`rims`) the loop left is an outer loop with
+// its pcurves laid end to end in one periodic image, the holes laid in it.
+// The sections of the joint's imprints.
 std::expected<std::vector<FaceImprintSection>, FaceImprintSplitError> join_along(model::edit::ModelEdit& edit,
                                                                                  FaceKey face,
                                                                                  std::span<const JoinableLoop> loops,
-                                                                                 const Joint& joint, bool ring) {
+                                                                                 const Joint& joint, bool rims) {
     const auto ends = cut_into(edit.model(), face, loops, joint.from_loop, joint.to_loop);
     if (!ends) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, loops[joint.to_loop].seed});
     const Dart from_seed = loops[joint.from_loop].seed;
@@ -489,7 +503,7 @@ std::expected<std::vector<FaceImprintSection>, FaceImprintSplitError> join_along
     }
     auto* record = edit.model().edit_faces().get(face);
     VOREL_CHECK(record != nullptr, "source face must remain staged while its loops are joined");
-    if (ring) {
+    if (rims) {
         auto chained = chained_pcurves(edit.model(), face, pcurves, kept);
         if (!chained) return std::unexpected(chained.error());
         auto loops = ring_holes_in_chart(edit.model(), face, *record, pcurves, *chained);
@@ -520,18 +534,21 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_face_
         const auto* attr = edit.model().faces().get(face);
         if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
         const bool ring = !attr->wrapping().empty();
+        const auto joinable = joinable_loop_seeds(*attr, rims_joined);
         std::vector<JoinableLoop> loops;
-        for (const Dart seed : joinable_loop_seeds(*attr, rims_joined)) {
+        for (const Dart seed : joinable.seeds) {
             auto loop = joinable_loop(edit.model(), face, seed);
             if (!loop) return std::unexpected(loop.error());
             loops.push_back(std::move(*loop));
         }
         if (loops.size() < 2) break;
-        const auto joint = first_joint(imprints, ends, graph, loops);
+        const auto joint = first_joint(imprints, ends, graph, loops, joinable.leading);
         if (!joint) break;
-        auto joined = join_along(edit, face, loops, *joint, ring);
+        // Rims are the first two loops of a ring.
+        const bool rims = ring && joint->to_loop < 2;
+        auto joined = join_along(edit, face, loops, *joint, rims);
         if (!joined) return std::unexpected(joined.error());
-        rims_joined = rims_joined || ring;
+        rims_joined = rims_joined || rims;
         sections.insert(sections.end(), std::make_move_iterator(joined->begin()),
                         std::make_move_iterator(joined->end()));
     }
