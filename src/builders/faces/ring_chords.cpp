@@ -255,39 +255,24 @@ struct CutEnds {
     CutAttachment arriving;
 };
 
-// The seeds of `loops`, then those of the face's holes that are none of
-// them (a ring's holes, which the cuts between its rims may pass).
-std::vector<Dart> loops_then_holes(const model::Model& model, FaceKey face, std::span<const JoinableLoop> loops) {
-    std::vector<Dart> seeds;
-    for (const auto& loop : loops) seeds.push_back(loop.seed);
-    const auto* attr = model.faces().get(face);
-    if (attr == nullptr) return seeds;
-    for (const Dart hole : attr->inner_vec()) {
-        if (std::ranges::find(seeds, hole) == seeds.end()) seeds.push_back(hole);
-    }
-    return seeds;
-}
-
 // The cut through which the loop at `to` hangs on the cuts that join the
 // face's loops (as a tree) to the loop at `from`: the last cut on the way
-// from `from` to `to`, which may pass holes that are not among `loops`.
-// None when no way of cuts leads there, or a cut ends where no loop of the
-// face goes on.
+// from `from` to `to`. None when no way of cuts leads there, or a cut ends
+// where no loop of `loops` goes on.
 std::optional<CutEnds> cut_into(const model::Model& model, FaceKey face, std::span<const JoinableLoop> loops,
                                 std::size_t from, std::size_t to) {
     const auto& map = model.topology();
-    const auto seeds = loops_then_holes(model, face, loops);
     std::unordered_map<Dart, std::size_t> loop_of_use;
     std::vector<std::vector<Dart>> uses;
-    for (std::size_t k = 0; k < seeds.size(); ++k) {
-        const auto loop = face_loop_at(model, face, seeds[k]);
+    for (std::size_t k = 0; k < loops.size(); ++k) {
+        const auto loop = face_loop_at(model, face, loops[k].seed);
         if (!loop) return std::nullopt;
         for (const Dart use : loop->darts()) loop_of_use.emplace(use, k);
         uses.push_back(loop->darts());
     }
     // Breadth first from `from`: the cut by which each loop is first reached.
-    std::vector<std::optional<Dart>> reached_by(seeds.size());
-    std::vector<bool> seen(seeds.size(), false);
+    std::vector<std::optional<Dart>> reached_by(loops.size());
+    std::vector<bool> seen(loops.size(), false);
     seen[from] = true;
     std::vector<std::size_t> queue = {from};
     for (std::size_t q = 0; q < queue.size(); ++q) {
