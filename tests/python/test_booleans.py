@@ -600,6 +600,29 @@ def test_a_cylinder_with_a_radial_hole_split_by_a_block_along_its_wall(angle, ho
                           {"fuse": volume + dx * dy * 120 - common, "cut": volume - common, "intersect": common})
 
 
+# The same hole in the part x > -5 of the cylinder, its wall no ring but
+# one face bounded by one loop, with the hole's exit as a hole: a line of a
+# block's face across the exit joins the exit to that loop and the line
+# beside it parts the wall, whether the cylinder was cut before or after
+# it was drilled.
+@pytest.mark.parametrize("drilled_first", [True, False], ids=["drilled first", "cut first"])
+@pytest.mark.parametrize("y, common", [
+    pytest.param(0.5, 100 * disc_corner(-5, 0.5) - radial_hole_part(0.5, BLIND_HOLE[1]), id="y > 0.5"),
+    pytest.param(5, 100 * disc_corner(-5, 5), id="y > 5"),
+])
+def test_a_cylinders_part_with_a_radial_hole_split_by_a_block_along_its_wall(drilled_first, y, common):
+    drill = solids.cylinder(3, 10, Frame(Point(5, 0, 50), Vector(0, 1, 0), Vector(0, 0, 1)))
+    part = placed_block(30, 40, 120, (-5, -20, -10))
+    cylinder = solids.cylinder(10, 100)
+    if drilled_first:
+        target = booleans.intersect(booleans.cut(cylinder, drill), part)
+    else:
+        target = booleans.cut(booleans.intersect(cylinder, part), drill)
+    volume = 100 * disc_segment(-5) - radial_hole_part(-3, BLIND_HOLE[1])
+    assert_exact_booleans(target, placed_block(40, 20, 120, (-20, y, -10)),
+                          {"fuse": volume + 96000 - common, "cut": volume - common, "intersect": common})
+
+
 def hole_cap(depth, steps=2000):
     """The volume of the radius-3 hole along x about z = 50 above the plane z = 53 - `depth`
     (its top line lies at z = 53) and beyond x = 5 inside the radius-10 cylinder about z, as

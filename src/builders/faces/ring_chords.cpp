@@ -47,12 +47,11 @@ struct JoinableSeeds {
 
 // The loops of a face that joints may join: the two wrapping loops about
 // one axis of a ring, then its holes, a joint running from a rim (joined
-// to a hole, a rim goes round it and stays a rim; holes joined to each
-// other would part nothing of the ring), or the outer loop and the holes
-// of a face on a surface that does not wrap, or of a ring whose rims were
-// joined (`laid_in_chart`: its loops lie in one chart, as a flat face's
-// do). None for any other face.
-JoinableSeeds joinable_loop_seeds(const topology::FaceAttr& attr, bool laid_in_chart) {
+// to a hole, a rim goes round it and stays a rim; imprints between two
+// holes of a ring are left to the later stages), or the outer loop and the
+// holes of any other face, whose loops lie in one chart as a flat face's
+// do (a ring's once its rims are joined). None for any other face.
+JoinableSeeds joinable_loop_seeds(const topology::FaceAttr& attr) {
     const auto* loops = attr.boundary.loop_list();
     if (loops == nullptr || loops->size() < 2) return {};
     const auto wrapping = attr.wrapping();
@@ -67,8 +66,6 @@ JoinableSeeds joinable_loop_seeds(const topology::FaceAttr& attr, bool laid_in_c
         }
         return joinable;
     }
-    const auto periodicity = attr.surface.periodicity();
-    if (!laid_in_chart && (periodicity.period_u() || periodicity.period_v())) return {};
     if (!loops->front().is_outer()) return {};
     if (!std::ranges::all_of(loops->begin() + 1, loops->end(), &topology::LoopDefinition::is_inner)) return {};
     JoinableSeeds joinable;
@@ -512,14 +509,13 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_face_
     model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceImprint> imprints,
     std::span<const ImprintEndVertices> ends, const FaceImprintGraph& graph) {
     std::vector<FaceImprintSection> sections;
-    bool rims_joined = false;
     // Each joint makes one loop of two, so this ends after at most one
     // fewer joints than there are loops.
     while (true) {
         const auto* attr = edit.model().faces().get(face);
         if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
         const bool ring = !attr->wrapping().empty();
-        const auto joinable = joinable_loop_seeds(*attr, rims_joined);
+        const auto joinable = joinable_loop_seeds(*attr);
         std::vector<JoinableLoop> loops;
         for (const Dart seed : joinable.seeds) {
             auto loop = joinable_loop(edit.model(), face, seed);
@@ -533,7 +529,6 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_face_
         const bool rims = ring && joint->to_loop < 2;
         auto joined = join_along(edit, face, loops, *joint, rims);
         if (!joined) return std::unexpected(joined.error());
-        rims_joined = rims_joined || rims;
         sections.insert(sections.end(), std::make_move_iterator(joined->begin()),
                         std::make_move_iterator(joined->end()));
     }
