@@ -524,6 +524,105 @@ def test_a_drilled_cylinder_cut_again_across_its_wall(drill_height, block_height
     assert solid_properties(result).amount == pytest.approx(exact, rel=1e-9)
 
 
+def radial_hole_part(y0, extent, steps=20000):
+    """The volume of the radius-3 hole along x about (y, z) = (0, 50) at y > `y0` whose slice
+    at y runs `extent(w)` along x, w = sqrt(100 - y^2) being the radius-10 wall's half chord
+    there: slices at y = 3 sin(t), each a chord 6 cos(t) wide across z."""
+    low = math.asin(y0 / 3)
+    h = (math.pi / 2 - low) / steps
+    return h * sum(18 * math.cos(t) ** 2 * extent(math.sqrt(100 - 9 * math.sin(t) ** 2))
+                   for t in (low + (k + 0.5) * h for k in range(steps)))
+
+
+def disc_corner(x0, y0):
+    """The area of the radius-10 disc about the origin at x > `x0` and y > `y0`."""
+    def below_arc(x):
+        return (x * math.sqrt(100 - x * x) + 100 * math.asin(x / 10)) / 2
+
+    x1 = math.sqrt(100 - y0 * y0)
+    return below_arc(x1) - below_arc(x0) - y0 * (x1 - x0)
+
+
+def disc_segment(d):
+    """The area of the radius-10 disc about the origin beyond a line `d` from its centre."""
+    return 100 * math.acos(d / 10) - d * math.sqrt(100 - d * d)
+
+
+def turned(angle, origin, x=(1, 0, 0), y=(0, 1, 0)):
+    """The frame at `origin` with axes `x` and `y`, all turned by `angle` (rad) about z."""
+    c, s = math.cos(angle), math.sin(angle)
+
+    def turn(v):
+        return (c * v[0] - s * v[1], s * v[0] + c * v[1], v[2])
+
+    return Frame(Point(*turn(origin)), Vector(*turn(x)), Vector(*turn(y)))
+
+
+# A cylinder (radius 10) with a radial hole (radius 3) along x at z = 50,
+# blind from x = 5 out through the wall or through both sides, and a block
+# across its whole height whose faces cut the wall along lines from rim to
+# rim, beside the hole's exits or across them. The wall is a ring with the
+# exits as holes: the lines first join its rims, then hang the exits they
+# cross on the joined loop, and part it. Hole and block also turned about z
+# together, which moves the exits off the wall's seam. The common parts are
+# the disc's pieces over the height less the hole's slices inside them.
+BLIND_HOLE = ("blind", lambda w: w - 5)
+THROUGH_HOLE = ("through", lambda w: 2 * w)
+
+
+@pytest.mark.parametrize("angle", [0.0, 0.5], ids=["along x", "turned"])
+@pytest.mark.parametrize("hole, block, common", [
+    pytest.param(BLIND_HOLE, ((20, 40), (-20, -20)), 5000 * math.pi, id="blind, x < 0"),
+    pytest.param(BLIND_HOLE, ((40, 20), (-20, 0.5)), 100 * disc_segment(0.5) - radial_hole_part(0.5, lambda w: w - 5),
+                 id="blind, y > 0.5"),
+    pytest.param(BLIND_HOLE, ((40, 20), (-20, 5)), 100 * disc_segment(5), id="blind, y > 5"),
+    pytest.param(BLIND_HOLE, ((20, 20), (0.5, 0.5)),
+                 100 * disc_corner(0.5, 0.5) - radial_hole_part(0.5, lambda w: w - 5), id="blind, quarter"),
+    pytest.param(THROUGH_HOLE, ((20, 40), (-20, -20)), 5000 * math.pi - drill_lens(10, 3) / 2,
+                 id="through, x < 0"),
+    pytest.param(THROUGH_HOLE, ((40, 20), (-20, 0.5)), 100 * disc_segment(0.5) - radial_hole_part(0.5, lambda w: 2 * w),
+                 id="through, y > 0.5"),
+    pytest.param(THROUGH_HOLE, ((40, 20), (-20, 5)), 100 * disc_segment(5), id="through, y > 5"),
+    pytest.param(THROUGH_HOLE, ((20, 20), (0.5, 0.5)),
+                 100 * disc_corner(0.5, 0.5) - radial_hole_part(0.5, lambda w: w - 0.5), id="through, quarter"),
+])
+def test_a_cylinder_with_a_radial_hole_split_by_a_block_along_its_wall(angle, hole, block, common):
+    kind, extent = hole
+    if kind == "blind":
+        drill = solids.cylinder(3, 10, turned(angle, (5, 0, 50), (0, 1, 0), (0, 0, 1)))
+        volume = 1e4 * math.pi - radial_hole_part(-3, extent)
+    else:
+        drill = solids.cylinder(3, 30, turned(angle, (-15, 0, 50), (0, 1, 0), (0, 0, 1)))
+        volume = 1e4 * math.pi - drill_lens(10, 3)
+    drilled = booleans.cut(solids.cylinder(10, 100), drill)
+    (dx, dy), (x, y) = block
+    assert_exact_booleans(drilled, solids.block(dx, dy, 120, turned(angle, (x, y, -10))),
+                          {"fuse": volume + dx * dy * 120 - common, "cut": volume - common, "intersect": common})
+
+
+# The same hole in the part x > -5 of the cylinder, its wall no ring but
+# one face bounded by one loop, with the hole's exit as a hole: a line of a
+# block's face across the exit joins the exit to that loop and the line
+# beside it parts the wall, whether the cylinder was cut before or after
+# it was drilled.
+@pytest.mark.parametrize("drilled_first", [True, False], ids=["drilled first", "cut first"])
+@pytest.mark.parametrize("y, common", [
+    pytest.param(0.5, 100 * disc_corner(-5, 0.5) - radial_hole_part(0.5, BLIND_HOLE[1]), id="y > 0.5"),
+    pytest.param(5, 100 * disc_corner(-5, 5), id="y > 5"),
+])
+def test_a_cylinders_part_with_a_radial_hole_split_by_a_block_along_its_wall(drilled_first, y, common):
+    drill = solids.cylinder(3, 10, Frame(Point(5, 0, 50), Vector(0, 1, 0), Vector(0, 0, 1)))
+    part = placed_block(30, 40, 120, (-5, -20, -10))
+    cylinder = solids.cylinder(10, 100)
+    if drilled_first:
+        target = booleans.intersect(booleans.cut(cylinder, drill), part)
+    else:
+        target = booleans.cut(booleans.intersect(cylinder, part), drill)
+    volume = 100 * disc_segment(-5) - radial_hole_part(-3, BLIND_HOLE[1])
+    assert_exact_booleans(target, placed_block(40, 20, 120, (-20, y, -10)),
+                          {"fuse": volume + 96000 - common, "cut": volume - common, "intersect": common})
+
+
 def hole_cap(depth, steps=2000):
     """The volume of the radius-3 hole along x about z = 50 above the plane z = 53 - `depth`
     (its top line lies at z = 53) and beyond x = 5 inside the radius-10 cylinder about z, as

@@ -27,36 +27,39 @@ using topology::Dim;
 using topology::FaceKey;
 using topology::VertexKey;
 
-// A loop of a face whose cuts join it to the others: its seed, the
-// vertices at its corners and whether a joint may join it to another loop.
+// A loop that a joint may join to another: its seed and the vertices at
+// its corners.
 struct JoinableLoop {
     Dart seed;
     std::vector<std::optional<VertexKey>> vertices;
-    bool joinable = true;
 
     [[nodiscard]] bool holds(const std::optional<VertexKey>& vertex) const {
-        return joinable && vertex && std::ranges::find(vertices, vertex) != vertices.end();
+        return vertex && std::ranges::find(vertices, vertex) != vertices.end();
     }
 };
 
-// The seeds of the loops of a face among which joints may join loops, the
-// one that stays first: the two wrapping loops about one axis of a ring, or
-// the outer loop and the holes of a face on a surface that does not wrap.
-// On a ring with holes, the wrapping loops and then the holes: only holes
-// join there, one hole to another, and the rings stay (`joins_holes_only`).
-// Empty for any other face.
+// The loops of a face that joints may join: the two wrapping loops about
+// one axis of a ring, then its holes (joined to a hole, a rim goes round it
+// and stays a rim; two holes joined stay a hole, whose next imprint between
+// them may run round the ring, a chord of the joined hole that parts the
+// ring into two bands), or the outer loop and the holes of any other face,
+// whose loops lie in one chart as a flat face's do (a ring's once its rims
+// are joined). None for any other face.
 std::vector<Dart> joinable_loop_seeds(const topology::FaceAttr& attr) {
     const auto* loops = attr.boundary.loop_list();
     if (loops == nullptr || loops->size() < 2) return {};
     const auto wrapping = attr.wrapping();
     if (wrapping.size() == 2 && wrapping[0].second == wrapping[1].second) {
         std::vector<Dart> seeds = {wrapping[0].first, wrapping[1].first};
-        for (const Dart hole : attr.inner_vec()) seeds.push_back(hole);
-        if (seeds.size() != loops->size()) return {};
+        for (const auto& loop : *loops) {
+            if (loop.is_inner()) {
+                seeds.push_back(loop.seed());
+            } else if (loop.seed() != wrapping[0].first && loop.seed() != wrapping[1].first) {
+                return {};
+            }
+        }
         return seeds;
     }
-    const auto periodicity = attr.surface.periodicity();
-    if (periodicity.period_u() || periodicity.period_v()) return {};
     if (!loops->front().is_outer()) return {};
     if (!std::ranges::all_of(loops->begin() + 1, loops->end(), &topology::LoopDefinition::is_inner)) return {};
     std::vector<Dart> seeds;
@@ -64,20 +67,10 @@ std::vector<Dart> joinable_loop_seeds(const topology::FaceAttr& attr) {
     return seeds;
 }
 
-// Whether joints on `attr` join its holes only: on a ring with holes, the
-// wrapping loops are listed only as ends of the cuts that the holes hang
-// on, since joining them makes the ring's one outer loop, which keeps no
-// holes.
-bool joins_holes_only(const topology::FaceAttr& attr) {
-    const auto* loops = attr.boundary.loop_list();
-    return loops != nullptr && loops->size() > 2 && !attr.wrapping().empty();
-}
-
-std::expected<JoinableLoop, FaceImprintSplitError> joinable_loop(const model::Model& model, FaceKey face, Dart seed,
-                                                                 bool joinable) {
+std::expected<JoinableLoop, FaceImprintSplitError> joinable_loop(const model::Model& model, FaceKey face, Dart seed) {
     const auto corners = loop_boundary_edges(model, face, seed);
     if (!corners) return std::unexpected(corners.error());
-    JoinableLoop loop{seed, {}, joinable};
+    JoinableLoop loop{seed, {}};
     for (const auto& corner : *corners) loop.vertices.push_back(corner.vertex);
     return loop;
 }
@@ -389,15 +382,53 @@ std::vector<std::size_t> chain_roots(std::span<const FaceImprint> imprints, std:
     return roots;
 }
 
+// The holes of a ring whose rims are joined into the loop laid out in
+// `chart`: their definitions, and each hole's pcurves added to `chart`,
+// laid end to end and moved by the whole periods that bring the hole's
+// first point nearest the middle of the chart's box, where the joined
+// loop lies. A hole kept in another image would lie outside the loop that
+// bounds the face.
+std::expected<std::vector<topology::LoopDefinition>, FaceImprintSplitError> ring_holes_in_chart(
+    const model::Model& model, FaceKey face, const topology::FaceAttr& attr, const topology::PcurveMap& pcurves,
+    topology::PcurveMap& chart) {
+    std::vector<topology::LoopDefinition> holes;
+    if (chart.empty()) return holes;
+    Point2 low = chart.begin()->second.point_at(0.0);
+    Point2 high = low;
+    for (const auto& [dart, pcurve] : chart) {
+        for (const double s : {0.0, 0.5, 1.0}) {
+            const Point2 p = pcurve.point_at(s);
+            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        }
+    }
+    const Point2 middle{(low.x + high.x) / 2.0, (low.y + high.y) / 2.0};
+    for (const Dart seed : attr.inner_vec()) {
+        auto laid = chained_pcurves(model, face, pcurves, seed);
+        if (!laid) return std::unexpected(laid.error());
+        const auto first = laid->find(seed);
+        if (first == laid->end()) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, seed});
+        const Point2 shift = period_shift(attr.surface, first->second.point_at(0.0), middle);
+        for (auto& [dart, pcurve] : *laid) {
+            auto moved = pcurve.translated(shift.x, shift.y);
+            if (!moved) return std::unexpected(FaceImprintSplitError::Nurbs{moved.error()});
+            chart.insert_or_assign(dart, std::move(*moved));
+        }
+        holes.push_back(topology::LoopDefinition::inner(seed));
+    }
+    return holes;
+}
+
 // Joins two of the face's loops along `joint`: the cut on the way between
 // them is moved to the joint's ends and becomes its edges, with a vertex at
-// each node. The later loop's definition and profile go; on a ring the
-// loop left is an outer loop with its pcurves laid end to end in one
-// periodic image. The sections of the joint's imprints.
+// each node. The later loop's definition and profile go; where the joint
+// joins the two rims of a ring (`rims`) the loop left is an outer loop with
+// its pcurves laid end to end in one periodic image, the holes laid in it.
+// The sections of the joint's imprints.
 std::expected<std::vector<FaceImprintSection>, FaceImprintSplitError> join_along(model::edit::ModelEdit& edit,
                                                                                  FaceKey face,
                                                                                  std::span<const JoinableLoop> loops,
-                                                                                 const Joint& joint, bool ring) {
+                                                                                 const Joint& joint, bool rims) {
     const auto ends = cut_into(edit.model(), face, loops, joint.from_loop, joint.to_loop);
     if (!ends) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, loops[joint.to_loop].seed});
     const Dart from_seed = loops[joint.from_loop].seed;
@@ -445,10 +476,13 @@ std::expected<std::vector<FaceImprintSection>, FaceImprintSplitError> join_along
     }
     auto* record = edit.model().edit_faces().get(face);
     VOREL_CHECK(record != nullptr, "source face must remain staged while its loops are joined");
-    if (ring) {
+    if (rims) {
         auto chained = chained_pcurves(edit.model(), face, pcurves, kept);
         if (!chained) return std::unexpected(chained.error());
-        record->set_boundary({topology::LoopDefinition::outer(kept)}, record->seed());
+        auto loops = ring_holes_in_chart(edit.model(), face, *record, pcurves, *chained);
+        if (!loops) return std::unexpected(loops.error());
+        loops->insert(loops->begin(), topology::LoopDefinition::outer(kept));
+        record->set_boundary(std::move(*loops), record->seed());
         record->pcurves = std::move(*chained);
         return sections;
     }
@@ -471,20 +505,20 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_face_
     while (true) {
         const auto* attr = edit.model().faces().get(face);
         if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
-        const bool holes_only = joins_holes_only(*attr);
-        const bool ring = !attr->wrapping().empty() && !holes_only;
+        const bool ring = !attr->wrapping().empty();
+        const auto seeds = joinable_loop_seeds(*attr);
         std::vector<JoinableLoop> loops;
-        const auto holes = attr->inner_vec();
-        for (const Dart seed : joinable_loop_seeds(*attr)) {
-            auto loop = joinable_loop(edit.model(), face, seed,
-                                      !holes_only || std::ranges::find(holes, seed) != holes.end());
+        for (const Dart seed : seeds) {
+            auto loop = joinable_loop(edit.model(), face, seed);
             if (!loop) return std::unexpected(loop.error());
             loops.push_back(std::move(*loop));
         }
-        if (std::ranges::count_if(loops, &JoinableLoop::joinable) < 2) break;
+        if (loops.size() < 2) break;
         const auto joint = first_joint(imprints, ends, graph, loops);
         if (!joint) break;
-        auto joined = join_along(edit, face, loops, *joint, ring);
+        // Rims are the first two loops of a ring.
+        const bool rims = ring && joint->to_loop < 2;
+        auto joined = join_along(edit, face, loops, *joint, rims);
         if (!joined) return std::unexpected(joined.error());
         sections.insert(sections.end(), std::make_move_iterator(joined->begin()),
                         std::make_move_iterator(joined->end()));

@@ -11,35 +11,35 @@
 #include "topology/cell_key.h"
 
 // Open imprints that run across a face from one of its loops to another:
-// from one wrapping loop of a ring to the other, from one hole of a ring to
-// another, or on a face that does not wrap from its outer loop to a hole or
-// from one hole to another. Such an imprint is no chord of either loop:
-// cutting along it joins the two loops into one and divides nothing. The
-// next one between the same loops is then an ordinary chord of the joined
-// loop; between two holes of a ring, it may run round the ring (a plane
-// across a drilled wall through both of its holes' exits), a chord of the
-// joined hole that parts the ring into two bands.
+// from one wrapping loop of a ring to the other or to a hole, from one hole
+// of a ring to another, or on a face bounded by one outer loop from that
+// loop to a hole or from one hole to another. Such an imprint is no chord
+// of either loop: cutting along it joins the two loops into one and divides
+// nothing. The next one between the same loops is then an ordinary chord
+// of the joined loop; between two holes of a ring, it may run round the
+// ring (a plane across a drilled wall through both of its holes' exits), a
+// chord of the joined hole that parts the ring into two bands.
 namespace vorel::builders::faces {
 
 // Joins the loops of `face` that imprints run between: on a ring of two
-// wrapping loops about one axis, on such a ring with holes (one hole to
-// another only; the wrapping loops stay), or on a face with an outer loop
-// and holes on a surface that does not wrap. Loop after loop, the joint is
-// the first of `imprints` whose ends lie on vertices of different loops
-// (`ends` per imprint) and that `graph` holds as one whole piece, crossed
-// by no other imprint; without one, the first chain of such imprints from a
-// vertex of one loop through nodes that carry no vertex and join exactly
-// two imprints to a vertex of a later loop. The cut by which the later of
-// the two loops hangs on the cuts between the face's loops is moved to the
-// joint's ends and becomes its edges, with a vertex at each node; the
-// earlier loop's definition stays for the joined loop. A ring's one loop
-// (of two wrapping loops joined) becomes an outer loop, its pcurves laid
-// out end to end in one periodic image. The split names the face twice
-// (nothing new is made) with a section per imprint of every joint. None
-// when the face is none of these kinds or no imprint joins two of its
-// loops. Errors: MissingFace, LoopNotOnFace for the loops, NoCutAttachment
-// when no cut leads from one loop to the other, ModelEdit when the cut
-// cannot be moved, Nurbs when a pcurve cannot be moved by a period.
+// wrapping loops about one axis and its holes, or on a face with an outer
+// loop and holes. Loop after loop, the
+// joint is the first of `imprints` whose ends lie on vertices of different
+// loops (`ends` per imprint) and that `graph` holds as one whole piece,
+// crossed by no other imprint; without one, the first chain of such
+// imprints from a vertex of one loop through nodes that carry no vertex and
+// join exactly two imprints to a vertex of a later loop. The cut by which
+// the later of the two loops hangs on the cuts between the face's loops is
+// moved to the joint's ends and becomes its edges, with a vertex at each
+// node; the earlier loop's definition stays for the joined loop. A ring's
+// rims joined become an outer loop, its pcurves laid out end to end in one
+// periodic image and the holes laid in it; a rim joined to a hole stays a
+// rim. The split names the face twice (nothing new is made) with a section
+// per imprint of every joint. None when the face is neither kind or no
+// imprint joins two of its loops. Errors: MissingFace, LoopNotOnFace for the loops,
+// NoCutAttachment when no cut leads from one loop to the other, ModelEdit
+// when the cut cannot be moved, Nurbs when a pcurve cannot be moved by a
+// period.
 [[nodiscard]] std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_face_loops(
     model::edit::ModelEdit& edit, topology::FaceKey face, std::span<const FaceImprint> imprints,
     std::span<const ImprintEndVertices> ends, const FaceImprintGraph& graph);

@@ -1157,5 +1157,109 @@ TEST(SplitFaceByImprints, CrossedGeneratorsAreNotJoinedAsWholeEdges) {
     EXPECT_EQ(attr->wrapping().size(), 2u);
 }
 
+// A cylinder wall with a hole (a diamond of half diagonal 0.2 about
+// (pi, 0.5), cut out first): a ring of two wrapping loops and the hole.
+// Generators from rim to rim join the rims into one loop that keeps the
+// hole; a path up the wall through the hole's bottom and top corners runs
+// from a rim to the hole and on from the hole to the other rim, and each
+// leg joins the hole to the loop of its rim, on the ring (the leg met
+// first) or once the rims are joined. The wall falls into two parts, the
+// hole going with the part that holds it or into the outer loops of both,
+// which cover the wall less the diamond where it went into them.
+TEST(SplitFaceByImprints, GeneratorsAndPathsThroughAHoleSplitACylinderWallWithTheHole) {
+    constexpr double half_diagonal = 0.2;
+    constexpr double diamond = 2.0 * half_diagonal * half_diagonal;
+    const geometry::Point2 bottom{pi, 0.5 - half_diagonal};
+    const geometry::Point2 top{pi, 0.5 + half_diagonal};
+    struct Row {
+        const char* name;
+        // The legs, each from its first point to its second.
+        std::vector<std::array<geometry::Point2, 2>> legs;
+        std::size_t holes;
+        double outer_area;
+    };
+    const Row rows[] = {
+        {"two generators beside the hole",
+         {{{{0.5 * pi, 0.0}, {0.5 * pi, 1.0}}}, {{{1.5 * pi, 0.0}, {1.5 * pi, 1.0}}}},
+         1,
+         tau},
+        {"a generator, then a path through the hole",
+         {{{{0.5 * pi, 0.0}, {0.5 * pi, 1.0}}}, {{{pi, 0.0}, bottom}}, {{top, {pi, 1.0}}}},
+         0,
+         tau - diamond},
+        {"a path through the hole, then a generator",
+         {{{{pi, 0.0}, bottom}}, {{top, {pi, 1.0}}}, {{{0.5 * pi, 0.0}, {0.5 * pi, 1.0}}}},
+         0,
+         tau - diamond},
+        {"a generator past the hole, then a path through it",
+         {{{{1.5 * pi, 0.0}, {1.5 * pi, 1.0}}}, {{{pi, 0.0}, bottom}}, {{top, {pi, 1.0}}}},
+         0,
+         tau - diamond},
+        {"a path through the hole stored backwards a period away, then a generator",
+         {{{{pi + tau, 1.0}, {pi + tau, 0.5 + half_diagonal}}},
+          {{{pi + tau, 0.5 - half_diagonal}, {pi + tau, 0.0}}},
+          {{{0.5 * pi, 0.0}, {0.5 * pi, 1.0}}}},
+         0,
+         tau - diamond},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto band = cylinder_wall();
+        EditSession drilling(std::move(band.model));
+        const auto surface = drilling.model().faces().get(band.wall)->surface;
+        const std::vector<geometry::Point2> corners = {bottom,
+                                                       {pi + half_diagonal, 0.5},
+                                                       top,
+                                                       {pi - half_diagonal, 0.5}};
+        std::vector<FaceImprint> hole;
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            hole.push_back(fixtures::wall_imprint(surface, corners[k], corners[(k + 1) % corners.size()]));
+        }
+        const auto drilled = split_face_by_imprints_edit(drilling.edit(), band.wall, hole);
+        ASSERT_TRUE(drilled.has_value()) << drilled.error().value.index();
+        ASSERT_EQ(drilled->size(), 1u);
+        const auto plug = drilled->front().new_face;
+        // The diamond's four corners and sides, the cut that hangs it on
+        // the wall and the face inside it.
+        drilling.commit_and_expect_cells({6, 8, 4, 1});
+        ASSERT_EQ(inner_loops(drilling.model(), band.wall).size(), 1u);
+
+        EditSession session(std::move(drilling.model()));
+        std::vector<FaceImprint> imprints;
+        for (const auto& [from, to] : row.legs) imprints.push_back(fixtures::wall_imprint(surface, from, to));
+        const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        std::vector<topology::FaceKey> parts = {band.wall};
+        std::vector<std::size_t> named;
+        for (const auto& split : *splits) {
+            if (std::ranges::find(parts, split.new_face) == parts.end()) parts.push_back(split.new_face);
+            for (const auto index : named_imprints(split)) named.push_back(index);
+        }
+        EXPECT_EQ(parts.size(), 2u);
+        std::ranges::sort(named);
+        std::vector<std::size_t> all(imprints.size());
+        for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
+        EXPECT_EQ(named, all);
+        // Each rim is split at two ends (its vertex on the seam goes with
+        // the seam, which the joint of the rims takes as its edge), the
+        // diamond keeps its four, and each leg or generator is an edge: the
+        // leg that joins the hole to a rim's loop takes the hole's cut.
+        session.commit_and_expect_cells({8, 11, 5, 1});
+        const auto& model = session.model();
+        double area = 0.0;
+        std::size_t holes = 0;
+        for (const auto face : parts) {
+            const auto view = model.face_unchecked(face);
+            EXPECT_TRUE(model.faces().get(face)->wrapping().empty());
+            EXPECT_TRUE(model::views::UnwrappedFaceDomain::of_face(view).has_value());
+            area += std::abs(*view.boundary_signed_area());
+            holes += inner_loops(model, face).size();
+        }
+        EXPECT_EQ(holes, row.holes);
+        EXPECT_NEAR(area, row.outer_area, 1e-9);
+        EXPECT_NEAR(std::abs(*model.face_unchecked(plug).boundary_signed_area()), diamond, 1e-12);
+    }
+}
+
 }  // namespace
 }  // namespace vorel::builders::faces
