@@ -229,7 +229,8 @@ std::optional<scaffold::CutAttachment> schema_cut_end(const model::Model& model,
     for (const Dart hole : holes) {
         for (const Dart dart : walked_loop(model, hole)) on_holes.insert(dart);
     }
-    // The cell has at most eight darts, each cut four.
+    // The walk passes each hole's dart once, each cut twice and at most the
+    // eight darts of the cell: the bound only stops a walk that never closes.
     const std::size_t limit = 4 * on_holes.size() + 64;
     std::vector<Dart> walk = {holes.front()};
     for (Dart dart = scaffold::CutAttachment::across(holes.front(), model); dart != holes.front();
@@ -252,10 +253,10 @@ std::optional<scaffold::CutAttachment> schema_cut_end(const model::Model& model,
 
 // Hangs the holes of `before` (the face's record before a ring split, all
 // its loops holes) on the piece `holder` of `face`, joined to its loop at
-// `loop` by one cut: the cuts among the holes go with them, and so do the
-// cells the face owns there. Each hole's pcurves are moved by `shifts` (one
-// per hole, across the chain's `axis`) into the piece's chart. Errors:
-// MissingPcurve, Nurbs, ModelEdit (the cut).
+// `loop` by one cut: the cuts among the holes go with them. Each hole's
+// pcurves are moved by `shifts` (one per hole, across the chain's `axis`)
+// into the piece's chart. Errors: MissingPcurve, Nurbs, ModelEdit (the
+// cut).
 std::expected<void, FaceImprintSplitError> hang_holes_on(model::edit::ModelEdit& edit, FaceKey face,
                                                          const topology::FaceAttr& before, FaceKey holder, Dart loop,
                                                          Axis2 axis, std::span<const double> shifts) {
@@ -393,6 +394,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_holed_
     if (auto hung = hang_holes_on(edit, face, before, holder, cap, chain.axis, unmoved); !hung) {
         return std::unexpected(hung.error());
     }
+    // The cuts that hang the holes, which the face owns, go with the cap.
     if (holder != face) hand_over_owned_cells(edit, face, edit.model().faces().get(face)->seed(), holder);
     return splits;
 }
