@@ -2643,3 +2643,83 @@ def test_a_ball_with_a_radial_hole_and_a_block_beside_the_hole(start, beyond):
     volume = holed_ball_beyond(0.0) + 2000 * math.pi / 3
     common = holed_ball_beyond(start) if beyond else 2000 * math.pi / 3
     assert_exact_booleans(holed, block, {"fuse": volume + 27000 - common, "cut": volume - common, "intersect": common})
+
+
+def _holed_ball():
+    return booleans.cut(solids.sphere(10.0), solids.cylinder(3.0, 10.0, Frame(Point(5, 0, 0), Vector(0, 1, 0),
+                                                                               Vector(0, 0, 1))))
+
+
+def _holed_torus(through):
+    """A torus of radii 10 and 3 about z drilled at x = 10, y = 0 with a hole
+    of radius 1 along z: through the tube, or blind from above down to the
+    tube's middle plane z = 0."""
+    start, length = (-10.0, 20.0) if through else (0.0, 10.0)
+    return booleans.cut(solids.torus(10.0, 3.0), solids.cylinder(1.0, length, Frame(Point(10, 0, start),
+                                                                                      Vector(1, 0, 0),
+                                                                                      Vector(0, 1, 0))))
+
+
+def _holed_torus_volume(through):
+    """The torus, 2 pi^2 R r^2, less the hole: over the hole's disc, the height
+    of the tube's top above z = 0, twice for the hole through."""
+    def top(x, y):
+        off = math.hypot(x, y) - 10
+        return math.sqrt(max(0.0, 9 - off * off))
+
+    def strip(x):
+        half = math.sqrt(max(0.0, 1 - (x - 10) ** 2))
+        return integral(lambda y: top(x, y), -half, half, 1e-13)
+
+    return 180 * math.pi**2 - (2 if through else 1) * integral(strip, 9, 11, 1e-12)
+
+
+def _torus_beyond_y(c):
+    """The part y > c (0 <= c < 7) of the torus of radii 10 and 3 about z: over
+    the tube's section, its height 2 sqrt(9 - (rho - 10)^2) times the arc of
+    the circle of radius rho beyond the plane."""
+    def slice_volume(rho):
+        return 2 * math.sqrt(max(0.0, 9 - (rho - 10) ** 2)) * rho * (math.pi - 2 * math.asin(c / rho))
+
+    return integral(slice_volume, 7, 13, 1e-12)
+
+
+_IMPRINT_FAILED = "imprinting the target and tools[0] on each other failed"
+_TWO_SOLIDS = "regularized Boolean result has 2 disconnected solids"
+
+
+# A ball with a radial hole and a torus with a hole through the tube or a
+# blind one: each has a face bounded by the hole's exits alone. A plane that
+# misses the hole cuts that face along curves once around it, a circle of
+# latitude of the ball into two caps, the tube's two sections of the torus
+# into two bands, and the hole goes with the piece that holds it (the
+# ball's below z = 5, above z = -5). The hole lies in |z| <= 3 on the ball,
+# in |y| <= 1 and x > 0 on the torus. The slab 4 < z < 6 cuts the ball's
+# face along two latitudes, the one beside the hole first, so that the cap
+# with the hole is cut no further; the cut leaves two solids. Still
+# refused: the plane z = 1, which crosses the hole and cuts the face from
+# the exit back to the exit, and the slab -6 < z < 5, which holds the hole
+# between its latitudes.
+@pytest.mark.parametrize("solid, origin, size, common, refusals", [
+    ("ball", (-20, -20, 5), (40, 40, 20), 625 * math.pi / 3, {}),
+    ("ball", (-20, -20, -25), (40, 40, 20), 625 * math.pi / 3, {}),
+    ("ball", (-20, -20, 4), (40, 40, 2), 448 * math.pi / 3, {"cut": _TWO_SOLIDS}),
+    ("ball", (-20, -20, 1), (40, 40, 20), None, dict.fromkeys(("fuse", "cut", "intersect"), _IMPRINT_FAILED)),
+    ("ball", (-20, -20, -6), (40, 40, 11), None, dict.fromkeys(("fuse", "cut", "intersect"), _IMPRINT_FAILED)),
+    ("blind", (-20, -20, -20), (20, 40, 40), 90 * math.pi**2, {}),
+    ("blind", (-20, 2, -20), (40, 20, 40), _torus_beyond_y(2.0), {}),
+    ("through", (-20, -20, -20), (20, 40, 40), 90 * math.pi**2, {}),
+    ("through", (-20, 2, -20), (40, 20, 40), _torus_beyond_y(2.0), {}),
+], ids=["ball_z>5", "ball_z<-5", "ball_4<z<6", "ball_z>1_across_the_hole", "ball_-6<z<5_round_the_hole",
+        "blind_torus_x<0", "blind_torus_y>2", "through_torus_x<0", "through_torus_y>2"])
+def test_a_face_bounded_by_holes_alone_cut_by_a_plane(solid, origin, size, common, refusals):
+    if solid == "ball":
+        holed, volume = _holed_ball(), holed_ball_beyond(0.0) + 2000 * math.pi / 3
+    else:
+        holed, volume = _holed_torus(solid == "through"), _holed_torus_volume(solid == "through")
+    block = solids.block(*size, Frame(Point(*origin), Vector(1, 0, 0), Vector(0, 1, 0)))
+    answers = {}
+    if common is not None:
+        box = size[0] * size[1] * size[2]
+        answers = {"fuse": volume + box - common, "cut": volume - common, "intersect": common}
+    assert_exact_booleans(holed, block, answers | refusals)

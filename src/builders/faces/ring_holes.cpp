@@ -126,4 +126,27 @@ std::expected<std::vector<bool>, FaceImprintSplitError> holes_to_moved(const top
     return to_moved;
 }
 
+double offset_from_chain(const topology::FaceAttr& attr, geometry::Point2 point, const WrappingChain& chain) {
+    const auto period = period_along(attr.surface.periodicity(), chain.axis);
+    return coordinate_along(point, other_axis(chain.axis)) -
+           chain_level_at(chain, coordinate_along(point, chain.axis), chain.axis, period);
+}
+
+std::expected<std::vector<double>, FaceImprintSplitError> hole_offsets_from_chain(const topology::FaceAttr& attr,
+                                                                                  FaceKey face,
+                                                                                  std::span<const Dart> holes,
+                                                                                  const WrappingChain& chain) {
+    std::vector<double> offsets;
+    for (const Dart hole : holes) {
+        const auto found = attr.pcurves.find(hole);
+        if (found == attr.pcurves.end()) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, hole});
+        const double offset = offset_from_chain(attr, found->second.point_at(0.5), chain);
+        if (std::abs(offset) <= imprint_tolerance) {
+            return std::unexpected(FaceImprintSplitError::InnerLoopUnassigned{face});
+        }
+        offsets.push_back(offset);
+    }
+    return offsets;
+}
+
 }  // namespace vorel::builders::faces

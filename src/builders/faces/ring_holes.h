@@ -42,4 +42,18 @@ struct LoopCut {
     const topology::FaceAttr& attr, topology::FaceKey face, std::span<const topology::Dart> holes,
     topology::Dart kept_loop, const WrappingChain& chain);
 
+// How far `point` lies from `chain` (once around along its axis on the
+// surface of `attr`) across that axis: positive above the chain.
+[[nodiscard]] double offset_from_chain(const topology::FaceAttr& attr, geometry::Point2 point,
+                                       const WrappingChain& chain);
+
+// For each hole of `attr`, how far the middle of its seed pcurve lies from
+// `chain` (once around along its axis) across that axis: positive above the
+// chain, in the face's parameters as the pcurve stands. A chain once around
+// crosses no hole. Errors: MissingPcurve, InnerLoopUnassigned when a hole
+// touches the chain.
+[[nodiscard]] std::expected<std::vector<double>, FaceImprintSplitError> hole_offsets_from_chain(
+    const topology::FaceAttr& attr, topology::FaceKey face, std::span<const topology::Dart> holes,
+    const WrappingChain& chain);
+
 }  // namespace vorel::builders::faces

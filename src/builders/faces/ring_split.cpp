@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "builders/faces/chord_path.h"
@@ -31,13 +32,22 @@ using topology::LoopDefinition;
 using topology::edit::EditKey;
 using topology::edit::EditOrigin;
 
+// Whether every loop of the face is a hole: a closed surface drilled
+// through, which a chain once around cuts as it cuts the face without
+// loops, the holes then going with the piece that holds them.
+bool has_holes_only(const topology::FaceAttr& attr) {
+    const auto* loops = attr.boundary.loop_list();
+    return loops != nullptr && !loops->empty() &&
+           std::ranges::all_of(*loops, [](const LoopDefinition& loop) { return loop.is_inner(); });
+}
+
 // The axes along which the face could be a ring: u then v for a face without
-// loops, the common axis of exactly two wrapping loops whose other loops are
-// holes, else none.
+// loops or with holes only, the common axis of exactly two wrapping loops
+// whose other loops are holes, else none.
 std::vector<Axis2> axes_to_try(const topology::FaceAttr& attr) {
     const auto wrapping = attr.wrapping();
     const auto* loops = attr.boundary.loop_list();
-    if (loops == nullptr) return {Axis2::U, Axis2::V};
+    if (loops == nullptr || has_holes_only(attr)) return {Axis2::U, Axis2::V};
     const auto holes = std::ranges::count_if(*loops, [](const LoopDefinition& loop) { return loop.is_inner(); });
     if (wrapping.size() == 2 && loops->size() == 2 + static_cast<std::size_t>(holes) &&
         wrapping[0].second == wrapping[1].second) {
@@ -206,6 +216,80 @@ bool has_poles_around(const geometry::dim3::Surface& surface, Axis2 across, doub
            std::ranges::any_of(rows, [&](double row) { return row > position; });
 }
 
+// The end away from the holes of the cut that hangs the darts of the whole
+// surface's cell (its seams and poles or corner) on the holes of a face on a
+// closed surface, since the first hole was cut out of that cell: walking
+// the face's boundary from a hole, the first cut whose edge comes back
+// before any hole's dart does (a cut between holes reaches another hole
+// first). None when no cut does so. Moved onto a piece's loop, the cut
+// hangs the holes there and leaves the cell's darts to themselves, as the
+// split of a face without loops leaves them.
+std::optional<scaffold::CutAttachment> schema_cut_end(const model::Model& model, std::span<const Dart> holes) {
+    std::unordered_set<Dart> on_holes;
+    for (const Dart hole : holes) {
+        for (const Dart dart : walked_loop(model, hole)) on_holes.insert(dart);
+    }
+    // The walk passes each hole's dart once, each cut twice and at most the
+    // eight darts of the cell: the bound only stops a walk that never closes.
+    const std::size_t limit = 4 * on_holes.size() + 64;
+    std::vector<Dart> walk = {holes.front()};
+    for (Dart dart = scaffold::CutAttachment::across(holes.front(), model); dart != holes.front();
+         dart = scaffold::CutAttachment::across(dart, model)) {
+        if (walk.size() > limit) return std::nullopt;
+        walk.push_back(dart);
+    }
+    const auto& map = model.topology();
+    const auto edge_of = [&](Dart dart) { return map.cell_representative(dart, topology::Dim::One); };
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        if (on_holes.contains(walk[i])) continue;
+        for (std::size_t j = i + 1; j < walk.size() && !on_holes.contains(walk[j]); ++j) {
+            if (edge_of(walk[j]) != edge_of(walk[i])) continue;
+            if (j == i + 1) break;
+            return scaffold::CutAttachment{walk[j], map.alpha(topology::Dim::Two, walk[j])};
+        }
+    }
+    return std::nullopt;
+}
+
+// Hangs the holes of `before` (the face's record before a ring split, all
+// its loops holes) on the piece `holder` of `face`, joined to its loop at
+// `loop` by one cut: the cuts among the holes go with them. Each hole's
+// pcurves are moved by `shifts` (one per hole, across the chain's `axis`)
+// into the piece's chart. Errors: MissingPcurve, Nurbs, ModelEdit (the
+// cut).
+std::expected<void, FaceImprintSplitError> hang_holes_on(model::edit::ModelEdit& edit, FaceKey face,
+                                                         const topology::FaceAttr& before, FaceKey holder, Dart loop,
+                                                         Axis2 axis, std::span<const double> shifts) {
+    const auto holes = before.inner_vec();
+    auto* record = edit.model().edit_faces().get(holder);
+    VOREL_CHECK(record != nullptr, "the piece that takes the holes must be staged");
+    std::vector<LoopDefinition> loops = *record->boundary.loop_list();
+    for (std::size_t k = 0; k < holes.size(); ++k) {
+        topology::PcurveMap hole;
+        if (auto copied = extend_loop_pcurves(edit.model(), face, holes[k], before.pcurves, hole); !copied) {
+            return std::unexpected(copied.error());
+        }
+        for (auto& [dart, pcurve] : hole) {
+            auto moved = other_axis(axis) == Axis2::U ? pcurve.translated(shifts[k], 0.0)
+                                                      : pcurve.translated(0.0, shifts[k]);
+            if (!moved) return std::unexpected(FaceImprintSplitError::Nurbs{moved.error()});
+            record->pcurves.insert_or_assign(dart, std::move(*moved));
+        }
+        loops.push_back(LoopDefinition::inner(holes[k]));
+    }
+    record->set_boundary(std::move(loops), record->seed());
+    if (const auto schema = schema_cut_end(edit.model(), holes)) {
+        if (auto moved = schema->move_after(edit, loop); !moved) {
+            return std::unexpected(FaceImprintSplitError(moved.error()));
+        }
+        return {};
+    }
+    if (auto joined = scaffold::cut_between_loops(edit, holder, loop, holes.front()); !joined) {
+        return std::unexpected(FaceImprintSplitError(joined.error()));
+    }
+    return {};
+}
+
 // Cuts the face without loops along its one chain into two caps.
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_caps(model::edit::ModelEdit& edit,
                                                                                     FaceKey face,
@@ -287,13 +371,72 @@ std::expected<std::optional<FaceKey>, FaceImprintSplitError> piece_holding(const
     return std::nullopt;
 }
 
-// Cuts the face without loops into two caps along the first chain, then
-// each later chain into the cap or band that holds it: a cap into a band
-// and a cap, a band into two bands.
+// Cuts the face whose loops are all holes into two caps along `chain`, the
+// holes going with the cap that holds them: the face keeps the cap above the
+// chain, as `split_into_caps` leaves it. None when holes lie on both sides
+// (nothing changed then): the cuts that join them would have to be parted.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_holed_into_caps(model::edit::ModelEdit& edit,
+                                                                                          FaceKey face,
+                                                                                          const WrappingChain& chain) {
+    const topology::FaceAttr before = *edit.model().faces().get(face);
+    const auto holes = before.inner_vec();
+    const auto offsets = hole_offsets_from_chain(before, face, holes, chain);
+    if (!offsets) return std::unexpected(offsets.error());
+    const bool above = offsets->front() > 0.0;
+    if (!std::ranges::all_of(*offsets, [&](double offset) { return (offset > 0.0) == above; })) {
+        return std::vector<FaceImprintSplit>{};
+    }
+    auto splits = split_into_caps(edit, face, chain);
+    if (!splits) return std::unexpected(splits.error());
+    const FaceKey holder = above ? face : splits->front().new_face;
+    const Dart cap = edit.model().faces().get(holder)->seed();
+    const std::vector<double> unmoved(holes.size(), 0.0);
+    if (auto hung = hang_holes_on(edit, face, before, holder, cap, chain.axis, unmoved); !hung) {
+        return std::unexpected(hung.error());
+    }
+    // The cuts that hang the holes, which the face owns, go with the cap.
+    if (holder != face) hand_over_owned_cells(edit, face, edit.model().faces().get(face)->seed(), holder);
+    return splits;
+}
+
+// `chains` with one that has every hole of the face (whose loops are all
+// holes) on one side and every other chain on the other moved to the front:
+// the cap it cuts off with the holes is cut no further, as a cap with holes
+// is not. Unchanged when no chain lies so. Errors: MissingPcurve,
+// InnerLoopUnassigned (those of `hole_offsets_from_chain`).
+std::expected<void, FaceImprintSplitError> put_first_the_chain_beside_the_holes(const topology::FaceAttr& attr,
+                                                                                FaceKey face,
+                                                                                std::vector<WrappingChain>& chains) {
+    const auto holes = attr.inner_vec();
+    for (std::size_t k = 0; k < chains.size(); ++k) {
+        const auto offsets = hole_offsets_from_chain(attr, face, holes, chains[k]);
+        if (!offsets) return std::unexpected(offsets.error());
+        const bool above = offsets->front() > 0.0;
+        const bool holes_together = std::ranges::all_of(*offsets,
+                                                        [&](double offset) { return (offset > 0.0) == above; });
+        bool others_beyond = true;
+        for (std::size_t j = 0; j < chains.size() && others_beyond; ++j) {
+            const auto point = chains[j].links.front().imprint.pcurve.point_at(0.5);
+            others_beyond = j == k || (offset_from_chain(attr, point, chains[k]) > 0.0) != above;
+        }
+        if (holes_together && others_beyond) {
+            std::swap(chains.front(), chains[k]);
+            return {};
+        }
+    }
+    return {};
+}
+
+// Cuts the face without loops (or with holes only) into two caps along the
+// first chain, then each later chain into the cap or band that holds it: a
+// cap into a band and a cap, a band into two bands. None when the holes lie
+// on both sides of the first chain (nothing changed then).
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_caps_and_bands(
     model::edit::ModelEdit& edit, FaceKey face, std::span<const WrappingChain> chains) {
-    auto splits = split_into_caps(edit, face, chains.front());
+    auto splits = has_holes_only(*edit.model().faces().get(face)) ? split_holed_into_caps(edit, face, chains.front())
+                                                                  : split_into_caps(edit, face, chains.front());
     if (!splits) return std::unexpected(splits.error());
+    if (splits->empty()) return splits;
     std::vector<FaceKey> pieces = {face, splits->front().new_face};
     for (const auto& chain : chains.subspan(1)) {
         const auto piece = piece_holding(edit.model(), pieces, chain);
@@ -353,12 +496,27 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> open_into_band(model::edi
     return FaceImprintSplit{chain_sections(sides->edges, chain.links), face, face};
 }
 
-// Opens the face without loops into a band along the first chain, then
-// cuts each later chain into the band that holds it.
+// Opens the face without loops (or with holes only) into a band along the
+// first chain, then cuts each later chain into the band that holds it. The
+// band runs from the chain to its image a `period` further across it, so
+// each hole is moved by whole periods to lie between them, hung on the
+// band's low loop.
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_bands(
     model::edit::ModelEdit& edit, FaceKey face, std::span<const WrappingChain> chains, double period) {
+    const topology::FaceAttr before = *edit.model().faces().get(face);
+    const auto holes = before.inner_vec();
+    const auto offsets = hole_offsets_from_chain(before, face, holes, chains.front());
+    if (!offsets) return std::unexpected(offsets.error());
     auto opened = open_into_band(edit, face, chains.front(), period);
     if (!opened) return std::unexpected(opened.error());
+    if (!holes.empty()) {
+        std::vector<double> shifts;
+        for (const double offset : *offsets) shifts.push_back(-std::floor(offset / period) * period);
+        const Dart low = edit.model().faces().get(face)->seed();
+        if (auto hung = hang_holes_on(edit, face, before, face, low, chains.front().axis, shifts); !hung) {
+            return std::unexpected(hung.error());
+        }
+    }
     std::vector<FaceImprintSplit> splits = {std::move(*opened)};
     std::vector<FaceKey> bands = {face};
     for (const auto& chain : chains.subspan(1)) {
@@ -744,9 +902,16 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_f
 
     attr = edit.model().faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
-    if (attr->boundary.is_closed()) {
+    if (attr->boundary.is_closed() || has_holes_only(*attr)) {
         const double start = coordinate_along(chains.front().links.front().imprint.pcurve.point_at(0.0), across);
-        if (has_poles_around(attr->surface, across, start)) return split_into_caps_and_bands(edit, face, chains);
+        if (has_poles_around(attr->surface, across, start)) {
+            if (has_holes_only(*attr)) {
+                if (auto first = put_first_the_chain_beside_the_holes(*attr, face, chains); !first) {
+                    return std::unexpected(first.error());
+                }
+            }
+            return split_into_caps_and_bands(edit, face, chains);
+        }
         const auto period = period_along(periodicity, across);
         if (!period) return std::vector<FaceImprintSplit>{};
         return split_into_bands(edit, face, chains, *period);

@@ -31,11 +31,19 @@ namespace vorel::builders::faces {
 // the band of the current faces that holds its mean position; a face
 // without loops between poles is cut by its first chain into two caps, and
 // each later chain cuts the piece whose trim holds it, a cap into a band
-// and a cap on its side, a band into two bands. Returns the splits in chain
-// order, or none when the face is no such ring (nothing changed then).
+// and a cap on its side, a band into two bands. A face whose loops are all
+// holes is cut the same way, the holes going with the cap or band that
+// holds them; between poles the chain cut first is one with every hole on
+// one side and every other chain on the other where there is one, and
+// holes on both sides of it leave the face as it is. Returns the splits in
+// chain order (that chain first), or none when the face is no such ring
+// (nothing changed then).
 // Errors: MissingFace (the face is not live, or a band no longer has two
 // wrapping loops), ImprintNotRealized (face, the position of its first
 // imprint) for a later chain that lies in no band or piece,
+// MissingPcurve or InnerLoopUnassigned for a hole without its pcurve or
+// touching a chain, Nurbs when a hole's pcurves cannot be moved into a
+// band, ModelEdit when a cut cannot hang the holes,
 // TrimDomainFailed when a piece's trim cannot be read, and those of `split_ring_face_by_wrapping_chain`; the edit is
 // then left half done for the transaction's rollback.
 [[nodiscard]] std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_face_by_wrapping_chains(

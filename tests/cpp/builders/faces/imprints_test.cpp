@@ -687,6 +687,47 @@ TEST(SplitFaceByImprints, ClosedImprintsBesideAChainAroundASphereAreIslandsOfThe
     }
 }
 
+TEST(SplitFaceByImprints, ALatitudeCutsASphereBoundedByAHoleAloneIntoCapsTheHoleGoingWithItsCap) {
+    // The island cut first leaves the face bounded by its hole alone; the
+    // latitude then cuts that face into caps, the face keeping the one
+    // above, and the hole goes with the cap on its side. The result is the
+    // one of cutting the latitude first and the island in its cap.
+    struct Row {
+        const char* name;
+        double latitude;
+        bool hole_in_upper_cap;
+    };
+    const Row rows[] = {
+        {"latitude above the hole", 0.9, false},
+        {"latitude below the hole", -0.9, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto sphere_face = fixtures::closed_face(geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 2.0},
+                                                 {2, 1, 1, 1});
+        EditSession session(std::move(sphere_face.model));
+        const topology::FaceKey face = sphere_face.face;
+        const std::vector<FaceImprint> island = {sphere_island()};
+        const auto holed = split_face_by_imprints_edit(session.edit(), face, island);
+        ASSERT_TRUE(holed.has_value()) << holed.error().value.index();
+        ASSERT_EQ(inner_loops(session.model(), face).size(), 1u);
+        ASSERT_EQ(session.model().faces().get(face)->boundary.loop_list()->size(), 1u);
+
+        const std::vector<FaceImprint> latitude = {sphere_latitude(row.latitude)};
+        const auto splits = split_face_by_imprints_edit(session.edit(), face, latitude);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        ASSERT_EQ(splits->size(), 1u);
+        const auto& caps = splits->front();
+        EXPECT_EQ(caps.face, face);
+        EXPECT_EQ(named_imprints(caps), std::vector<std::size_t>{0});
+        const topology::FaceKey holder = row.hole_in_upper_cap ? face : caps.new_face;
+        const topology::FaceKey other = row.hole_in_upper_cap ? caps.new_face : face;
+        EXPECT_EQ(inner_loops(session.model(), holder).size(), 1u);
+        EXPECT_EQ(inner_loops(session.model(), other).size(), 0u);
+        session.commit_and_expect_cells({4, 4, 4, 2});
+    }
+}
+
 // Half `half` (0 or 1) of the section of that sphere by the plane y = `y`,
 // a circle about the y axis clear of the poles and of the seam, with its
 // fitted pcurve: the two halves close a loop of open imprints.
