@@ -21,28 +21,16 @@ inline constexpr double inversion_step_tolerance = 1e-12;
 // ends the iteration: the step would be meaningless.
 inline constexpr double inversion_flat_tolerance = 0x1p-52;
 
-// The parameter of the curve point nearest to `target`, found without a
-// distance test: the nearest of 129 even samples of the domain (the first
-// on a tie), then at most 16 Newton steps on the squared distance, each
-// clamped into the domain. The iteration stops where the second derivative
-// of the squared distance is at most `flat_tolerance` (the step would be
-// meaningless) or a step is at most 1e-12 long.
+// `seed` refined towards the parameter of the curve point nearest to
+// `target`: at most 16 Newton steps on the squared distance, each clamped
+// into the domain, stopping where the second derivative of the squared
+// distance is at most `flat_tolerance` (the step would be meaningless) or a
+// step is at most 1e-12 long.
 template <class Evaluator, class Point>
-[[nodiscard]] double nearest_parameter(const Evaluator& curve, const Point& target, double flat_tolerance) {
+[[nodiscard]] double refined_parameter(const Evaluator& curve, const Point& target, double seed,
+                                       double flat_tolerance) {
     const auto [lo, hi] = curve.domain();
-    double t = lo;
-    double nearest = distance_squared(curve.point_at(lo), target);
-    for (std::size_t i = 1; i <= inversion_samples; ++i) {
-        const double sample = i == inversion_samples
-                                  ? lo + (hi - lo)
-                                  : lo + (static_cast<double>(i) / static_cast<double>(inversion_samples)) * (hi - lo);
-        const double d = distance_squared(curve.point_at(sample), target);
-        if (support::total_cmp(d, nearest) < 0) {
-            t = sample;
-            nearest = d;
-        }
-    }
-
+    double t = seed;
     for (std::size_t step = 0; step < inversion_steps; ++step) {
         const auto offset = curve.point_at(t) - target;
         const auto first = curve.derivative_at(t, 1);
@@ -56,6 +44,40 @@ template <class Evaluator, class Point>
         if (converged) break;
     }
     return t;
+}
+
+// The parameter of the curve point nearest to `target`, found without a
+// distance test: the nearest of 129 even samples of the domain (the first
+// on a tie), refined by `refined_parameter`. On a closed curve the two ends
+// are one point and tie, yet only one of them leads along the curve to a
+// target near that point; when the last sample ties the chosen one, it is
+// refined too, and its foot is kept if strictly nearer.
+template <class Evaluator, class Point>
+[[nodiscard]] double nearest_parameter(const Evaluator& curve, const Point& target, double flat_tolerance) {
+    const auto [lo, hi] = curve.domain();
+    double t = lo;
+    double nearest = distance_squared(curve.point_at(lo), target);
+    const double last = lo + (hi - lo);
+    bool last_ties = false;
+    for (std::size_t i = 1; i <= inversion_samples; ++i) {
+        const double sample = i == inversion_samples
+                                  ? last
+                                  : lo + (static_cast<double>(i) / static_cast<double>(inversion_samples)) * (hi - lo);
+        const double d = distance_squared(curve.point_at(sample), target);
+        const auto order = support::total_cmp(d, nearest);
+        if (order < 0) {
+            t = sample;
+            nearest = d;
+        }
+        last_ties = i == inversion_samples && order == 0;
+    }
+
+    const double foot = refined_parameter(curve, target, t, flat_tolerance);
+    if (!last_ties) return foot;
+    const double other = refined_parameter(curve, target, last, flat_tolerance);
+    const bool nearer = support::total_cmp(distance_squared(curve.point_at(other), target),
+                                           distance_squared(curve.point_at(foot), target)) < 0;
+    return nearer ? other : foot;
 }
 
 // The parameter t of the curve point nearest to `target`, when that curve

@@ -288,6 +288,42 @@ TEST(ClosestSampleParameter2, RefinesTheFootOfPointsOnAndOffTheCurve) {
     }
 }
 
+// A closed cubic loop on [0, 1]: its first and last control points are one
+// point, as a hole's exit that starts and ends at one vertex.
+NurbsCurve2 closed_loop() {
+    return make_curve(3, {{6, 50}, {8, 47}, {9, 51}, {7, 55}, {4, 53}, {6, 50}}, {1, 1, 1, 1, 1, 1},
+                      {0, 0, 0, 0, 0.3, 0.6, 1, 1, 1, 1});
+}
+
+TEST(ClosestSampleParameter2, FindsTheFootNearTheJointOfAClosedCurveOnEitherSide) {
+    // Both ends are one point, the nearest sample to a point beside it; the
+    // foot lies on the side of the joint that the point lies beside.
+    const NurbsCurve2 loop = closed_loop();
+    const double end = loop.domain().second;
+    struct Row {
+        const char* name;
+        double t;
+        double offset;
+    };
+    const std::vector<Row> rows = {
+        {"after the start", 5.3e-4, 0.0},
+        {"before the end", end - 5.3e-4, 0.0},
+        {"1e-6 off, before the end", end - 1e-4, 1e-6},
+        {"2e-9 off, before the end", end - 1e-3, -2e-9},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Vector2 tangent = loop.derivative_at(row.t, 1);
+        const Vector2 normal = Vector2{-tangent.y, tangent.x} / tangent.length();
+        const Point2 p = loop.point_at(row.t) + row.offset * normal;
+        const double foot = closest_sample_parameter(loop, p);
+        EXPECT_NEAR(foot, row.t, 1e-10);
+        EXPECT_NEAR(distance(loop.point_at(foot), p), std::abs(row.offset), 1e-14);
+    }
+    // At the joint itself the start, the first sample, is kept.
+    EXPECT_EQ(closest_sample_parameter(loop, loop.point_at(end)), 0.0);
+}
+
 TEST(ClosestSampleParameter2, FindsTheFootOfFarPointsOnASegmentOrItsEnd) {
     const NurbsCurve2 segment = make_curve(1, {{0, 0}, {1, 0}}, {1, 1}, {0, 0, 1, 1});
     EXPECT_NEAR(closest_sample_parameter(segment, {0.3, 1}), 0.3, 1e-15);

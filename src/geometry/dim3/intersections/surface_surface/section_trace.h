@@ -85,9 +85,10 @@ public:
     // the (u, v) line through the part's quarter points when its image lies
     // within `linear_tolerance`; else, on the surfaces with second
     // derivatives in closed form, quintic Hermite pieces with the exact
-    // derivatives of the (u, v) (`hermite_section_pcurve`) where they reach
-    // a tenth of the smaller of `linear_tolerance` and
-    // `simplification_tolerance`; else the better of those and an
+    // derivatives of the (u, v) (`hermite_section_pcurve`), refined towards
+    // a tenth of the smallest of `linear_tolerance`,
+    // `simplification_tolerance` and the fixed length tolerance, where they
+    // reach a tenth of the smaller of the first two; else the better of those and an
     // interpolation of 33 even samples, refitted with the sample intervals
     // where it strays halved while the best deviation exceeds a tenth of
     // `simplification_tolerance` (at most 12 times, at most 2049 samples),
