@@ -12,7 +12,7 @@ from vorel.core.tessellation import tessellate
 
 from boolean_campaign import MESH_VOLUME, closed_mesh_volume
 from campaign_volumes import (coaxial_tori_common, disc_in_rectangle, double_exponential_integral, integral,
-                              lens_area, moved_tori_common, moved_torus_common, state_changes)
+                              lens_area, moved_tori_common, moved_torus_common, sign_changes, state_changes)
 from modeling_support import assert_boolean_answers, assert_closed_and_oriented, assert_exact_booleans
 
 BLOCK_VOLUME = 8.0
@@ -2723,3 +2723,99 @@ def test_a_face_bounded_by_holes_alone_cut_by_a_plane(solid, origin, size, commo
         box = size[0] * size[1] * size[2]
         answers = {"fuse": volume + box - common, "cut": volume - common, "intersect": common}
     assert_exact_booleans(holed, block, answers | refusals)
+
+
+# A torus (R 1.8, r 0.93) drilled through its tube by a rod of radius 0.24
+# tilted off its plane, and the half space n.p >= 1.93 whose plane crosses
+# the hole where the rod goes in. That hole is joined to the face's
+# boundary and the rod's other hole to it, both at the corner where the
+# plane's chord leaves it, on the side of the small region the chord cuts
+# off: both joins must move to the corner that stays with the hole.
+DRILLED_MAJOR, DRILLED_MINOR = 1.8, 0.93
+ROD_POINT, ROD_RADIUS = (0.5, -1.67, -0.42), 0.24
+ROD_AXIS = _unit((0.96, 0.26, 0.1))
+PLANE_NORMAL, PLANE_OFFSET = _unit((0.42, -0.88, -0.23)), 1.93
+
+
+def _rod_in_drilled_torus(beyond_plane):
+    """The volume of the rod inside the torus (and beyond the plane when
+    `beyond_plane`): over the rod's section, in polar coordinates about its
+    axis, the length of each line along the axis that lies in the torus,
+    between the changes of sign of the torus's equation along the line,
+    clipped at the plane."""
+    across = _unit(_cross((0.0, 0.0, 1.0), ROD_AXIS))
+    up = _cross(ROD_AXIS, across)
+    outer = DRILLED_MAJOR + DRILLED_MINOR
+    # The rod rises through the plane: the part of a line beyond it is the
+    # part after the point where it crosses.
+    rising = _dot(PLANE_NORMAL, ROD_AXIS)
+
+    def torus_equation(q, s):
+        p = [q[k] + s * ROD_AXIS[k] for k in range(3)]
+        w = _dot(p, p) + DRILLED_MAJOR**2 - DRILLED_MINOR**2
+        return w * w - 4.0 * DRILLED_MAJOR**2 * (p[0] ** 2 + p[1] ** 2)
+
+    def length(rho, angle):
+        q = [ROD_POINT[k] + rho * (math.cos(angle) * across[k] + math.sin(angle) * up[k]) for k in range(3)]
+        middle = -_dot(q, ROD_AXIS)
+        half = math.sqrt(outer**2 - (_dot(q, q) - middle**2))
+        # Outside the torus at both ends of the chord of its bounding ball.
+        ends = sign_changes(lambda s: torus_equation(q, s), middle - half, middle + half, samples=200)
+        plane = (PLANE_OFFSET - _dot(PLANE_NORMAL, q)) / rising if beyond_plane else -math.inf
+        return sum(max(0.0, ends[k + 1] - max(ends[k], plane)) for k in range(0, len(ends), 2))
+
+    def ring(rho, turns=64):
+        return rho * 2.0 * math.pi / turns * sum(length(rho, 2.0 * math.pi * j / turns) for j in range(turns))
+
+    return _integral(ring, 0.0, ROD_RADIUS, pieces=2)
+
+
+def _torus_beyond_tilted_plane():
+    """The volume of the drilled torus's solid torus with n.p >= offset: per
+    height z, the part of the section's annulus beyond the line where the
+    plane meets it."""
+    flat = math.hypot(PLANE_NORMAL[0], PLANE_NORMAL[1])
+
+    def beyond(rho, c):
+        if c >= rho:
+            return 0.0
+        if c <= -rho:
+            return math.pi * rho * rho
+        return rho * rho * math.acos(c / rho) - c * math.sqrt(rho * rho - c * c)
+
+    def slice_area(z):
+        s = math.sqrt(max(0.0, DRILLED_MINOR**2 - z * z))
+        c = (PLANE_OFFSET - PLANE_NORMAL[2] * z) / flat
+        return beyond(DRILLED_MAJOR + s, c) - beyond(DRILLED_MAJOR - s, c)
+
+    return integral(slice_area, -DRILLED_MINOR, DRILLED_MINOR, 1e-12)
+
+
+def test_a_drilled_torus_and_a_half_space_across_the_rod_hole():
+    torus = solids.torus(DRILLED_MAJOR, DRILLED_MINOR)
+    length = 10.0
+    across = _unit(_cross((0.0, 0.0, 1.0), ROD_AXIS))
+    start = [ROD_POINT[k] - 0.5 * length * ROD_AXIS[k] for k in range(3)]
+    rod = solids.cylinder(ROD_RADIUS, length, Frame(Point(*start), Vector(*across),
+                                                    Vector(*_cross(ROD_AXIS, across))))
+    drilled = booleans.cut(torus, rod)
+    # The rod runs through the tube from side to side: the lines along it
+    # meet the torus smoothly, and the quadrature is as good as the
+    # modeler's.
+    drilled_volume = 2.0 * math.pi**2 * DRILLED_MAJOR * DRILLED_MINOR**2 - _rod_in_drilled_torus(False)
+    assert solid_properties(drilled).amount == pytest.approx(drilled_volume, rel=1e-9)
+
+    side = 8.0
+    foot = [PLANE_OFFSET * c for c in PLANE_NORMAL]
+    along = _unit(_cross(PLANE_NORMAL, (0.0, 0.0, 1.0)))
+    over = _cross(PLANE_NORMAL, along)
+    corner = [foot[k] - 0.5 * side * (along[k] + over[k]) for k in range(3)]
+    half_space = solids.block(side, side, side, Frame(Point(*corner), Vector(*along), Vector(*over)))
+    results, volumes, common = assert_boolean_answers(drilled, half_space, drilled_volume, side**3, False, 1e-9)
+    # Where the plane meets the tube within the rod, the lines' lengths
+    # have a kink: the quadrature there is good to about 1e-5 (finer grids
+    # close on the modeler's common part to 1e-7).
+    assert common == pytest.approx(_torus_beyond_tilted_plane() - _rod_in_drilled_torus(True), abs=2e-5)
+    for name, result in results.items():
+        [back] = step_from_string(step_to_string(result), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(volumes[name], rel=1e-9), name

@@ -789,7 +789,9 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     // hole, off the chord's corners. An arc of one use has no corner of its
     // own: the cut then goes to the arc's last corner, where the chord is
     // attached on the cut's side that comes back along the arc.
-    // Joined at one corner, the whole hole stays with its cut.
+    // Joined at one corner, the whole hole stays with its cut. Holes joined
+    // to this one at the cut's corner go along with it: a cut left there
+    // would tie them to the region.
     std::optional<std::size_t> at;
     for (std::size_t k = 0; k < n; ++k) {
         if (CutAttachment::across(darts[k], model) == hanging->first) at = (k + 1) % n;
@@ -803,8 +805,15 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
         for (std::size_t k = 0; k < n && !target; ++k) {
             if (strictly_between((k + 1) % n, stay_from, stay_to, n)) target = k;
         }
-        if (auto moved = hanging->move_after(edit, darts[target.value_or((stay_to + n - 1) % n)]); !moved) {
-            return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+        // Each move puts its cut first after the use: moved last first, the
+        // cuts keep their order round the corner.
+        const Dart use = darts[target.value_or((stay_to + n - 1) % n)];
+        const auto cuts = cuts_at_corner(model, hanging->first);
+        for (auto cut_there = cuts.rbegin(); cut_there != cuts.rend(); ++cut_there) {
+            const CutAttachment moving{*cut_there, map.alpha(Dim::Two, *cut_there)};
+            if (auto moved = moving.move_after(edit, use); !moved) {
+                return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+            }
         }
     }
 
