@@ -623,9 +623,6 @@ DRILLS_ACROSS = {
 }
 
 
-MESH_OF_HALF_DISC_HOLES = "the fuse's mesh: the block's face round the two half discs does not ear clip"
-
-
 # The cylinder (radius 10, height 100) drilled across along x or y (radius
 # 3 about z = 50) and a block across all of it whose bottom face (reaching
 # past the top) or top face (reaching below the bottom) crosses the hole at
@@ -637,12 +634,15 @@ MESH_OF_HALF_DISC_HOLES = "the fuse's mesh: the block's face round the two half 
 @pytest.mark.parametrize("height, reach, axis", [
     pytest.param(48, "top", "x", id="48-top-x"),
     pytest.param(48, "top", "y", id="48-top-y"),
-    pytest.param(50, "top", "x", id="50-top-x", marks=pytest.mark.xfail(strict=True, reason=MESH_OF_HALF_DISC_HOLES)),
+    pytest.param(47.5, "top", "x", id="47.5-top-x"),
+    pytest.param(49.9, "top", "x", id="49.9-top-x"),
+    pytest.param(50, "top", "x", id="50-top-x"),
     pytest.param(50, "top", "y", id="50-top-y"),
     pytest.param(51, "top", "x", id="51-top-x"),
     pytest.param(51, "top", "y", id="51-top-y"),
     pytest.param(52.5, "top", "x", id="52.5-top-x"),
     pytest.param(52.5, "top", "y", id="52.5-top-y"),
+    pytest.param(52.9, "top", "x", id="52.9-top-x"),
     pytest.param(48, "bottom", "x", id="48-bottom-x"),
     pytest.param(50, "bottom", "y", id="50-bottom-y"),
     pytest.param(52.5, "bottom", "y", id="52.5-bottom-y"),
