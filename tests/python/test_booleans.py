@@ -669,7 +669,7 @@ def test_a_drilled_cylinder_sliced_through_its_hole(height, reach, axis):
 # holes overlap in the crossing, whose slices are squares of side
 # 2 sqrt(9 - (z - 50)^2): 144 in all, and the integral of 4 (9 - t^2) for t
 # from `height` - 50 to 3 above the face.
-@pytest.mark.parametrize("height", [48, 49.5, 52.5])
+@pytest.mark.parametrize("height", [47.5, 48, 49.5, 50, 52.5])
 def test_a_cross_drilled_cylinder_sliced_through_its_holes(height):
     drilled = solids.cylinder(10, 100)
     for frame in DRILLS_ACROSS.values():
