@@ -296,24 +296,42 @@ double turn_between(Point2 c, Point2 from, Point2 to) {
     return turn < 0.0 ? turn + 2.0 * std::numbers::pi : turn;
 }
 
-// The position of a point of `merged` that coincides with the hole's point
-// at `at`, where the hole touches the loop: the first whose corner (the
-// loop counter-clockwise) holds the hole's way on from it, else the first.
-// None where the hole touches nothing there.
-std::optional<std::size_t> touching_point(const PlaneLoop& merged, const PlaneLoop& hole, std::size_t at) {
+// Whether the corner of `merged` at `k` (the loop counter-clockwise: the
+// wedge turning from its way out to its way in) holds the way to `to`.
+bool corner_holds(const PlaneLoop& merged, std::size_t k, Point2 to) {
     const std::size_t n = merged.size();
-    const Point2 touch = hole[at];
+    const Point2 c = merged[k];
+    const Point2 after = merged[(k + 1) % n];
+    return turn_between(c, after, to) < turn_between(c, after, merged[(k + n - 1) % n]);
+}
+
+// The position of a point of `merged` that coincides with the hole's point
+// at `at`, where the hole touches the loop: the first whose corner holds
+// the hole's way on from it, else the first. None where the hole touches
+// nothing there.
+std::optional<std::size_t> touching_point(const PlaneLoop& merged, const PlaneLoop& hole, std::size_t at) {
     const Point2 on = hole[(at + 1) % hole.size()];
     std::optional<std::size_t> first;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!coincide(merged[k], touch)) continue;
-        const Point2 c = merged[k];
-        const Point2 before = merged[(k + n - 1) % n];
-        const Point2 after = merged[(k + 1) % n];
-        if (turn_between(c, after, on) < turn_between(c, after, before)) return k;
+    for (std::size_t k = 0; k < merged.size(); ++k) {
+        if (!coincide(merged[k], hole[at])) continue;
+        if (corner_holds(merged, k, on)) return k;
         if (!first) first = k;
     }
     return first;
+}
+
+// The position of the pass of `merged` through its point at `k` from which
+// a bridge to `to` leaves into the face: `k` unless its corner faces away
+// from `to` and another pass's corner holds it. The loop passes a point
+// more than once where an earlier hole was bridged to it, once per side of
+// that bridge; a bridge from the pass on the wrong side crosses the earlier
+// bridge at their common end, and the loop no longer clips into ears.
+std::size_t pass_facing(const PlaneLoop& merged, std::size_t k, Point2 to) {
+    if (corner_holds(merged, k, to)) return k;
+    for (std::size_t j = 0; j < merged.size(); ++j) {
+        if (j != k && coincide(merged[j], merged[k]) && corner_holds(merged, j, to)) return j;
+    }
+    return k;
 }
 
 // `merged` with the hole spliced in at position `k`: from there round the
@@ -384,7 +402,7 @@ std::optional<PlaneLoop> bridge_hole_among(const PlaneLoop& merged, const PlaneL
             if (bridges(order[i])) found = order[i];
         }
     }
-    if (found) return joined_at(merged, *found, hole, m_at, true);
+    if (found) return joined_at(merged, pass_facing(merged, *found, m), hole, m_at, true);
     return std::nullopt;
 }
 

@@ -722,34 +722,6 @@ DRILLS_ACROSS = {
 }
 
 
-MESH_OF_HALF_DISC_HOLES = "the fuse's mesh: the block's face round the two half discs does not ear clip"
-
-# Slices a hair off the x hole's axis and across the crossing holes below
-# their axes whose fuse is exact but does not mesh: the block's face round
-# the section's pieces does not reduce to a triangulable polygon.
-FUSES_WITHOUT_MESH = {(49.99, "top", "x"), (49.999, "top", "x"), (49.99, "bottom", "x"), (48.5, "top", "xy"),
-                      (49, "top", "xy")}
-
-
-def assert_exact_booleans_but_the_fuses_mesh(target, tool, exact):
-    """`assert_exact_booleans` for the cut and the common; the fuse has its exact
-    volume, also read back from STEP, but its mesh is refused."""
-    assert_exact_booleans(target, tool, {name: answer for name, answer in exact.items() if name != "fuse"})
-    fused = booleans.fuse(target, tool)
-    assert solid_properties(fused).amount == pytest.approx(exact["fuse"], rel=1e-9)
-    [back] = step_from_string(step_to_string(fused), strict=True).solids
-    assert solid_properties(back).amount == pytest.approx(exact["fuse"], rel=1e-9)
-    with pytest.raises(ValueError, match="would not reduce to a triangulable simple polygon"):
-        tessellate(fused)
-
-
-def assert_drilled_booleans(key, target, tool, exact):
-    if key in FUSES_WITHOUT_MESH:
-        assert_exact_booleans_but_the_fuses_mesh(target, tool, exact)
-    else:
-        assert_exact_booleans(target, tool, exact)
-
-
 # The cylinder (radius 10, height 100) drilled across along x or y (radius
 # 3 about z = 50) and a block across all of it whose bottom face (reaching
 # past the top) or top face (reaching below the bottom) crosses the hole at
@@ -757,14 +729,15 @@ def assert_drilled_booleans(key, target, tool, exact):
 # from one of the hole's exits to the other, and parts the wall. The block
 # takes the cylinder's length on its side of the face less the hole's part
 # there; the 10 mm slab's cut leaves two solids, which is refused. Every
-# answer has the exact volumes, meshes closed (but the fuses of
-# FUSES_WITHOUT_MESH) and reads back from STEP. A face a hair off the x
-# hole's axis cuts its exit next to the vertex where its closed edge starts
-# and ends.
+# answer has the exact volumes, meshes closed and reads back from STEP. A
+# face a hair off the x hole's axis cuts its exit next to the vertex where
+# its closed edge starts and ends.
 @pytest.mark.parametrize("height, reach, axis", [
     pytest.param(48, "top", "x", id="48-top-x"),
     pytest.param(48, "top", "y", id="48-top-y"),
-    pytest.param(50, "top", "x", id="50-top-x", marks=pytest.mark.xfail(strict=True, reason=MESH_OF_HALF_DISC_HOLES)),
+    pytest.param(47.5, "top", "x", id="47.5-top-x"),
+    pytest.param(49.9, "top", "x", id="49.9-top-x"),
+    pytest.param(50, "top", "x", id="50-top-x"),
     pytest.param(50, "top", "y", id="50-top-y"),
     pytest.param(49.99, "top", "x", id="49.99-top-x"),
     pytest.param(49.999, "top", "x", id="49.999-top-x"),
@@ -773,6 +746,7 @@ def assert_drilled_booleans(key, target, tool, exact):
     pytest.param(51, "top", "y", id="51-top-y"),
     pytest.param(52.5, "top", "x", id="52.5-top-x"),
     pytest.param(52.5, "top", "y", id="52.5-top-y"),
+    pytest.param(52.9, "top", "x", id="52.9-top-x"),
     pytest.param(48, "bottom", "x", id="48-bottom-x"),
     pytest.param(50, "bottom", "y", id="50-bottom-y"),
     pytest.param(52.5, "bottom", "y", id="52.5-bottom-y"),
@@ -789,8 +763,7 @@ def test_a_drilled_cylinder_sliced_through_its_hole(height, reach, axis):
     else:
         common = 100 * math.pi * min(depth, 100 - height) - hole_above(height)
     cut = "regularized Boolean result has 2 disconnected solids" if reach == "slab" else volume - common
-    assert_drilled_booleans((height, reach, axis), drilled, block,
-                            {"fuse": volume + 1200 * depth - common, "cut": cut, "intersect": common})
+    assert_exact_booleans(drilled, block, {"fuse": volume + 1200 * depth - common, "cut": cut, "intersect": common})
 
 
 # The cylinder drilled along x and along y, the holes crossing about its
@@ -799,7 +772,7 @@ def test_a_drilled_cylinder_sliced_through_its_hole(height, reach, axis):
 # holes overlap in the crossing, whose slices are squares of side
 # 2 sqrt(9 - (z - 50)^2): 144 in all, and the integral of 4 (9 - t^2) for t
 # from `height` - 50 to 3 above the face.
-@pytest.mark.parametrize("height", [48, 48.5, 49, 49.5, 51, 51.5, 52.5])
+@pytest.mark.parametrize("height", [47.5, 48, 48.5, 49, 49.5, 50, 51, 51.5, 52.5])
 def test_a_cross_drilled_cylinder_sliced_through_its_holes(height):
     drilled = solids.cylinder(10, 100)
     for frame in DRILLS_ACROSS.values():
@@ -809,8 +782,8 @@ def test_a_cross_drilled_cylinder_sliced_through_its_holes(height):
     volume = 1e4 * math.pi - 2 * drill_lens(10, 3) + 144
     common = 100 * math.pi * (100 - height) - 2 * hole_above(height) + overlap
     block = placed_block(40, 30, 60, (-20, -15, height))
-    assert_drilled_booleans((height, "top", "xy"), drilled, block,
-                            {"fuse": volume + 72000 - common, "cut": volume - common, "intersect": common})
+    assert_exact_booleans(drilled, block, {"fuse": volume + 72000 - common, "cut": volume - common,
+                                           "intersect": common})
 
 
 # A pipe tee whose two bores are cut: a tube along x drilled from its axis

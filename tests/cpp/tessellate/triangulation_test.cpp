@@ -198,6 +198,40 @@ TEST(BuildSimplePolygon, JoinsTheRightmostHoleFirst) {
     expect_tiles(*merged, *triangles, 16.0);
 }
 
+// A loop with a notch rising to (5, -1), the point nearest the square
+// hole's rightmost corner (6, 2), and a small hole whose rightmost point
+// lies nearest that corner, which the loop passes twice once the square is
+// bridged: on the way into the square and on the way back. Below the
+// corner the small hole lies on the side of the way back, left of it on
+// the side of the way in; its bridge leaves from the pass whose corner
+// opens towards it, and the loop clips into triangles that tile it.
+TEST(BuildSimplePolygon, BridgesAHoleFromTheRightPassOfAPointBridgedBefore) {
+    struct Row {
+        std::string name;
+        PlaneLoop hole;
+        double area;
+    };
+    const PlaneLoop notched{{0, -2}, {5, -1}, {10, -2}, {10, 10}, {0, 10}};
+    const PlaneLoop square = box(4, 2, 6, 4);
+    // The notched loop's area 120 - 5, less the square's 4.
+    const double holed = 111.0;
+    const std::vector<Row> rows{
+        {"hole below the corner", {{6, 1}, {5.6, 0.2}, {5.9, -0.2}}, holed - 0.2},
+        {"hole left below the corner", {{5.5, 1.5}, {4.5, 1.2}, {5, 0.5}}, holed - 0.425},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto merged = build_simple_polygon(xy_plane(), notched, {square, row.hole});
+        ASSERT_TRUE(merged.has_value());
+        EXPECT_EQ(merged->size(), notched.size() + square.size() + row.hole.size() + 4);
+        EXPECT_NEAR(signed_area(*merged), row.area, 1e-12);
+        const auto triangles = ear_clip(*merged);
+        ASSERT_TRUE(triangles.has_value());
+        EXPECT_EQ(triangles->size(), merged->size() - 2);
+        expect_tiles(*merged, *triangles, row.area);
+    }
+}
+
 TEST(BuildSimplePolygon, FailsWhenTheOuterLoopCleansBelowThreePoints) {
     EXPECT_FALSE(build_simple_polygon(xy_plane(), {{0, 0}, {1, 0}, {2, 0}}, {}).has_value());
     EXPECT_FALSE(build_simple_polygon(xy_plane(), {{0, 0}, {0, 0}, {1, 1}}, {}).has_value());
