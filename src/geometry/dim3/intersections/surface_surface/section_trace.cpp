@@ -337,16 +337,17 @@ std::expected<SectionPcurve, NurbsError> SectionTrace::fitted_pcurve(const Inter
     // simplification budget, then, while the sample budget allows, at the
     // goal; where the goal needs more samples than the budget holds, the
     // best fit of the coarser aim stays.
-    // The Hermite pieces aim at a tenth of the fixed length tolerance too,
-    // where the operands' scale makes the linear budget larger: an edge is
-    // later cut at a point of its exact curve, which the cut requires on the
+    // The Hermite pieces aim at the fixed length tolerance at most, where
+    // the operands' scale makes the linear budget larger: an edge is later
+    // cut at a point of its exact curve, which the cut requires on the
     // pcurve within that tolerance (the section of two crossing drills in a
     // part 100 mm across, fitted to 1e-8, strayed 3.7e-9 from its ellipse).
     // A halving takes a piece's error down sixty-fourfold, so this costs a
-    // few pieces more; they are kept when they reach the linear goal.
+    // piece more here and nothing on parts whose budget is smaller; the
+    // pieces are kept when they reach the linear goal.
     const double coarse_goal = fit_goal * options.simplification_tolerance;
     const double goal = fit_goal * std::min(options.simplification_tolerance, options.linear_tolerance);
-    auto hermite = hermite_section_pcurve(*this, from, to, std::min(goal, fit_goal * tolerance::length));
+    auto hermite = hermite_section_pcurve(*this, from, to, std::min(goal, tolerance::length));
     if (hermite && *hermite->fitted.deviation <= std::max(hermite->goal, goal)) return std::move(hermite->fitted);
     // Hermite pieces that stopped short of the goal (beside a pole that the
     // section passes closer than the pieces may be short) stay unless an

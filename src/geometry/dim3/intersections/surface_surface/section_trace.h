@@ -86,12 +86,13 @@ public:
     // within `linear_tolerance`; else, on the surfaces with second
     // derivatives in closed form, quintic Hermite pieces with the exact
     // derivatives of the (u, v) (`hermite_section_pcurve`), refined towards
-    // a tenth of the smallest of `linear_tolerance`,
-    // `simplification_tolerance` and the fixed length tolerance, where they
-    // reach a tenth of the smaller of the first two; else the better of those and an
-    // interpolation of 33 even samples, refitted with the sample intervals
-    // where it strays halved while the best deviation exceeds a tenth of
-    // `simplification_tolerance` (at most 12 times, at most 2049 samples),
+    // a tenth of the smaller of `linear_tolerance` and
+    // `simplification_tolerance`, or the fixed length tolerance if that is
+    // less, where they reach a tenth of the smaller of the first two; else
+    // the better of those and an interpolation of 33 even samples, refitted
+    // with the sample intervals where it strays halved while the best
+    // deviation exceeds a tenth of `simplification_tolerance` (at most 12
+    // times, at most 2049 samples),
     // returned with its deviation even when that stays above the whole
     // tolerance. The interpolation's deviation is measured at the 133
     // samples of `deviation` and at the middle of every sample interval. It
