@@ -9,6 +9,7 @@
 #include "measure/shell_orientation.h"
 #include "model/solid_validation.h"
 #include "model/views/edge.h"
+#include "model/views/loop.h"
 #include "model/views/solid.h"
 #include "support/check.h"
 #include "topology/validation.h"
@@ -48,6 +49,30 @@ std::expected<void, model::SolidValidationError> validate_edge_stretches(const m
     return {};
 }
 
+// Every face with loops of every shell, read through the dart the solid
+// holds the shell by, as meshing and exchange read it, runs in its stored
+// sense. The orientation check measures the faces in their stored sense
+// (a face without loops has no other sense than the one it is read in), so
+// it would pass a shell whose faces all point outwards while the solid
+// holds it from inside, turned inside out for every reader of the shell.
+std::expected<void, model::SolidValidationError> validate_shells_held_as_stored(const model::Model& model,
+                                                                                topology::SolidKey solid) {
+    const auto* record = model.solids().get(solid);
+    VOREL_CHECK(record != nullptr, "a validated solid should be registered");
+    for (const auto& shell : model::views::Solid(model, solid, record->outer_shell).shells()) {
+        for (const auto& face : shell.faces()) {
+            if (!face.is_reversed() || face.loops().empty()) continue;
+            return std::unexpected(
+                model::SolidValidationError{model::SolidValidationError::Kind::InconsistentOrientation,
+                                            {},
+                                            solid,
+                                            shell.dart(),
+                                            face.key()});
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 std::expected<void, model::SolidValidationError> validate_manifold(const model::Model& model,
@@ -74,6 +99,7 @@ std::expected<void, BooleanError> validate_result(const model::Model& model, top
     auto valid = validate_manifold(model, solid);
     if (valid) valid = validate_edge_stretches(model, solid);
     if (valid) valid = measure::validate_manifold_solid_orientation(model, solid, measured);
+    if (valid) valid = validate_shells_held_as_stored(model, solid);
     if (!valid) return std::unexpected(BooleanError::ValidationFailed{std::move(valid.error())});
     return {};
 }

@@ -1756,6 +1756,32 @@ def test_a_block_fused_with_a_block_that_holds_it_and_a_flush_third(first):
     assert solid_properties(back).amount == pytest.approx(24.0, rel=1e-9)
 
 
+# block(4, 4, 4) with a tool that holds it and a tool inside that one, all
+# three flush on the plane x = 0. Healing merges away the face the result's
+# shell was held by; the dart it moves to must keep the shell's side, else
+# every face meshes and exchanges turned inwards while the volume, read in
+# the faces' stored sense, still comes out right. The fuse is the large
+# tool, 6 x 8 x 7; the cut leaves nothing; the three share the small tool's
+# part in the block, 4 x 1 x 2.
+HELD_AND_FLUSH = ((0, -2, -1), (6, 6, 6)), ((0, 2, 2), (4, 3, 5))
+
+
+@pytest.mark.parametrize("order", [(0, 1), (1, 0)], ids=["large_first", "small_first"])
+def test_a_block_with_a_tool_that_holds_it_and_a_flush_third(order):
+    tools = [box(*HELD_AND_FLUSH[i]) for i in order]
+    block = solids.block(4, 4, 4)
+    with pytest.raises(ValueError, match="^regularized Boolean result is empty$"):
+        booleans.cut(block, tools)
+    for function, answer in ((booleans.fuse, 6.0 * 8 * 7), (booleans.intersect, 4.0 * 1 * 2)):
+        result = function(block, tools)
+        assert solid_properties(result).amount == pytest.approx(answer, rel=1e-9), function.__name__
+        mesh = tessellate(result)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(answer, rel=MESH_VOLUME), function.__name__
+        [back] = step_from_string(step_to_string(result), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(answer, rel=1e-9), function.__name__
+
+
 # Two box tools of block(4, 4, 4) whose corners touch along the line y = 2,
 # z = 1, the one above and behind it, the other below and in front. Where
 # the line runs through the block's material the cut leaves material on two

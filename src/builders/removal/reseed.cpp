@@ -172,8 +172,11 @@ std::optional<Dart> rerooted_shell(const model::Model& model, const DartSet& rem
     const auto found = partners.find(root);
     if (found == partners.end()) return root;
     if (found->second && !is_on_cut(model, *found->second)) return found->second;
+    // The shell side holds both orientations of its faces; a root of the
+    // other one would read every face, and so the shell, turned inside out.
+    const auto opposite = model.cell_orientations_from_seed(root, topology::Dim::Three);
     for (Dart d : model.topology().orbit(root, shell_side_involutions)) {
-        if (is_candidate_seed(model, removed, d)) return d;
+        if (opposite[d.value] == false && is_candidate_seed(model, removed, d)) return d;
     }
     return std::nullopt;
 }

@@ -39,8 +39,9 @@ void reseed_attributes(model::edit::ModelEdit& edit, const DartSet& removed, con
 
 // The new root of a shell whose root may be removed: the root itself when
 // it is not, its partner when that is off every cut, else the first dart of
-// the shell side (breadth-first over alpha_0, alpha_1, alpha_2) that is
-// neither removed nor on a cut; none when there is no such dart.
+// the shell side (breadth-first over alpha_0, alpha_1, alpha_2) oriented as
+// the root that is neither removed nor on a cut; none when there is no such
+// dart.
 [[nodiscard]] std::optional<Dart> rerooted_shell(const model::Model& model, const DartSet& removed,
                                                  const PartnerMap& partners, Dart root);
 
