@@ -67,8 +67,9 @@ void keep_registered(std::vector<Key>& keys, const model::Model& model) {
                                                             double angular_tolerance);
 
 // Validates the map, then the solid as closed, manifold and consistently
-// oriented; a shell whose faces `measured` holds as they are is not
-// measured again. Errors: ValidationFailed with the first failure.
+// oriented, each shell held by a dart that reads its faces in their stored
+// sense; a shell whose faces `measured` holds as they are is not measured
+// again. Errors: ValidationFailed with the first failure.
 [[nodiscard]] std::expected<void, BooleanError> validate_result(const model::Model& model, topology::SolidKey solid,
                                                                 std::span<const measure::MeasuredShell> measured = {});
 
