@@ -654,34 +654,23 @@ IMPRINT_FAILED = "imprinting the target and tools[0] on each other failed"
 # rounding steps to 1e-7 mm into the wall, up to the tolerance, is refused;
 # 1e-9 into it, the edge the hole's exit curve keeps between the face and
 # the wall is a few rounding steps long, and meshes as one chord.
+# The face's offsets from the line (negative: into the wall), the top
+# face's reaching one step deeper.
+TANGENT_LINE_OFFSETS = (0.0, 1e-9, -1e-9, -3e-9, -1e-8, 1e-7, -1e-7, 1e-6, -1e-6, 1e-5, -1e-5, -1e-4, -1e-3)
+
+
+def tangent_line_id(offset, mirrored):
+    if offset == 0.0:
+        return "on-bottom" if mirrored else "on-top"
+    # Mirrored, an offset below the line is a top face above it.
+    shown = -offset if mirrored else offset
+    return f"{'bottom' if mirrored else 'top'}{shown:+.0e}".replace("e-0", "e-")
+
+
 @pytest.mark.parametrize("offset, mirrored", [
-    pytest.param(0.0, False, id="on-top"),
-    pytest.param(1e-9, False, id="top+1e-9"),
-    pytest.param(-1e-9, False, id="top-1e-9"),
-    pytest.param(-3e-9, False, id="top-3e-9"),
-    pytest.param(-1e-8, False, id="top-1e-8"),
-    pytest.param(1e-7, False, id="top+1e-7"),
-    pytest.param(-1e-7, False, id="top-1e-7"),
-    pytest.param(1e-6, False, id="top+1e-6"),
-    pytest.param(-1e-6, False, id="top-1e-6"),
-    pytest.param(1e-5, False, id="top+1e-5"),
-    pytest.param(-1e-5, False, id="top-1e-5"),
-    pytest.param(-1e-4, False, id="top-1e-4"),
-    pytest.param(-1e-3, False, id="top-1e-3"),
-    pytest.param(-1e-2, False, id="top-1e-2"),
-    pytest.param(0.0, True, id="on-bottom"),
-    pytest.param(1e-9, True, id="bottom-1e-9"),
-    pytest.param(-1e-9, True, id="bottom+1e-9"),
-    pytest.param(-3e-9, True, id="bottom+3e-9"),
-    pytest.param(-1e-8, True, id="bottom+1e-8"),
-    pytest.param(1e-7, True, id="bottom-1e-7"),
-    pytest.param(-1e-7, True, id="bottom+1e-7"),
-    pytest.param(1e-6, True, id="bottom-1e-6"),
-    pytest.param(-1e-6, True, id="bottom+1e-6"),
-    pytest.param(1e-5, True, id="bottom-1e-5"),
-    pytest.param(-1e-5, True, id="bottom+1e-5"),
-    pytest.param(-1e-4, True, id="bottom+1e-4"),
-    pytest.param(-1e-3, True, id="bottom+1e-3"),
+    pytest.param(offset, mirrored, id=tangent_line_id(offset, mirrored))
+    for mirrored, offsets in ((False, TANGENT_LINE_OFFSETS + (-1e-2,)), (True, TANGENT_LINE_OFFSETS))
+    for offset in offsets
 ])
 def test_a_drilled_cylinder_cut_by_a_block_on_the_holes_tangent_line(offset, mirrored):
     drill = solids.cylinder(3, 30, Frame(Point(-15, 0, 50), Vector(0, 1, 0), Vector(0, 0, 1)))
