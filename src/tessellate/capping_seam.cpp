@@ -222,14 +222,38 @@ PlaneLoop recut_at(const std::vector<Point2>& chain, std::size_t k, const Cappin
     return loop;
 }
 
+// Whether `p`, or one of its images whole periods along `axis`, is a point
+// of `loop` up to roundings.
+bool is_loop_point_image(Point2 p, const PlaneLoop& loop, std::size_t axis, double period) {
+    return std::ranges::any_of(loop, [&](Point2 q) {
+        for (int k = -images_checked; k <= images_checked; ++k) {
+            const Point2 image = moved(p, axis, period * static_cast<double>(k));
+            if (is_same(image.x, q.x) && is_same(image.y, q.y)) return true;
+        }
+        return false;
+    });
+}
+
+// The point of the hole that tells on which side of `outer` it lies: its
+// first, unless an image of that is a point of `outer` (a hole that touches
+// the outer loop at a vertex of both, as a drilled hole's exit curve that
+// meets a rim at the one point where the rim's plane is tangent to the
+// hole), which lies on both loops; then the hole's point farthest from it.
+Point2 side_point(const PlaneLoop& outer, const PlaneLoop& hole, std::size_t axis, double period) {
+    const Point2 first = hole.front();
+    if (!is_loop_point_image(first, outer, axis, period)) return first;
+    return *std::ranges::max_element(hole, {}, [&](Point2 p) { return distance_squared(p, first); });
+}
+
 // The hole moved by whole periods to lie inside `outer`; none when no image
 // does.
 std::optional<PlaneLoop> hole_inside(const PlaneLoop& outer, const PlaneLoop& hole, PinnedPoints& pinned,
                                      std::size_t axis, double period) {
     if (hole.empty()) return hole;
+    const Point2 tested = side_point(outer, hole, axis, period);
     for (const int k : {0, 1, -1, 2, -2}) {
         const double by = period * static_cast<double>(k);
-        if (!point_in_polygon(outer, moved(hole.front(), axis, by))) continue;
+        if (!point_in_polygon(outer, moved(tested, axis, by))) continue;
         if (k == 0) return hole;
         return moved_hole(hole, pinned, axis, by);
     }

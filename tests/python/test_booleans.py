@@ -755,6 +755,47 @@ def test_a_drilled_cylinder_sliced_through_its_hole(height, reach, axis):
     assert_exact_booleans(drilled, block, {"fuse": volume + 1200 * depth - common, "cut": cut, "intersect": common})
 
 
+# The cylinder drilled across along x or y and a block across all of it
+# whose bottom face lies `offset` (mm) above the hole's top line at z = 53,
+# or (mirrored) whose top face lies `offset` below its bottom line at z = 47:
+# on the line, tangent to the hole's wall along it, or 1e-9 either side.
+# The face's circle on the outer wall touches the hole's exit curves there,
+# at the seam for the hole along x, a quarter turn off it for the hole along
+# y, and the wall beside the circle pinches between it and the exits. Every
+# answer has the exact volumes, meshes closed and reads back from STEP: the
+# block takes the cylinder's length beyond its face less the hole's part
+# there (none where the face clears the hole). The block touching the x
+# hole's bottom line is refused, as are its face 1e-9 into that hole from
+# below and 1e-9 clear of the y hole above it.
+TANGENT_LINE_REFUSALS = {
+    (0.0, "bottom", "x"): {name: IMPRINT_FAILED for name in ("fuse", "cut", "intersect")},
+    (-1e-9, "bottom", "x"): {"fuse": "result shell containing face FaceKey(2v1) is open",
+                             "cut": "result shell containing face FaceKey(2v1) is open",
+                             "intersect": "result shell containing face FaceKey(1v1) is open"},
+    (1e-9, "top", "y"): {name: IMPRINT_FAILED for name in ("fuse", "cut", "intersect")},
+}
+
+
+@pytest.mark.parametrize("axis", ["x", "y"])
+@pytest.mark.parametrize("reach", ["top", "bottom"])
+@pytest.mark.parametrize("offset", [0.0, 1e-9, -1e-9], ids=["on", "off1e-9", "into1e-9"])
+def test_a_drilled_cylinder_and_a_block_across_it_on_the_holes_tangent_line(offset, reach, axis):
+    drilled = booleans.cut(solids.cylinder(10, 100), solids.cylinder(3, 30, DRILLS_ACROSS[axis]))
+    refusals = TANGENT_LINE_REFUSALS.get((offset, reach, axis))
+    height = 53 + offset if reach == "top" else 47 - offset
+    block = placed_block(40, 40, 60, (-20, -20, height - 60 if reach == "bottom" else height))
+    if refusals:
+        assert_exact_booleans(drilled, block, refusals)
+        return
+    volume = 1e4 * math.pi - drill_lens(10, 3)
+    if reach == "bottom":
+        common = 100 * math.pi * height - (drill_lens(10, 3) - hole_above(height))
+    else:
+        common = 100 * math.pi * (100 - height) - hole_above(height)
+    assert_exact_booleans(drilled, block, {"fuse": volume + 96000 - common, "cut": volume - common,
+                                           "intersect": common})
+
+
 # The cylinder drilled along x and along y, the holes crossing about its
 # axis, and a block from `height` past the top: the face's circle on the
 # outer wall falls into four arcs, each from one exit to the next. The

@@ -373,6 +373,68 @@ TEST(BandSeam, MovesTheBridgesAcrossWhichAHoleLaidAPeriodBeyondLies) {
     }
 }
 
+// A band from u = 0 to 4 between v = 0 and 2, bridged straight along v at
+// both ends, and two holes that touch the upper rim each at one of its
+// points, as the exit curves of a drill whose top line lies in the rim's
+// plane touch the rim: a kite below (2, 2), and one below the bridge's
+// corner (4, 2) laid across the bridge. The bridges move to where they
+// cross neither hole, whatever hole point comes first (the touching one or
+// another): no sides meet, the band keeps its area and the holes theirs,
+// each hole's touching point is a point of the band's loop and its other
+// points lie inside it.
+TEST(BandSeam, MovesTheBridgesOffAHoleThatTouchesTheRimAtTheirCorner) {
+    const std::vector<Point2> lower{{0.0, 0.0}, {1.0, 0.0}, {2.0, 0.0}, {3.0, 0.0}, {4.0, 0.0}};
+    const std::vector<Point2> upper{{4.0, 2.0}, {3.0, 2.0}, {2.0, 2.0}, {1.0, 2.0}, {0.0, 2.0}};
+    const auto kite_below = [](Point2 top) {
+        return PlaneLoop{top, {top.x - 0.3, 1.5}, {top.x, 1.0}, {top.x + 0.3, 1.5}};
+    };
+    const PlaneLoop inside = kite_below({2.0, 2.0});
+    const PlaneLoop across = kite_below({4.0, 2.0});
+    const auto from = [](const PlaneLoop& hole, std::size_t first) {
+        PlaneLoop turned(hole.begin() + static_cast<std::ptrdiff_t>(first), hole.end());
+        turned.insert(turned.end(), hole.begin(), hole.begin() + static_cast<std::ptrdiff_t>(first));
+        return turned;
+    };
+    for (const std::size_t first : {0u, 2u}) {
+        SCOPED_TRACE(first == 0 ? "from the touching point" : "from the lowest point");
+        const std::vector<PlaneLoop> holes{from(inside, first), from(across, first)};
+        CappingFixture f;
+        f.outer = lower;
+        f.outer.insert(f.outer.end(), upper.begin(), upper.end());
+        for (const auto* rim : {&lower, &upper}) {
+            for (const Point2& p : *rim) f.pinned.pin(p, lifted(p));
+            for (std::size_t i = 0; i + 1 < rim->size(); ++i) f.pinned.pin_chord((*rim)[i], (*rim)[i + 1], true);
+        }
+        for (const PlaneLoop& hole : holes) {
+            for (std::size_t i = 0; i < hole.size(); ++i) {
+                f.pinned.pin(hole[i], lifted(hole[i]));
+                f.pinned.pin_chord(hole[i], hole[(i + 1) % hole.size()], true);
+            }
+        }
+        f.pinned.note_bridge(lower.back(), upper.front());
+        f.pinned.note_bridge(upper.back(), lower.front());
+        f.holes = holes;
+        ASSERT_TRUE(loops_meet(f.outer, f.holes));
+        const PlaneLoop before = f.outer;
+        ASSERT_TRUE(recut_band_seam(f.outer, f.holes, f.pinned, 0, period));
+        EXPECT_FALSE(loops_meet(f.outer, f.holes));
+        EXPECT_NEAR(signed_area(f.outer), 8.0, 1e-12);
+        EXPECT_EQ(f.outer.size(), before.size());
+        ASSERT_EQ(f.holes.size(), holes.size());
+        for (std::size_t h = 0; h < f.holes.size(); ++h) {
+            EXPECT_NEAR(signed_area(f.holes[h]), signed_area(holes[h]), 1e-12);
+            for (const Point2& p : f.holes[h]) {
+                const bool touching = p.y == 2.0;
+                const bool on_outer = std::ranges::find(f.outer, p) != f.outer.end();
+                EXPECT_EQ(on_outer, touching) << h << " (" << p.x << ", " << p.y << ")";
+                if (!touching) {
+                    EXPECT_TRUE(point_in_polygon(f.outer, p)) << h << " (" << p.x << ", " << p.y << ")";
+                }
+            }
+        }
+    }
+}
+
 // The loop cut at the two points where it passes `at`: the parts' signed
 // areas, the part from the first pass first.
 std::pair<double, double> pinched_areas(const PlaneLoop& loop, Point2 at) {

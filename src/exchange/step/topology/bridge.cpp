@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "geometry/vector2.h"
+#include "model/model.h"
 #include "model/views/loop.h"
 #include "model/views/unwrapped_face_domain.h"
 #include "support/check.h"
@@ -39,6 +40,10 @@ constexpr int detour_eighths = 8;
 constexpr double first_clearance = 0.1;
 constexpr double least_clearance = 1e-3;
 
+// A hole's corner within this (mm) of an end of the cut is that end: the
+// written uncertainty.
+constexpr double corner_gap = 1e-7;
+
 const char* const blocked = "no bridge reaches a hole the cut runs across without crossing the face's boundary";
 
 double wrap_of(Point2 p, Axis2 axis) { return axis == Axis2::U ? p.x : p.y; }
@@ -59,6 +64,9 @@ std::int64_t saturated(double value) {
     return static_cast<std::int64_t>(std::clamp(value, -limit, limit));
 }
 
+// The ends of a cut from one rim of a ring to the other, in its direction.
+enum class CutEnd { Start, End };
+
 struct Crossing {
     std::vector<Point2> corners;
     std::vector<Dart> darts;
@@ -69,6 +77,11 @@ struct Crossing {
     // passes beside it instead, from the corner below it across to the one
     // above (`corners` then holds those two points), and the hole stays.
     bool passed_beside = false;
+    // Such a hole whose corner is an end of the cut (a drilled hole's exit
+    // curve that touches a rim at the vertex the cut runs to) is passed
+    // beside up to near that rim, and the cut runs straight on into the
+    // end from there.
+    std::optional<CutEnd> touched_end;
 };
 
 // A hole's extent in the chart along the wrap and the cross direction.
@@ -84,23 +97,37 @@ struct HoleExtent {
 // along the wrap direction to above it (upward) or the reverse, the share
 // `clear` of the hole's extent clear of it each way (along the wrap, at
 // most half the gap the hole leaves to its next copy a `period` on), moved
-// by whole periods to beside the cut's own wrap coordinate `cut`.
+// by whole periods to beside the cut's own wrap coordinate `cut`. Where the
+// hole's corner is the cut's end `touched_end`, the hole reaches the rim
+// there and nothing lies beyond it: the path stops short of the rim inside
+// the face, by `least_clearance` of the margin it keeps elsewhere, so that
+// the straight way on into the corner comes in almost along the rim. A
+// hole tangent to the rim there leaves only a cusp between them, and a way
+// in at a slope s dips into the hole by about s^2 / 2 times its radius of
+// curvature: about 1e-8 of its extent at a slope of 2e-4.
 Crossing passing_beside(const HoleExtent& hole, std::size_t index, double copy, double cut, bool upward, Axis2 axis,
-                        double period, double clear) {
+                        double period, double clear, std::optional<CutEnd> touched_end) {
     const double width = hole.wrap_high - hole.wrap_low;
     const double wrap_margin = std::min(clear * width, (period - width) / 2.0);
     const double cross_margin = clear * (hole.cross_high - hole.cross_low);
     const double wrap = (hole.wrap_high - copy < copy - hole.wrap_low ? hole.wrap_high + wrap_margin
                                                                       : hole.wrap_low - wrap_margin) -
                         (copy - cut);
-    const Point2 below = with(axis, wrap, hole.cross_low - cross_margin);
-    const Point2 above = with(axis, wrap, hole.cross_high + cross_margin);
+    // The rim the hole touches lies above it where the cut runs upward to
+    // it or downward from it.
+    const bool touches_above = touched_end && (*touched_end == CutEnd::End) == upward;
+    const bool touches_below = touched_end && !touches_above;
+    const double rim_margin = least_clearance * cross_margin;
+    const Point2 below = with(axis, wrap, touches_below ? hole.cross_low + rim_margin : hole.cross_low - cross_margin);
+    const Point2 above = with(axis, wrap,
+                              touches_above ? hole.cross_high - rim_margin : hole.cross_high + cross_margin);
     Crossing crossing;
     crossing.hole = index;
     crossing.corners = upward ? std::vector<Point2>{below, above} : std::vector<Point2>{above, below};
     crossing.entry = 0;
     crossing.exit = 1;
     crossing.passed_beside = true;
+    crossing.touched_end = touched_end;
     return crossing;
 }
 
@@ -281,6 +308,34 @@ Leg beside_leg(const Crossing& crossing) {
 Point2 nearest_copy(Point2 from, Point2 to, Axis2 axis, double period) {
     const double k = std::round((wrap_of(to, axis) - wrap_of(from, axis)) / period);
     return with(axis, wrap_of(to, axis) - k * period, cross_of(to, axis));
+}
+
+// The straight leg between a path beside a hole and the end of the cut the
+// hole touches, from the path's exit to the end or from the start to the
+// path's entry; none for any other crossing.
+std::optional<Leg> leg_into_touched_end(const Crossing& crossing, const SeamedEdge::Stretch& cut, Axis2 axis,
+                                        double period) {
+    if (!crossing.touched_end) return std::nullopt;
+    if (*crossing.touched_end == CutEnd::End) {
+        const Point2 exit = crossing.corners[crossing.exit];
+        return Leg{exit, nearest_copy(exit, cut.to, axis, period)};
+    }
+    const Point2 entry = crossing.corners[crossing.entry];
+    return Leg{cut.from, nearest_copy(cut.from, entry, axis, period)};
+}
+
+// The end of the cut `cut` that the hole's only corner `corner` is a copy
+// of along the wrap direction, on the surface within `corner_gap`: the hole
+// touches the rim at that vertex. None where it is neither.
+std::optional<CutEnd> end_touched(const geometry::dim3::Surface& surface, Point2 corner, const SeamedEdge::Stretch& cut,
+                                  Axis2 axis, double period) {
+    const auto is_at = [&](Point2 end) {
+        const Point2 copy = nearest_copy(end, corner, axis, period);
+        return geometry::distance(surface.point_at(copy.x, copy.y), surface.point_at(end.x, end.y)) <= corner_gap;
+    };
+    if (is_at(cut.to)) return CutEnd::End;
+    if (is_at(cut.from)) return CutEnd::Start;
+    return std::nullopt;
 }
 
 // The legs from `from` across to `level`, along the wrap direction there
@@ -544,6 +599,9 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
     if (!ring) return {};
     const Axis2 axis = ring->axis;
     const UnwrappedFaceDomain& domain = *seamed.domain;
+    const auto* attr = face.model().faces().get(face.key());
+    VOREL_CHECK(attr != nullptr, "face key should be in map");
+    const geometry::dim3::Surface& surface = attr->surface;
     const std::size_t wrap_index = axis == Axis2::U ? 0 : 1;
     const auto& wrap_period = domain.periods[wrap_index];
     if (!wrap_period || domain.periods[1 - wrap_index]) return {};
@@ -592,12 +650,21 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
         for (const auto& piece : loop.curves) crossing.corners.push_back(piece.chart_start());
         if (crossing.corners.empty()) return std::unexpected(std::string("a hole the cut runs across has no corner"));
         if (crossing.corners.size() == 1) {
+            const auto touched = end_touched(surface, crossing.corners.front(), s1, axis, period);
+            const auto beside_at = [&](double clear) {
+                return passing_beside(extent, k + 1, copy, c, upward, axis, period, clear, touched);
+            };
+            const auto legs_beside = [&](const Crossing& beside) {
+                std::vector<std::vector<Leg>> legs{{beside_leg(beside)}};
+                if (const auto into = leg_into_touched_end(beside, s1, axis, period)) legs.push_back({*into});
+                return legs;
+            };
             // A tenth of the hole's extent clear of it, or less where that
             // leaves the face (a rim or another hole closer than that).
-            Crossing beside = passing_beside(extent, k + 1, copy, c, upward, axis, period, first_clearance);
+            Crossing beside = beside_at(first_clearance);
             for (double clear = first_clearance / 2.0; clear >= least_clearance; clear /= 2.0) {
-                if (!is_blocked(domain, {{beside_leg(beside)}}, axis, period)) break;
-                beside = passing_beside(extent, k + 1, copy, c, upward, axis, period, clear);
+                if (!is_blocked(domain, legs_beside(beside), axis, period)) break;
+                beside = beside_at(clear);
             }
             crossings.push_back(std::move(beside));
             continue;
@@ -660,16 +727,31 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
         if (auto routed = route_inside(domain, from, to, axis, period)) return *routed;
         return legs;
     };
+    // Into an end of the cut that a hole passed beside touches, straight
+    // from beside the hole: only a way that comes in almost along the rim
+    // keeps out of the hole there.
+    const auto touching = [&](std::size_t i, CutEnd end) {
+        return i < crossings.size() && crossings[i].touched_end == end;
+    };
     const auto bridges_of = [&]() {
         std::vector<std::vector<Leg>> bridges;
         Point2 cursor = s1.from;
         bool at_hole = false;
-        for (const Crossing& crossing : crossings) {
-            bridges.push_back(bridge_to(cursor, at_hole, crossing.corners[crossing.entry]));
+        for (std::size_t i = 0; i < crossings.size(); ++i) {
+            const Crossing& crossing = crossings[i];
+            if (i == 0 && touching(0, CutEnd::Start)) {
+                bridges.push_back({*leg_into_touched_end(crossing, s1, axis, period)});
+            } else {
+                bridges.push_back(bridge_to(cursor, at_hole, crossing.corners[crossing.entry]));
+            }
             cursor = crossing.corners[crossing.exit];
             at_hole = true;
         }
-        bridges.push_back(bridge_to(cursor, at_hole, s1.to));
+        if (touching(crossings.size() - 1, CutEnd::End)) {
+            bridges.push_back({*leg_into_touched_end(crossings.back(), s1, axis, period)});
+        } else {
+            bridges.push_back(bridge_to(cursor, at_hole, s1.to));
+        }
         return bridges;
     };
     // The legs beside holes of one corner are checked with the bridges.

@@ -28,16 +28,18 @@ struct Leg {
 // half of each crossed hole, and on to the other rim, and the crossed
 // holes' own bounds are removed; a hole of one corner (one closed edge),
 // which no path can enter and leave at two vertices, is passed beside
-// instead and keeps its bound. Where one of those paths would run along
-// the face's boundary, it runs along the wrap direction halfway between the
-// ends it joins instead, or along a row between the holes' levels, or
-// round a hole's corner that lies straight across from its end; where none
-// of those clears the boundary (an end in a corner of the boundary that
-// opens away from the parameter lines through it), along the route of
-// `route_inside`. The way back runs in the copy of the cut a turn on,
-// where the rim between the stretches ends. Any other face is left as it
-// is. Fails with a sentence saying why no such path exists; changes
-// nothing then.
+// instead and keeps its bound; where that corner is an end of the cut (the
+// hole touches a rim there), the path beside it stops just short of that
+// rim and runs straight on into the end. Where one of those paths would
+// run along the face's boundary, it runs along the wrap direction halfway
+// between the ends it joins instead, or along a row between the holes'
+// levels, or round a hole's corner that lies straight across from its
+// end; where none of those clears the boundary (an end in a corner of the
+// boundary that opens away from the parameter lines through it), along
+// the route of `route_inside`. The way back runs in the copy of the cut a
+// turn on, where the rim between the stretches ends. Any other face is
+// left as it is. Fails with a sentence saying why no such path exists;
+// changes nothing then.
 [[nodiscard]] std::expected<void, std::string> bridge_crossing_holes(const model::views::Face& face,
                                                                      SeamedFace& seamed);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/dim2/circle2.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/frame.h"
@@ -386,6 +387,85 @@ bool is_in_polygon(Point2 p, const std::vector<Point2>& corners) {
         if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
     }
     return inside;
+}
+
+// A hole of one corner across the cut whose corner is an end of the cut,
+// on a rim, where the hole is tangent to the rim (as a drilled hole's exit
+// curve touches a rim at the vertex the cut runs to): a circle of radius
+// 0.5 from that corner into the face. No way passes above or below it
+// there, and any way into the corner dips into it in the cusp between it
+// and the rim; the cut runs beside it to near the rim and on into the
+// corner. The legs join from one end of the cut to the other and lie in
+// the face: between the rims, and outside the circle but for a dip of less
+// than 1e-6 (the cusp is 1e-6 deep 1e-3 from the corner); the way back runs
+// the same legs reversed a turn on, and the hole keeps its own bound.
+TEST(Bridge, TheCutPassesBesideAHoleOfOneCornerIntoTheCornerItTouches) {
+    const Band band;
+    const SeamedFace base = SeamedFace::of_face(band.face()).value();
+    const auto positions = stretch_positions(base.bounds[0]);
+    ASSERT_EQ(positions.size(), 2u);
+    const auto s1 = *base.bounds[0].edges[positions[0]].get_if<SeamedEdge::Stretch>();
+    const auto s2 = *base.bounds[0].edges[positions[1]].get_if<SeamedEdge::Stretch>();
+    const double turn = s2.from.x - s1.to.x;
+    const double low = std::min(s1.from.y, s1.to.y);
+    const double high = std::max(s1.from.y, s1.to.y);
+    constexpr double radius = 0.5;
+    const struct {
+        const char* name;
+        Point2 corner;
+    } rows[] = {{"at_the_end", s1.to}, {"at_the_start", s1.from}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double inward = row.corner.y == high ? -1.0 : 1.0;
+        const Point2 center{row.corner.x, row.corner.y + inward * radius};
+        // One closed piece from the corner round the circle.
+        const geometry::dim2::Circle2 circle{center, {0.0, inward}, {1.0, 0.0}, radius};
+        const geometry::dim3::Curve unused = geometry::dim3::Line{{{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}}, 1.0};
+        const model::views::UnwrappedFaceDomainCurve piece{{unused, {{0.0}, {1.0}}},
+                                                           {},
+                                                           {circle, {{-pi}, {pi}}},
+                                                           Dart{1000},
+                                                           {0.0, 0.0}};
+        ASSERT_NEAR(piece.chart_start().x, row.corner.x, 1e-12);
+        ASSERT_NEAR(piece.chart_start().y, row.corner.y, 1e-12);
+        SeamedFace seamed = base;
+        seamed.domain->loops.push_back({{piece}});
+        seamed.inner_darts.push_back({piece.dart});
+        const SeamedBound hole{{SeamedEdge{{}, SeamedEdge::Edge{piece.dart}}}, false};
+        seamed.bounds.push_back(hole);
+
+        ASSERT_TRUE(bridge_crossing_holes(band.face(), seamed).has_value());
+        ASSERT_EQ(seamed.bounds.size(), 2u);
+        EXPECT_EQ(seamed.bounds[1], hole);
+        std::vector<SeamedEdge::Stretch> stretches;
+        for (const SeamedEdge& element : seamed.bounds[0].edges) {
+            if (const auto* leg = element.get_if<SeamedEdge::Stretch>()) stretches.push_back(*leg);
+        }
+        ASSERT_EQ(stretches.size() % 2, 0u);
+        const std::size_t half_count = stretches.size() / 2;
+        ASSERT_GE(half_count, 2u);
+        EXPECT_EQ(stretches.front().from, s1.from);
+        EXPECT_EQ(stretches[half_count - 1].to, s1.to);
+        for (std::size_t i = 0; i < half_count; ++i) {
+            SCOPED_TRACE(i);
+            const auto& leg = stretches[i];
+            if (i > 0) {
+                EXPECT_EQ(leg.from, stretches[i - 1].to);
+            }
+            for (int k = 0; k <= 1024; ++k) {
+                const Point2 p = leg.from + (leg.to - leg.from) * (k / 1024.0);
+                EXPECT_GE(p.y, low) << k;
+                EXPECT_LE(p.y, high) << k;
+                EXPECT_GT(std::hypot(p.x - center.x, p.y - center.y), radius - 1e-6)
+                    << k << " (" << p.x << ", " << p.y << ")";
+            }
+            const auto& back = stretches[stretches.size() - 1 - i];
+            EXPECT_NEAR(back.to.x - leg.from.x, turn, 1e-12);
+            EXPECT_NEAR(back.from.x - leg.to.x, turn, 1e-12);
+            EXPECT_EQ(back.to.y, leg.from.y);
+            EXPECT_EQ(back.from.y, leg.to.y);
+        }
+    }
 }
 
 // Routes in any direction through a band with one hole: where a route
