@@ -759,14 +759,15 @@ def test_a_drilled_cylinder_sliced_through_its_hole(height, reach, axis):
 # whose bottom face lies `offset` (mm) above the hole's top line at z = 53,
 # or (mirrored) whose top face lies `offset` below its bottom line at z = 47:
 # on the line, tangent to the hole's wall along it, or 1e-9 either side.
-# The face's circle on the outer wall touches the hole's exit curves there,
-# at the seam for the hole along x, a quarter turn off it for the hole along
-# y, and the wall beside the circle pinches between it and the exits. Every
-# answer has the exact volumes, meshes closed and reads back from STEP: the
-# block takes the cylinder's length beyond its face less the hole's part
-# there (none where the face clears the hole). The block touching the x
-# hole's bottom line is refused, as are its face 1e-9 into that hole from
-# below and 1e-9 clear of the y hole above it.
+# The face's circle on the outer wall touches the hole's exit curves there
+# (one of them on the wall's seam for the hole along x, both a quarter turn
+# off it for the hole along y), and the wall beside the circle pinches
+# between it and them. Every answer has the exact volumes, meshes closed
+# and reads back from STEP: the block takes the cylinder's length beyond
+# its face less the hole's part there (none where the face clears the
+# hole). The block touching the x hole's bottom line is refused, as are
+# its face 1e-9 into that hole from below and 1e-9 clear of the y hole
+# above it.
 TANGENT_LINE_REFUSALS = {
     (0.0, "bottom", "x"): {name: IMPRINT_FAILED for name in ("fuse", "cut", "intersect")},
     (-1e-9, "bottom", "x"): {"fuse": "result shell containing face FaceKey(2v1) is open",
