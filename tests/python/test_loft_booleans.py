@@ -647,3 +647,63 @@ def test_balls_touching_the_vase_wall_at_a_pole(z, angle, radius, outside):
         return
     for op, volume in (("intersect", common), ("fuse", va + vb - common), ("cut", va - common)):
         _check_answer(getattr(booleans, op)(vase, ball_solid), volume, va + vb)
+
+
+# A transition from the square of side 2 about the z axis up to the circle
+# of radius 0.8, 1.5 above: its walls lean in from the square's sides, so a
+# plane through a side's bottom edge holds that edge and, at its ends, one
+# corner of each neighbouring wall, which leans away from it there. Blocks
+# that only touch it so answer as the sums of the two (along a line alone
+# the fuse is two solids); half spaces across it are checked against each
+# other (the two halves make the whole) and the volume identities.
+def _transition():
+    return loft.faces([_square(2, 0.0), _disc(0.8, 1.5)])
+
+
+TRANSITION_TOUCHES = [
+    pytest.param((-1.0, -1.0, -0.5), (2.0, 2.0, 0.5), True, id="on a plate of its footprint"),
+    pytest.param((-2.0, -2.0, -0.5), (4.0, 4.0, 0.5), True, id="on a wider plate"),
+    pytest.param((-2.0, 1.0, -1.0), (4.0, 2.0, 3.0), False, id="beside a side, flush with its edge"),
+    pytest.param((1.0, -1.0, -0.5), (1.0, 2.0, 0.5), False, id="beside a side, below its edge"),
+]
+
+
+@pytest.mark.parametrize("corner, size, face_to_face", TRANSITION_TOUCHES)
+def test_a_transition_touching_a_block_along_its_bottom_edges(corner, size, face_to_face):
+    a, b = _transition(), solids.block(*size, _placed(*corner))
+    va, vb = solid_properties(a).amount, size[0] * size[1] * size[2]
+    exact = {"fuse": va + vb if face_to_face else DISCONNECTED, "cut": va,
+             "intersect": "regularized Boolean result is empty"}
+    for op, volume in exact.items():
+        if isinstance(volume, str):
+            with pytest.raises(ValueError) as raised:
+                getattr(booleans, op)(a, b)
+            assert str(raised.value) == volume, op
+            continue
+        _check_answer(getattr(booleans, op)(a, b), volume, va + vb)
+
+
+@pytest.mark.parametrize("axis", [0, 1])
+@pytest.mark.parametrize("at", [-0.5, 0.0, 0.3])
+def test_a_transition_cut_by_planes_along_its_sides(axis, at):
+    """Each half space's box reaches past the square on the other three sides,
+    its faces flush with the square's sides there."""
+    a = _transition()
+    va = solid_properties(a).amount
+
+    def half(upper):
+        lo, hi = [-1.0, -1.0, -1.0], [1.0, 1.0, 2.0]
+        (lo if upper else hi)[axis] = at
+        return solids.block(*(h - l for l, h in zip(lo, hi)), _placed(*lo))
+
+    commons = []
+    for upper in (True, False):
+        b = half(upper)
+        vb = solid_properties(b).amount
+        common = booleans.intersect(a, b)
+        vc = solid_properties(common).amount
+        _check_answer(common, vc, va + vb)
+        _check_answer(booleans.cut(a, b), va - vc, va + vb)
+        _check_answer(booleans.fuse(a, b), va + vb - vc, va + vb)
+        commons.append(vc)
+    assert sum(commons) == pytest.approx(va, rel=EXACT, abs=0.0)

@@ -103,6 +103,34 @@ bool has_one_root_at_most(Values&& values, double tolerance, double fit) {
     return (!near_start || start_run_near) && (!near_end || end_run_near);
 }
 
+// Whether the patch meets the plane at some of its corners alone: every
+// coefficient within the tolerance is a corner's, every other lies beyond it
+// on one side, and so does one of each edge's (a straight edge between two
+// corners on the plane lies in it). The patch, a positive blend of its
+// coefficients inside and of its edge's along an edge, then stays off the
+// plane but at those corners, which lie on the patch's edges and so on
+// whatever section runs through them from a neighbouring patch; a lofted
+// wall that leans away from a plane holding its corner is one. Splitting
+// such a patch would only shrink it towards the corner, never apart from it.
+bool touches_at_corners_only(const CoefficientNet& c, double tolerance) {
+    for (const PatchEdge edge : PatchEdge::all()) {
+        if (all_within(edge.coefficients(c), tolerance)) return false;
+    }
+    const std::size_t last_u = c.nu() - 1;
+    const std::size_t last_v = c.nv() - 1;
+    bool any_corner = false;
+    std::vector<double> rest;
+    for (const auto [i_u, i_v, value] : indexed_coefficients(c)) {
+        const bool corner = (i_u == 0 || i_u == last_u) && (i_v == 0 || i_v == last_v);
+        if (corner && std::fabs(value) <= tolerance) {
+            any_corner = true;
+        } else {
+            rest.push_back(value);
+        }
+    }
+    return any_corner && strictly_one_side(rest, tolerance);
+}
+
 // The stretches of each edge searched for a root apart from a pole: an edge
 // that starts on the pole has the plane's distance 0 there.
 constexpr std::size_t pole_exit_steps = 8;
@@ -220,6 +248,7 @@ std::expected<void, IntersectionError> PlanarSeedSearch::visit(const nurbs::Bezi
     }
 
     if (lowest >= -tol || highest <= tol) {
+        if (touches_at_corners_only(c, tol)) return {};
         auto branches = tangency_branches(patch, c, d);
         if (!branches) return std::unexpected(std::move(branches.error()));
         if (!branches->empty()) {

@@ -515,6 +515,27 @@ TEST(PlanarSeeds, InnerControlPointInThePlaneOffTheSurfaceIsSearchedPast) {
     EXPECT_EQ(seeds_of(bowl, floor_at(0.0)), SurfaceSeeds{});
 }
 
+TEST(PlanarSeeds, PatchMeetingThePlaneAtACornerAloneGivesNothing) {
+    // A wall leaning away from z = 0 from its corner at the origin, its rows
+    // not monotone (a lofted wall from a square's corner up to a circle is
+    // one): it meets the plane at that corner only, which its edges hold.
+    const std::vector<double> heights{0, 2, 1, 1, 3, 1, 2, 1, 2};
+    std::vector<Point3> points;
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+        points.push_back({static_cast<double>(k % 3), static_cast<double>(k / 3), heights[k]});
+    }
+    const auto wall = surface(2, 2, points, std::vector<double>(9, 1.0), 3, 3, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1});
+    EXPECT_EQ(seeds_of(floor_at(0.0), wall), SurfaceSeeds{});
+    // Lowered by 1e-3 its corner crosses the plane: a section is seeded.
+    for (Point3& p : points) p.z -= 1e-3;
+    const auto lowered = surface(2, 2, points, std::vector<double>(9, 1.0), 3, 3, {0, 0, 0, 1, 1, 1},
+                                 {0, 0, 0, 1, 1, 1});
+    const SurfaceSeeds seeds = seeds_of(floor_at(0.0), lowered);
+    EXPECT_TRUE(seeds.incomplete.empty()) << seeds.incomplete.debug();
+    EXPECT_FALSE(seeds.seeds.empty());
+    for (const TraceState& seed : seeds.seeds) expect_on_both(seed, floor_at(0.0), lowered);
+}
+
 TEST(PlanarSeeds, TouchOffEverySplitPointEndsAtTheDepthLimit) {
     // z = 9 (u - 1/3)^2: the contact line u = 1/3 is never a patch edge, so
     // the patches holding it keep a control point below the plane.
