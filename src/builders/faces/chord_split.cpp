@@ -687,6 +687,76 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
     return FaceImprintSplit{std::move(sections), face, new_face};
 }
 
+namespace {
+
+// Whether the surface collapses across `wrap.axis` on both sides of
+// `position` (a sphere's poles): a loop once round along the axis then
+// bounds a cap on either side.
+bool has_poles_across(const geometry::dim3::Surface& surface, const WrapAxis& wrap, double position) {
+    const auto across = wrap.axis == geometry::dim2::Axis2::U ? geometry::dim2::Axis2::V : geometry::dim2::Axis2::U;
+    const auto rows = surface.degenerate_rows(across);
+    return std::ranges::any_of(rows, [&](double row) { return row < position; }) &&
+           std::ranges::any_of(rows, [&](double row) { return row > position; });
+}
+
+// Cuts `face`, whose one loop is the hole `loop`, along `cut` from corner
+// `first` of the hole to corner `last`, where the chord with the hole's arc
+// from `last` back to `first` travels `travel` along `wrap.axis`, once
+// round between the surface's poles: each side of the chord with its arc
+// of the hole then bounds a cap. The face keeps the side that holds the cut
+// `hanging` by which the hole hangs on the darts of the whole surface (its
+// seam and poles), so that those darts and the cells the face owns stay in
+// it; the other side becomes a new cap derived from it. The side through
+// the chord's a-side has the face on its left where `boundary_sign` is
+// positive, and left of a run towards increasing u lies increasing v
+// (towards increasing v, decreasing u): that side's cap holds the high row
+// there.
+std::expected<FaceImprintSplit, FaceImprintSplitError> split_lone_hole_into_caps(
+    model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr& attr, const LoopDefinition& loop,
+    const FaceImprintCut& cut, const std::vector<Dart>& darts, std::size_t first, std::size_t last,
+    const CutAttachment& hanging, double travel, const WrapAxis& wrap, double boundary_sign) {
+    const auto& model = edit.model();
+    const auto& map = model.topology();
+    const auto source_profile = removal::ProfileLookup(model).key(loop.seed());
+    VOREL_CHECK(source_profile.has_value(), "face loop must have a registered profile");
+    const CornerDarts start = corner_darts(model, darts, first);
+    const CornerDarts end = corner_darts(model, darts, last);
+    const auto chord = add_chord_darts(edit, face, attr, cut, chord_shifts(attr, darts, first, last, cut));
+    const auto [other_seed, chord_seed] = attach_chord(edit, start, end, false, chord);
+    add_split_profile(edit, other_seed, chord_seed, *source_profile);
+
+    const Dart root = map.cell_representative(hanging.first, Dim::Two);
+    const bool chord_side_kept = map.cell_representative(chord_seed, Dim::Two) == root;
+    VOREL_CHECK(chord_side_kept != (map.cell_representative(other_seed, Dim::Two) == root),
+                "the hole's cut hangs on exactly one side of the chord");
+    const Dart kept_seed = chord_side_kept ? chord_seed : other_seed;
+    const Dart cap_seed = chord_side_kept ? other_seed : chord_seed;
+    const bool chord_side_high = ((travel > 0.0) == (boundary_sign > 0.0)) == (wrap.axis == geometry::dim2::Axis2::U);
+    const bool kept_high = chord_side_kept == chord_side_high;
+    const auto side_of = [](bool high) { return high ? topology::DomainSide::High : topology::DomainSide::Low; };
+
+    topology::PcurveMap cap_pcurves;
+    if (auto copied = extend_loop_pcurves(model, face, cap_seed, attr.pcurves, cap_pcurves); !copied) {
+        return std::unexpected(copied.error());
+    }
+    auto sections = chord_sections(edit, face, cut.pieces, chord);
+    {
+        auto* record = edit.model().edit_faces().get(face);
+        VOREL_CHECK(record != nullptr, "source face must remain staged during a chord split");
+        record->pcurves = attr.pcurves;
+        for (const auto& entry : cap_pcurves) record->pcurves.erase(entry.first);
+        const Dart seed = map.cell_representative(record->seed(), Dim::Two) == root ? record->seed() : kept_seed;
+        record->set_boundary({LoopDefinition::capping(kept_seed, wrap.axis, side_of(kept_high))}, seed);
+    }
+    auto cap = topology::FaceAttr::with_loops(
+        attr.surface, {LoopDefinition::capping(cap_seed, wrap.axis, side_of(!kept_high))}, std::move(cap_pcurves));
+    const auto new_face = edit.add_face_with_origin(std::move(cap), EditOrigin::from(EditKey(face)));
+    hand_over_owned_cells(edit, face, kept_seed, new_face);
+    return FaceImprintSplit{std::move(sections), face, new_face};
+}
+
+}  // namespace
+
 std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole_chord_split(
     model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr attr, const LoopDefinition& loop,
     const FaceImprintCut& cut, double boundary_sign) {
@@ -751,6 +821,13 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
         if (runs_round(travel.x, periods.period_u()) || runs_round(travel.y, periods.period_v())) {
             wrap = single_period(attr.surface);
             if (!wrap) return std::optional<FaceImprintSplit>{};
+            const double across = wrap->axis == geometry::dim2::Axis2::U ? chain->front().y : chain->front().x;
+            if (loops->size() == 1 && has_poles_across(attr.surface, *wrap, across)) {
+                auto caps = split_lone_hole_into_caps(edit, face, attr, loop, cut, darts, first, last, *hanging,
+                                                      along(travel, wrap->axis), *wrap, boundary_sign);
+                if (!caps) return std::unexpected(caps.error());
+                return std::optional<FaceImprintSplit>{std::move(*caps)};
+            }
             const auto sides = wrapped_sides(model, face, attr, loop, *chain, along(travel, wrap->axis), *wrap,
                                              boundary_sign, *hanging);
             if (!sides) return std::optional<FaceImprintSplit>{};
