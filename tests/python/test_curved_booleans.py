@@ -2780,6 +2780,61 @@ def test_a_plane_across_the_hole_of_a_drilled_ball(through, normal, c, beyond):
     assert_exact_booleans(holed, block, {"fuse": volume + 32000 - common, "cut": volume - common, "intersect": common})
 
 
+def _hole_beyond_slant(c):
+    """The part of the hole of `_hole_beyond_level` beyond the plane
+    x + z = c (8 <= c, so that the plane meets the hole beyond x = 5, where
+    the blind and the through hole are alike): over the hole's disc the
+    chord from x = c - z to the sphere, where that is positive. At height z
+    it is positive for |y| < sqrt(100 - z^2 - (c - z)^2), so over the strip
+    (of half width w = sqrt(9 - z^2)) up to the smaller m of the two the
+    sphere's half chords integrate in closed form to
+    m sqrt(100 - z^2 - m^2) + (100 - z^2) atan(m / sqrt(100 - z^2 - m^2)),
+    less 2 m (c - z). What is left in z is smooth between the heights where
+    the two half widths meet (z = c - sqrt(91)) or the chord vanishes (where
+    the plane leaves the sphere), with square-root ends that the quadrature
+    halves down to 1e-12."""
+    def strip(z):
+        squared = 100 - z * z
+        m = min(math.sqrt(max(0.0, 9 - z * z)), math.sqrt(max(0.0, squared - (c - z) ** 2)))
+        root = math.sqrt(squared - m * m)
+        return m * root + squared * math.atan2(m, root) - 2 * m * (c - z)
+
+    ends = {z for z in (c - math.sqrt(91), (c - math.sqrt(max(0.0, 200 - c * c))) / 2) if -3 < z < 3}
+    heights = sorted({-3.0, 3.0} | ends)
+    return sum(integral(strip, low, high, 1e-12) for low, high in zip(heights, heights[1:]))
+
+
+# The ball of the table above and a block beyond the plane x + z = c (or
+# short of it), at the distance p = c / sqrt(2) from the centre, that
+# crosses the hole near its exit at x = sqrt(91) only: on the ball drilled
+# through, the other exit lies wholly short of the plane, and goes with the
+# cap there. For c = 8 and 9.5 the plane's circle goes round the poles, and
+# the face falls into two caps; for c = 11.5 it does not, and the piece
+# beyond the plane is bounded by one loop. The ball's cap beyond the plane
+# is pi (10 - p)^2 (20 + p) / 3.
+@pytest.mark.parametrize("through, c, beyond", [
+    (False, 8.0, True),
+    (False, 9.5, False),
+    (True, 8.0, True),
+    (True, 8.0, False),
+    (True, 9.5, True),
+    (True, 11.5, True),
+], ids=["blind_x+z>8", "blind_x+z<9.5", "through_x+z>8", "through_x+z<8", "through_x+z>9.5", "through_x+z>11.5"])
+def test_a_slanted_plane_across_one_exit_of_a_drilled_ball(through, c, beyond):
+    start, length = (-10.0, 20.0) if through else (5.0, 10.0)
+    holed = booleans.cut(solids.sphere(10.0), solids.cylinder(3.0, length, Frame(Point(start, 0, 0), Vector(0, 1, 0),
+                                                                                   Vector(0, 0, 1))))
+    volume = 4000 * math.pi / 3 - _hole_beyond_level(-3.0, through)
+    p, half = c / math.sqrt(2), math.sqrt(0.5)
+    normal, along = (half, 0.0, half), (half, 0.0, -half)
+    level = p if beyond else p - 20
+    origin = [level * normal[k] - 20 * along[k] - 20 * (k == 1) for k in range(3)]
+    block = solids.block(40, 40, 20, Frame(Point(*origin), Vector(*along), Vector(0, 1, 0)))
+    past = math.pi * (10 - p) ** 2 * (20 + p) / 3 - _hole_beyond_slant(c)
+    common = past if beyond else volume - past
+    assert_exact_booleans(holed, block, {"fuse": volume + 32000 - common, "cut": volume - common, "intersect": common})
+
+
 # A torus (R 1.8, r 0.93) drilled through its tube by a rod of radius 0.24
 # tilted off its plane, and the half space n.p >= 1.93 whose plane crosses
 # the hole where the rod goes in. That hole is joined to the face's

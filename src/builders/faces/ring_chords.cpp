@@ -4,10 +4,10 @@
 #include <array>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "builders/faces/hanging_cuts.h"
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/loop_queries.h"
 #include "builders/faces/open_imprints.h"
@@ -285,38 +285,15 @@ std::optional<CutEnds> cut_into(const model::Model& model, FaceKey face, std::sp
     return CutEnds{{leaving, map.alpha(Dim::Two, leaving)}, {map.alpha(Dim::Two, far), far}};
 }
 
-// The cut through which the loop at `to` hangs on the rest of a face whose
-// loops are all holes, seen from the loop at `from`: on a closed surface
-// the holes hang on the darts of the whole surface (its seam and poles),
-// which no loop holds, so the way between two holes may pass there. The
-// face's one boundary cycle, walked from the seed of `from`, first comes
-// to the loop at `to` along that cut, whichever way the cuts and those
-// darts hang together. None when the walk does not reach it, or reaches it
-// from anything but a cut.
-std::optional<CutEnds> cut_into_among_holes(const model::Model& model, FaceKey face,
-                                            std::span<const JoinableLoop> loops, std::size_t from, std::size_t to) {
-    const auto target = face_loop_at(model, face, loops[to].seed);
-    if (!target) return std::nullopt;
-    const std::unordered_set<Dart> arrivals(target->darts().begin(), target->darts().end());
-    std::size_t darts = 0;
-    for (const auto& loop : loops) darts += loop.vertices.size();
-    // The walk passes each loop's use once, each cut twice and at most the
-    // eight darts of the surface's cell: the bound only stops a walk that
-    // never closes.
-    const std::size_t limit = 4 * darts + 64;
-    Dart previous = loops[from].seed;
-    for (std::size_t step = 0; step < limit; ++step) {
-        const Dart next = CutAttachment::across(previous, model);
-        if (next == loops[from].seed) return std::nullopt;
-        if (arrivals.contains(next)) {
-            if (!is_cut(model, previous)) return std::nullopt;
-            const auto& map = model.topology();
-            const Dart far = map.alpha(Dim::Zero, previous);
-            return CutEnds{{previous, map.alpha(Dim::Two, previous)}, {map.alpha(Dim::Two, far), far}};
-        }
-        previous = next;
-    }
-    return std::nullopt;
+// `cut_into` for a face whose loops are all holes, through whatever no loop
+// holds (see `cut_into_hole`).
+std::optional<CutEnds> cut_into_among_holes(const model::Model& model, std::span<const JoinableLoop> loops,
+                                            std::size_t from, std::size_t to) {
+    const auto leaving = cut_into_hole(model, loops[from].seed, loops[to].seed);
+    if (!leaving) return std::nullopt;
+    const auto& map = model.topology();
+    const Dart far = map.alpha(Dim::Zero, leaving->first);
+    return CutEnds{*leaving, {map.alpha(Dim::Two, far), far}};
 }
 
 // The edge use of `loop` that ends on `vertex`.
@@ -470,7 +447,7 @@ std::expected<std::vector<FaceImprintSection>, FaceImprintSplitError> join_along
     const auto* attr = edit.model().faces().get(face);
     const auto* listed = attr == nullptr ? nullptr : attr->boundary.loop_list();
     const bool holes_only = listed != nullptr && std::ranges::all_of(*listed, &topology::LoopDefinition::is_inner);
-    const auto ends = holes_only ? cut_into_among_holes(edit.model(), face, loops, joint.from_loop, joint.to_loop)
+    const auto ends = holes_only ? cut_into_among_holes(edit.model(), loops, joint.from_loop, joint.to_loop)
                                  : cut_into(edit.model(), face, loops, joint.from_loop, joint.to_loop);
     if (!ends) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, loops[joint.to_loop].seed});
     const Dart from_seed = loops[joint.from_loop].seed;
