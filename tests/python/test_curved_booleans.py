@@ -2697,20 +2697,18 @@ _TWO_SOLIDS = "regularized Boolean result has 2 disconnected solids"
 # in |y| <= 1 and x > 0 on the torus. The slab 4 < z < 6 cuts the ball's
 # face along two latitudes, the one beside the hole first, so that the cap
 # with the hole is cut no further; the cut leaves two solids. Still
-# refused: the plane z = 1, which crosses the hole and cuts the face from
-# the exit back to the exit, and the slab -6 < z < 5, which holds the hole
-# between its latitudes.
+# refused: the slab -6 < z < 5, which holds the hole between its latitudes.
+# (Planes that cross the hole are in the table after this one.)
 @pytest.mark.parametrize("solid, origin, size, common, refusals", [
     ("ball", (-20, -20, 5), (40, 40, 20), 625 * math.pi / 3, {}),
     ("ball", (-20, -20, -25), (40, 40, 20), 625 * math.pi / 3, {}),
     ("ball", (-20, -20, 4), (40, 40, 2), 448 * math.pi / 3, {"cut": _TWO_SOLIDS}),
-    ("ball", (-20, -20, 1), (40, 40, 20), None, dict.fromkeys(("fuse", "cut", "intersect"), _IMPRINT_FAILED)),
     ("ball", (-20, -20, -6), (40, 40, 11), None, dict.fromkeys(("fuse", "cut", "intersect"), _IMPRINT_FAILED)),
     ("blind", (-20, -20, -20), (20, 40, 40), 90 * math.pi**2, {}),
     ("blind", (-20, 2, -20), (40, 20, 40), _torus_beyond_y(2.0), {}),
     ("through", (-20, -20, -20), (20, 40, 40), 90 * math.pi**2, {}),
     ("through", (-20, 2, -20), (40, 20, 40), _torus_beyond_y(2.0), {}),
-], ids=["ball_z>5", "ball_z<-5", "ball_4<z<6", "ball_z>1_across_the_hole", "ball_-6<z<5_round_the_hole",
+], ids=["ball_z>5", "ball_z<-5", "ball_4<z<6", "ball_-6<z<5_round_the_hole",
         "blind_torus_x<0", "blind_torus_y>2", "through_torus_x<0", "through_torus_y>2"])
 def test_a_face_bounded_by_holes_alone_cut_by_a_plane(solid, origin, size, common, refusals):
     if solid == "ball":
@@ -2723,6 +2721,118 @@ def test_a_face_bounded_by_holes_alone_cut_by_a_plane(solid, origin, size, commo
         box = size[0] * size[1] * size[2]
         answers = {"fuse": volume + box - common, "cut": volume - common, "intersect": common}
     assert_exact_booleans(holed, block, answers | refusals)
+
+
+def _hole_beyond_level(c, through):
+    """The part beyond the level c (-3 <= c <= 3) across the axis of the
+    hole of radius 3 drilled along x in the ball of radius 10 about the
+    origin, from x = 5 out (or through): over the hole's disc, at height
+    h = 3 sin t across the axis, the strip of half width w = 3 cos t, each
+    of whose lines holds the chord from x = 5 (or from the sphere's other
+    side) to the sphere. Along the strip sqrt(100 - h^2 - s^2) integrates in
+    closed form to w sqrt(91) + (100 - h^2) atan(w / sqrt(91)), since
+    100 - h^2 - w^2 = 91 on the disc's rim; what is left in t is smooth, and
+    the quadrature halves until its halves agree within 1e-12, far below the
+    1e-9 the volumes are held to."""
+    def strip(t):
+        h, w = 3 * math.sin(t), 3 * math.cos(t)
+        sphere = w * math.sqrt(91) + (100 - h * h) * math.atan(w / math.sqrt(91))
+        length = 2 * sphere if through else sphere - 10 * w
+        return length * 3 * math.cos(t)
+
+    return integral(strip, math.asin(max(-1.0, min(1.0, c / 3))), math.pi / 2, 1e-12)
+
+
+# A ball of radius 10 with a hole of radius 3 along x, blind from x = 5 out
+# or through, and a block beyond the plane z = c or y = c (or short of it)
+# that crosses the hole: the ball's face is bounded by the exits alone, and
+# the plane's circle runs on it from an exit back to that exit, or from one
+# exit to the other on both sides of the hole. Cut along those arcs, the
+# face falls into the two caps beyond and short of the plane (each bounded
+# by the arcs and the exits' pieces on its side), or, on the ball drilled
+# through, for the plane y = c along the hole, into the piece beyond it and
+# the piece round the poles. The ball and the hole are symmetric about x, so the
+# planes z = c and y = c take the same share: the ball's cap
+# pi (10 - c)^2 (20 + c) / 3 less the hole's part beyond the plane.
+@pytest.mark.parametrize("through, normal, c, beyond", [
+    (False, "z", 1.0, True),
+    (False, "z", 0.0, True),
+    (False, "z", -2.0, True),
+    (False, "z", 2.9, True),
+    (False, "z", 1.0, False),
+    (True, "z", 1.0, True),
+    (True, "z", 0.0, True),
+    (True, "z", -2.5, False),
+    (True, "y", 2.0, True),
+    (True, "y", -1.0, True),
+], ids=["blind_z>1", "blind_z>0_through_the_axis", "blind_z>-2", "blind_z>2.9_by_the_rim", "blind_z<1",
+        "through_z>1", "through_z>0_through_the_axis", "through_z<-2.5", "through_y>2", "through_y>-1"])
+def test_a_plane_across_the_hole_of_a_drilled_ball(through, normal, c, beyond):
+    start, length = (-10.0, 20.0) if through else (5.0, 10.0)
+    holed = booleans.cut(solids.sphere(10.0), solids.cylinder(3.0, length, Frame(Point(start, 0, 0), Vector(0, 1, 0),
+                                                                                   Vector(0, 0, 1))))
+    volume = 4000 * math.pi / 3 - _hole_beyond_level(-3.0, through)
+    level = c if beyond else c - 20
+    origin, size = ((-20, -20, level), (40, 40, 20)) if normal == "z" else ((-20, level, -20), (40, 20, 40))
+    block = solids.block(*size, Frame(Point(*origin), Vector(1, 0, 0), Vector(0, 1, 0)))
+    past = math.pi * (10 - c) ** 2 * (20 + c) / 3 - _hole_beyond_level(c, through)
+    common = past if beyond else volume - past
+    assert_exact_booleans(holed, block, {"fuse": volume + 32000 - common, "cut": volume - common, "intersect": common})
+
+
+def _hole_beyond_slant(c):
+    """The part of the hole of `_hole_beyond_level` beyond the plane
+    x + z = c (8 <= c, so that the plane meets the hole beyond x = 5, where
+    the blind and the through hole are alike): over the hole's disc the
+    chord from x = c - z to the sphere, where that is positive. At height z
+    it is positive for |y| < sqrt(100 - z^2 - (c - z)^2), so over the strip
+    (of half width w = sqrt(9 - z^2)) up to the smaller m of the two the
+    sphere's half chords integrate in closed form to
+    m sqrt(100 - z^2 - m^2) + (100 - z^2) atan(m / sqrt(100 - z^2 - m^2)),
+    less 2 m (c - z). What is left in z is smooth between the heights where
+    the two half widths meet (z = c - sqrt(91)) or the chord vanishes (where
+    the plane leaves the sphere), with square-root ends that the quadrature
+    halves down to 1e-12."""
+    def strip(z):
+        squared = 100 - z * z
+        m = min(math.sqrt(max(0.0, 9 - z * z)), math.sqrt(max(0.0, squared - (c - z) ** 2)))
+        root = math.sqrt(squared - m * m)
+        return m * root + squared * math.atan2(m, root) - 2 * m * (c - z)
+
+    ends = {z for z in (c - math.sqrt(91), (c - math.sqrt(max(0.0, 200 - c * c))) / 2) if -3 < z < 3}
+    heights = sorted({-3.0, 3.0} | ends)
+    return sum(integral(strip, low, high, 1e-12) for low, high in zip(heights, heights[1:]))
+
+
+# The ball of the table above and a block beyond the plane x + z = c (or
+# short of it), at the distance p = c / sqrt(2) from the centre, that
+# crosses the hole near its exit at x = sqrt(91) only: on the ball drilled
+# through, the other exit lies wholly short of the plane, and goes with the
+# cap there. For c = 8 and 9.5 the plane's circle goes round the poles, and
+# the face falls into two caps; for c = 11.5 it does not, and the piece
+# beyond the plane is bounded by one loop. The ball's cap beyond the plane
+# is pi (10 - p)^2 (20 + p) / 3.
+@pytest.mark.parametrize("through, c, beyond", [
+    (False, 8.0, True),
+    (False, 9.5, False),
+    (True, 8.0, True),
+    (True, 8.0, False),
+    (True, 9.5, True),
+    (True, 11.5, True),
+], ids=["blind_x+z>8", "blind_x+z<9.5", "through_x+z>8", "through_x+z<8", "through_x+z>9.5", "through_x+z>11.5"])
+def test_a_slanted_plane_across_one_exit_of_a_drilled_ball(through, c, beyond):
+    start, length = (-10.0, 20.0) if through else (5.0, 10.0)
+    holed = booleans.cut(solids.sphere(10.0), solids.cylinder(3.0, length, Frame(Point(start, 0, 0), Vector(0, 1, 0),
+                                                                                   Vector(0, 0, 1))))
+    volume = 4000 * math.pi / 3 - _hole_beyond_level(-3.0, through)
+    p, half = c / math.sqrt(2), math.sqrt(0.5)
+    normal, along = (half, 0.0, half), (half, 0.0, -half)
+    level = p if beyond else p - 20
+    origin = [level * normal[k] - 20 * along[k] - 20 * (k == 1) for k in range(3)]
+    block = solids.block(40, 40, 20, Frame(Point(*origin), Vector(*along), Vector(0, 1, 0)))
+    past = math.pi * (10 - p) ** 2 * (20 + p) / 3 - _hole_beyond_slant(c)
+    common = past if beyond else volume - past
+    assert_exact_booleans(holed, block, {"fuse": volume + 32000 - common, "cut": volume - common, "intersect": common})
 
 
 # A torus (R 1.8, r 0.93) drilled through its tube by a rod of radius 0.24

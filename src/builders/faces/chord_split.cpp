@@ -687,6 +687,150 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
     return FaceImprintSplit{std::move(sections), face, new_face};
 }
 
+namespace {
+
+// Whether the surface collapses across `wrap.axis` on both sides of
+// `position` (a sphere's poles): a loop once round along the axis then
+// bounds a cap on either side.
+bool has_poles_across(const geometry::dim3::Surface& surface, const WrapAxis& wrap, double position) {
+    const auto across = wrap.axis == geometry::dim2::Axis2::U ? geometry::dim2::Axis2::V : geometry::dim2::Axis2::U;
+    const auto rows = surface.degenerate_rows(across);
+    return std::ranges::any_of(rows, [&](double row) { return row < position; }) &&
+           std::ranges::any_of(rows, [&](double row) { return row > position; });
+}
+
+// For each hole of `attr` but `loop`, its seed and whether it lies on the
+// side of the chord whose loop runs along `chain` (the chord with the arc
+// of `loop` after it, once round along `wrap.axis` by `travel`), which
+// holds the higher values across the axis where `chord_side_high` says so.
+// Error: MissingPcurve.
+std::expected<std::vector<std::pair<Dart, bool>>, FaceImprintSplitError> other_holes_by_side(
+    const model::Model& model, topology::FaceKey face, const topology::FaceAttr& attr, const LoopDefinition& loop,
+    std::span<const geometry::Point2> chain, double travel, const WrapAxis& wrap, bool chord_side_high) {
+    std::vector<std::pair<Dart, bool>> holes;
+    for (const Dart seed : attr.inner_vec()) {
+        if (seed == loop.seed()) continue;
+        const auto samples = sampled_loop_uvs(model, face, seed, attr.pcurves);
+        if (!samples) return std::unexpected(samples.error());
+        holes.emplace_back(seed, lies_beyond(chain, travel, wrap, samples->front()) == chord_side_high);
+    }
+    return holes;
+}
+
+// Hangs each hole of `holes` straight on the hole `loop` of `face`, whose
+// loops are all holes: the cut through which it hangs on the rest of the
+// face (through the surface's seam and poles, or another hole) moves, by
+// its end away from the hole, after the seed use of `loop` unless it leaves
+// a corner of `loop` already. Returns those cuts, in the order of `holes`.
+// Errors: NoCutAttachment (face, hole) when no cut leads there, ModelEdit
+// when a move fails.
+std::expected<std::vector<CutAttachment>, FaceImprintSplitError> hang_holes_on_hole(
+    model::edit::ModelEdit& edit, topology::FaceKey face, const LoopDefinition& loop,
+    std::span<const std::pair<Dart, bool>> holes) {
+    std::vector<CutAttachment> cuts;
+    for (const auto& hole : holes) {
+        const auto& model = edit.model();
+        const auto into = cut_into_hole(model, loop.seed(), hole.first);
+        if (!into) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, hole.first});
+        const auto uses = walked_loop(model, loop.seed());
+        const bool on_loop = std::ranges::any_of(uses, [&](Dart use) {
+            const auto there = cuts_at_corner(model, CutAttachment::across(use, model));
+            return std::ranges::find(there, into->first) != there.end();
+        });
+        if (!on_loop) {
+            if (auto moved = into->move_after(edit, loop.seed()); !moved) {
+                return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+            }
+        }
+        cuts.push_back(*into);
+    }
+    return cuts;
+}
+
+// Cuts `face`, whose loops are all holes, along `cut` from corner `first`
+// of its hole `loop` to corner `last`, where the chord with the hole's arc
+// from `last` back to `first` (`chain`) travels `travel` along
+// `wrap.axis`, once round between the surface's poles: each side of the
+// chord with its arc of the hole then bounds a cap, which takes the other
+// holes on its side. The side through the chord's a-side has the face on
+// its left where `boundary_sign` is positive, and left of a run towards
+// increasing u lies increasing v (towards increasing v, decreasing u): that
+// side's cap holds the high row there. The other holes are first hung
+// straight on the hole, so that each can then be hung on its cap's loop on
+// its own; the face keeps the cap that holds its seed (the darts of the
+// whole surface, its seam and poles, where they hang on it), the other cap
+// becomes a new face derived from it. Errors: MissingPcurve,
+// NoCutAttachment, ModelEdit; the edit is then left half done for the
+// transaction's rollback.
+std::expected<FaceImprintSplit, FaceImprintSplitError> split_holed_face_into_caps(
+    model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr& attr, const LoopDefinition& loop,
+    const FaceImprintCut& cut, const std::vector<Dart>& darts, std::size_t first, std::size_t last,
+    std::span<const geometry::Point2> chain, double travel, const WrapAxis& wrap, double boundary_sign) {
+    const auto& model = edit.model();
+    const auto& map = model.topology();
+    const bool chord_side_high = ((travel > 0.0) == (boundary_sign > 0.0)) == (wrap.axis == geometry::dim2::Axis2::U);
+    const auto holes = other_holes_by_side(model, face, attr, loop, chain, travel, wrap, chord_side_high);
+    if (!holes) return std::unexpected(holes.error());
+    const auto hole_cuts = hang_holes_on_hole(edit, face, loop, *holes);
+    if (!hole_cuts) return std::unexpected(hole_cuts.error());
+
+    const auto source_profile = removal::ProfileLookup(model).key(loop.seed());
+    VOREL_CHECK(source_profile.has_value(), "face loop must have a registered profile");
+    const CornerDarts start = corner_darts(model, darts, first);
+    const CornerDarts end = corner_darts(model, darts, last);
+    const auto chord = add_chord_darts(edit, face, attr, cut, chord_shifts(attr, darts, first, last, cut));
+    const auto [other_seed, chord_seed] = attach_chord(edit, start, end, false, chord);
+    add_split_profile(edit, other_seed, chord_seed, *source_profile);
+    for (std::size_t k = 0; k < holes->size(); ++k) {
+        const Dart side = (*holes)[k].second ? chord_seed : other_seed;
+        const auto& hole_cut = (*hole_cuts)[k];
+        if (map.cell_representative(hole_cut.first, Dim::Two) == map.cell_representative(side, Dim::Two)) continue;
+        if (auto moved = hole_cut.move_after(edit, side); !moved) {
+            return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+        }
+    }
+
+    VOREL_CHECK(map.cell_representative(chord_seed, Dim::Two) != map.cell_representative(other_seed, Dim::Two),
+                "a chord once round a face bounded by holes alone parts it in two");
+    const Dart face_seed = model.faces().get(face)->seed();
+    const bool chord_side_kept = map.cell_representative(other_seed, Dim::Two) !=
+                                 map.cell_representative(face_seed, Dim::Two);
+    const Dart kept_seed = chord_side_kept ? chord_seed : other_seed;
+    const Dart cap_seed = chord_side_kept ? other_seed : chord_seed;
+    const bool kept_high = chord_side_kept == chord_side_high;
+    const auto side_of = [](bool high) { return high ? topology::DomainSide::High : topology::DomainSide::Low; };
+    std::vector<LoopDefinition> kept_loops = {LoopDefinition::capping(kept_seed, wrap.axis, side_of(kept_high))};
+    std::vector<LoopDefinition> cap_loops = {LoopDefinition::capping(cap_seed, wrap.axis, side_of(!kept_high))};
+    topology::PcurveMap cap_pcurves;
+    if (auto copied = extend_loop_pcurves(model, face, cap_seed, attr.pcurves, cap_pcurves); !copied) {
+        return std::unexpected(copied.error());
+    }
+    for (const auto& [seed, on_chord_side] : *holes) {
+        const bool with_cap = on_chord_side != chord_side_kept;
+        (with_cap ? cap_loops : kept_loops).push_back(LoopDefinition::inner(seed));
+        if (!with_cap) continue;
+        if (auto copied = extend_loop_pcurves(model, face, seed, attr.pcurves, cap_pcurves); !copied) {
+            return std::unexpected(copied.error());
+        }
+    }
+    auto sections = chord_sections(edit, face, cut.pieces, chord);
+    {
+        auto* record = edit.model().edit_faces().get(face);
+        VOREL_CHECK(record != nullptr, "source face must remain staged during a chord split");
+        record->pcurves = attr.pcurves;
+        for (const auto& entry : cap_pcurves) record->pcurves.erase(entry.first);
+        const bool seed_kept = map.cell_representative(face_seed, Dim::Two) ==
+                               map.cell_representative(kept_seed, Dim::Two);
+        record->set_boundary(std::move(kept_loops), seed_kept ? face_seed : kept_seed);
+    }
+    auto cap = topology::FaceAttr::with_loops(attr.surface, std::move(cap_loops), std::move(cap_pcurves));
+    const auto new_face = edit.add_face_with_origin(std::move(cap), EditOrigin::from(EditKey(face)));
+    hand_over_owned_cells(edit, face, kept_seed, new_face);
+    return FaceImprintSplit{std::move(sections), face, new_face};
+}
+
+}  // namespace
+
 std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole_chord_split(
     model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr attr, const LoopDefinition& loop,
     const FaceImprintCut& cut, double boundary_sign) {
@@ -730,12 +874,11 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     if (arc) chord_side.insert(chord_side.end(), arc->begin(), arc->end());
     const auto* loops = attr.boundary.loop_list();
     VOREL_CHECK(loops != nullptr, "a face with a hole has loops");
-    const auto hanging = CutAttachment::on_loop(model, darts);
-    if (!hanging) return std::optional<FaceImprintSplit>{};
     // The chord and either arc of the hole may run once around a periodic
     // surface (a band's hole joined to itself round the back): both sides
     // then wrap, and the face falls into two bands, each with the loops on
-    // its side.
+    // its side; on a face bounded by holes alone between poles, into two
+    // caps.
     std::optional<WrapAxis> wrap;
     std::vector<Dart> held;
     bool region_on_chord_side = false;
@@ -751,12 +894,25 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
         if (runs_round(travel.x, periods.period_u()) || runs_round(travel.y, periods.period_v())) {
             wrap = single_period(attr.surface);
             if (!wrap) return std::optional<FaceImprintSplit>{};
-            const auto sides = wrapped_sides(model, face, attr, loop, *chain, along(travel, wrap->axis), *wrap,
-                                             boundary_sign, *hanging);
-            if (!sides) return std::optional<FaceImprintSplit>{};
-            region_on_chord_side = sides->region_on_chord_side;
-            held = sides->held;
+            const double across = wrap->axis == geometry::dim2::Axis2::U ? chain->front().y : chain->front().x;
+            if (std::ranges::all_of(*loops, &LoopDefinition::is_inner) &&
+                has_poles_across(attr.surface, *wrap, across)) {
+                auto caps = split_holed_face_into_caps(edit, face, attr, loop, cut, darts, first, last, *chain,
+                                                       along(travel, wrap->axis), *wrap, boundary_sign);
+                if (!caps) return std::unexpected(caps.error());
+                return std::optional<FaceImprintSplit>{std::move(*caps)};
+            }
         }
+    }
+    const auto hanging = CutAttachment::on_loop(model, darts);
+    if (!hanging) return std::optional<FaceImprintSplit>{};
+    if (wrap) {
+        const geometry::Vector2 travel = chain->back() - chain->front();
+        const auto sides = wrapped_sides(model, face, attr, loop, *chain, along(travel, wrap->axis), *wrap,
+                                         boundary_sign, *hanging);
+        if (!sides) return std::optional<FaceImprintSplit>{};
+        region_on_chord_side = sides->region_on_chord_side;
+        held = sides->held;
     }
     if (!wrap) {
         const double area = model::views::closed_polyline_signed_area(chain ? *chain : chord_side);

@@ -1,6 +1,7 @@
 #include "builders/faces/hanging_cuts.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "builders/faces/loop_queries.h"
@@ -51,6 +52,32 @@ std::vector<HangingCut> cuts_to_held_holes(const model::Model& model, topology::
         }
     }
     return found;
+}
+
+std::optional<scaffold::CutAttachment> cut_into_hole(const model::Model& model, Dart from, Dart to) {
+    // The walk comes to the loop at one of its corners, at its next use or
+    // at the first cut that leaves that corner (which the walk follows
+    // before the use).
+    std::unordered_set<Dart> arrivals;
+    for (const Dart use : walked_loop(model, to)) {
+        arrivals.insert(use);
+        for (const Dart cut : cuts_at_corner(model, scaffold::CutAttachment::across(use, model))) arrivals.insert(cut);
+    }
+    const auto& map = model.topology();
+    // The cycle passes no dart twice: the bound only stops a walk that
+    // never closes.
+    const std::size_t limit = map.dart_count();
+    Dart previous = from;
+    for (std::size_t step = 0; step < limit; ++step) {
+        const Dart next = scaffold::CutAttachment::across(previous, model);
+        if (next == from) return std::nullopt;
+        if (arrivals.contains(next)) {
+            if (!is_cut(model, previous)) return std::nullopt;
+            return scaffold::CutAttachment{previous, map.alpha(Dim::Two, previous)};
+        }
+        previous = next;
+    }
+    return std::nullopt;
 }
 
 std::expected<void, FaceImprintSplitError> rehang_on_loop(model::edit::ModelEdit& edit,

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "builders/faces/hanging_cuts.h"
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/loop_queries.h"
 #include "builders/faces/open_imprints.h"
@@ -44,7 +45,9 @@ struct JoinableLoop {
 // them may run round the ring, a chord of the joined hole that parts the
 // ring into two bands), or the outer loop and the holes of any other face,
 // whose loops lie in one chart as a flat face's do (a ring's once its rims
-// are joined). None for any other face.
+// are joined), or the holes of a closed surface drilled through (two holes
+// joined stay a hole, whose next imprint between them is a chord of it).
+// None for any other face.
 std::vector<Dart> joinable_loop_seeds(const topology::FaceAttr& attr) {
     const auto* loops = attr.boundary.loop_list();
     if (loops == nullptr || loops->size() < 2) return {};
@@ -60,7 +63,8 @@ std::vector<Dart> joinable_loop_seeds(const topology::FaceAttr& attr) {
         }
         return seeds;
     }
-    if (!loops->front().is_outer()) return {};
+    const bool holes_only = std::ranges::all_of(*loops, &topology::LoopDefinition::is_inner);
+    if (!holes_only && !loops->front().is_outer()) return {};
     if (!std::ranges::all_of(loops->begin() + 1, loops->end(), &topology::LoopDefinition::is_inner)) return {};
     std::vector<Dart> seeds;
     for (const auto& loop : *loops) seeds.push_back(loop.seed());
@@ -281,6 +285,17 @@ std::optional<CutEnds> cut_into(const model::Model& model, FaceKey face, std::sp
     return CutEnds{{leaving, map.alpha(Dim::Two, leaving)}, {map.alpha(Dim::Two, far), far}};
 }
 
+// `cut_into` for a face whose loops are all holes, through whatever no loop
+// holds (see `cut_into_hole`).
+std::optional<CutEnds> cut_into_among_holes(const model::Model& model, std::span<const JoinableLoop> loops,
+                                            std::size_t from, std::size_t to) {
+    const auto leaving = cut_into_hole(model, loops[from].seed, loops[to].seed);
+    if (!leaving) return std::nullopt;
+    const auto& map = model.topology();
+    const Dart far = map.alpha(Dim::Zero, leaving->first);
+    return CutEnds{*leaving, {map.alpha(Dim::Two, far), far}};
+}
+
 // The edge use of `loop` that ends on `vertex`.
 Dart use_ending_at(const model::Model& model, const model::views::Loop& loop, VertexKey vertex) {
     const auto& map = model.topology();
@@ -429,7 +444,11 @@ std::expected<std::vector<FaceImprintSection>, FaceImprintSplitError> join_along
                                                                                  FaceKey face,
                                                                                  std::span<const JoinableLoop> loops,
                                                                                  const Joint& joint, bool rims) {
-    const auto ends = cut_into(edit.model(), face, loops, joint.from_loop, joint.to_loop);
+    const auto* attr = edit.model().faces().get(face);
+    const auto* listed = attr == nullptr ? nullptr : attr->boundary.loop_list();
+    const bool holes_only = listed != nullptr && std::ranges::all_of(*listed, &topology::LoopDefinition::is_inner);
+    const auto ends = holes_only ? cut_into_among_holes(edit.model(), loops, joint.from_loop, joint.to_loop)
+                                 : cut_into(edit.model(), face, loops, joint.from_loop, joint.to_loop);
     if (!ends) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, loops[joint.to_loop].seed});
     const Dart from_seed = loops[joint.from_loop].seed;
     if (auto hung = hang_cut_at(edit, face, ends->leaving, from_seed, joint.from); !hung) {

@@ -3116,6 +3116,64 @@ TEST(SolidBooleanContacts, CutsAcrossADrilledWallKeepTheHolesOnTheirSide) {
     expect_exact_volumes(cases);
 }
 
+// The part beyond the level c (-3 <= c <= 3) across the axis of a hole of
+// radius 3 along x in a ball of radius 10 about the origin, from x = 5 out
+// (or through): over the hole's disc, at the height h = 3 sin t, the strip
+// of half width w = 3 cos t holds on each line the chord from x = 5 (or
+// from the sphere's far side) to the sphere. Along the strip the sphere's
+// half chords integrate to w sqrt(91) + (100 - h^2) atan(w / sqrt(91)),
+// since 100 - h^2 - w^2 = 91 on the disc's rim; what is left in t is
+// analytic, and Simpson's rule on 2000 steps is exact far below 1e-9.
+double drilled_ball_hole_beyond(double c, bool through) {
+    constexpr double pi = std::numbers::pi;
+    const auto strip = [&](double t) {
+        const double h = 3 * std::sin(t);
+        const double w = 3 * std::cos(t);
+        const double sphere = w * std::sqrt(91.0) + (100 - h * h) * std::atan(w / std::sqrt(91.0));
+        return (through ? 2 * sphere : sphere - 10 * w) * 3 * std::cos(t);
+    };
+    constexpr int steps = 2000;
+    const double from = std::asin(std::clamp(c / 3, -1.0, 1.0));
+    const double step = (pi / 2 - from) / steps;
+    double sum = strip(from) + strip(pi / 2);
+    for (int k = 1; k < steps; ++k) sum += (k % 2 == 1 ? 4 : 2) * strip(from + k * step);
+    return sum * step / 3;
+}
+
+// A ball of radius 10 drilled (radius 3) along x, blind from x = 5 out or
+// through, and a block beyond or short of a plane across the hole: the
+// ball's face is bounded by the exits alone, and the plane's circle runs on
+// it from an exit back to it, or from one exit to the other on both sides.
+// Cut along those arcs the face falls into the two caps on either side of
+// the plane (or, for y = c along a hole drilled through, the piece beyond
+// it and the piece round the poles). The ball and the hole are symmetric
+// about x, so the planes z = c and y = c take the same share: the ball's
+// cap pi (10 - c)^2 (20 + c) / 3 less the hole's part beyond the plane.
+TEST(SolidBooleanContacts, PlanesAcrossTheHoleOfADrilledBallGiveExactVolumes) {
+    constexpr double pi = std::numbers::pi;
+    const auto drilled = [](bool through) {
+        const double start = through ? -10 : 5;
+        return cut_of(sphere_of({0, 0, 0}, 10),
+                      cylinder_of(placed({start, 0, 0}, {0, 1, 0}, {0, 0, 1}), 3, through ? 20 : 10));
+    };
+    const auto ball = [](bool through) { return 4000 * pi / 3 - drilled_ball_hole_beyond(-3, through); };
+    const auto beyond = [](double c, bool through) {
+        return pi * (10 - c) * (10 - c) * (20 + c) / 3 - drilled_ball_hole_beyond(c, through);
+    };
+    const auto above_z = [](double c) { return block_of(placed({-20, -20, c}), 40, 40, 20); };
+    const auto below_z = [](double c) { return block_of(placed({-20, -20, c - 20}), 40, 40, 20); };
+    const auto above_y = [](double c) { return block_of(placed({-20, c, -20}), 40, 20, 40); };
+    const std::vector<ContactCase> cases = {
+        {"blind, z > 1", Intersect, drilled(false), {above_z(1)}, beyond(1, false)},
+        {"blind, cut by z > 1", Cut, drilled(false), {above_z(1)}, ball(false) - beyond(1, false)},
+        {"blind, z < -2", Intersect, drilled(false), {below_z(-2)}, ball(false) - beyond(-2, false)},
+        {"through, z > 0 along the axis", Intersect, drilled(true), {above_z(0)}, beyond(0, true)},
+        {"through, fused with z > 1", Fuse, drilled(true), {above_z(1)}, ball(true) + 32000 - beyond(1, true)},
+        {"through, y > 2", Intersect, drilled(true), {above_y(2)}, beyond(2, true)},
+    };
+    expect_exact_volumes(cases);
+}
+
 // A block 4 x 4 x 2 drilled through by a hole of radius 1 about (2, 2),
 // then cut by bars across the hole's rim on its top: the top's sections run
 // from its outer side to the hole (and on to the other side for a slot
