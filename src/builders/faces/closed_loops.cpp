@@ -538,7 +538,7 @@ std::optional<std::vector<LoopPiece>> loop_round_the_outside(const FaceImprintGr
 
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_imprint_loops(
     model::edit::ModelEdit& edit, topology::FaceKey face, const FaceImprintGraph& graph,
-    std::span<const FaceImprint> placed) {
+    std::span<const FaceImprint> placed, std::span<const topology::FaceKey> cut_before) {
     const auto found = boundary_corners(edit.model(), face);
     if (!found) return std::unexpected(found.error());
     const auto& [surface, corners] = *found;
@@ -596,8 +596,8 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
         if (auto walk = ordered_closed_component(graph, component)) groups.push_back({std::move(*walk)});
     }
     // Loops are cut largest first, each out of the piece that holds it: a
-    // loop inside another is cut out of the other's cap, of which it makes
-    // a hole, rather than out of the face.
+    // loop inside another, or inside an island cut before, is cut out of
+    // that cap, of which it makes a hole, rather than out of the face.
     std::vector<double> areas;
     for (const auto& group : groups) areas.push_back(enclosed_area(graph, placed, group));
     std::vector<std::size_t> order(groups.size());
@@ -606,7 +606,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
 
     std::vector<FaceImprintSplit> splits;
     // The caps cut so far; a loop that none of them holds lies in the face.
-    std::vector<topology::FaceKey> caps_cut;
+    std::vector<topology::FaceKey> caps_cut(cut_before.begin(), cut_before.end());
     for (const std::size_t index : order) {
         const auto& group = groups[index];
         const auto held_in = piece_holding(edit.model(), caps_cut,

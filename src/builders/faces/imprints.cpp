@@ -696,9 +696,12 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_j
 
     // Without open pieces there is no loop of them; the boundary that the
     // loop stage would read again was read by the island stage, and islands
-    // leave the face's bounding loops as they were.
+    // leave the face's bounding loops as they were. A loop of pieces inside
+    // an island is cut out of the island's cap.
+    std::vector<FaceKey> island_caps;
+    for (const auto& split : *splits) island_caps.push_back(split.new_face);
     auto open_splits = graph->nodes.empty() ? std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError>{}
-                                            : add_closed_imprint_loops(edit, face, *graph, *placed);
+                                            : add_closed_imprint_loops(edit, face, *graph, *placed, island_caps);
     if (!open_splits) return std::unexpected(open_splits.error());
     std::vector<FaceImprint> chord_imprints;
     if (*joined) {
