@@ -696,16 +696,17 @@ FaceImprint sphere_latitude(double v) {
             fixtures::segment2({0.0, v}, {tau, v})};
 }
 
-// The section of that sphere by the plane y = 1.6: a circle of radius 1.2
-// about the y axis, clear of the poles and of the seam, its latitudes
-// within +-0.65, with its fitted pcurve (closed in u and v).
-FaceImprint sphere_island() {
+// The section of that sphere by the plane y = `y` (1.6 unless given): a
+// circle of radius sqrt(4 - y^2) (1.2) about the y axis, clear of the poles
+// and of the seam, its latitudes within +-0.65 at most, with its fitted
+// pcurve (closed in u and v).
+FaceImprint sphere_island(double y = 1.6) {
     const geometry::dim3::Surface sphere = geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 2.0};
     const geometry::dim3::Curve circle =
-        geometry::dim3::Circle{geometry::dim3::Plane{geometry::dim3::Frame::from_xz({0, 1.6, 0},
+        geometry::dim3::Circle{geometry::dim3::Plane{geometry::dim3::Frame::from_xz({0, y, 0},
                                                                                     geometry::Vector3{1, 0, 0},
                                                                                     geometry::Vector3{0, 1, 0})},
-                               1.2};
+                               std::sqrt(4.0 - y * y)};
     const auto trace = geometry::dim3::intersections::surface_surface::SectionTrace::build(circle, sphere, 0.0, tau,
                                                                                            1e-9);
     EXPECT_TRUE(trace.has_value());
@@ -750,6 +751,48 @@ TEST(SplitFaceByImprints, ClosedImprintsBesideAChainAroundASphereAreIslandsOfThe
         EXPECT_EQ(named_imprints(cut), std::vector<std::size_t>{island});
         EXPECT_EQ(inner_loops(session.model(), cut.face).size(), 1u);
         session.commit_and_expect_cells({4, 4, 4, 2});
+    }
+}
+
+// Two sections of the sphere by the planes y = 1.6 and y = 1.9, one inside
+// the other, both in the cap below the latitude: the inner is cut out of
+// the outer's island, not out of the cap, whichever comes first.
+TEST(SplitFaceByImprints, NestedClosedImprintsBesideAChainAroundASphereAreCutOneOutOfTheOther) {
+    struct Row {
+        const char* name;
+        std::size_t outer;
+        std::size_t inner;
+    };
+    const Row rows[] = {
+        {"outer listed first", 1, 2},
+        {"inner listed first", 2, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto sphere_face = fixtures::closed_face(geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 2.0},
+                                                 {2, 1, 1, 1});
+        EditSession session(std::move(sphere_face.model));
+        std::vector<FaceImprint> imprints;
+        imprints.push_back(sphere_latitude(0.9));
+        imprints.push_back(sphere_island(row.outer == 1 ? 1.6 : 1.9));
+        imprints.push_back(sphere_island(row.outer == 1 ? 1.9 : 1.6));
+        const auto splits = split_face_by_imprints_edit(session.edit(), sphere_face.face, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        ASSERT_EQ(splits->size(), 3u);
+        const auto& caps = (*splits)[0];
+        EXPECT_EQ(named_imprints(caps), std::vector<std::size_t>{0});
+        const auto outer = std::ranges::find(*splits, std::vector{row.outer}, named_imprints);
+        const auto inner = std::ranges::find(*splits, std::vector{row.inner}, named_imprints);
+        ASSERT_NE(outer, splits->end());
+        ASSERT_NE(inner, splits->end());
+        EXPECT_EQ(outer->face, caps.new_face);
+        EXPECT_EQ(inner->face, outer->new_face);
+        const auto& model = session.model();
+        EXPECT_EQ(inner_loops(model, caps.face).size(), 0u);
+        EXPECT_EQ(inner_loops(model, caps.new_face).size(), 1u);
+        EXPECT_EQ(inner_loops(model, outer->new_face).size(), 1u);
+        EXPECT_EQ(inner_loops(model, inner->new_face).size(), 0u);
+        session.commit_and_expect_cells({5, 6, 5, 2});
     }
 }
 
