@@ -2660,16 +2660,18 @@ def _holed_torus(through):
                                                                                       Vector(0, 1, 0))))
 
 
+def _tube_top(x, y):
+    """The height of the top of the torus of radii 10 and 3 about z over (x, y)."""
+    off = math.hypot(x, y) - 10
+    return math.sqrt(max(0.0, 9 - off * off))
+
+
 def _holed_torus_volume(through):
     """The torus, 2 pi^2 R r^2, less the hole: over the hole's disc, the height
     of the tube's top above z = 0, twice for the hole through."""
-    def top(x, y):
-        off = math.hypot(x, y) - 10
-        return math.sqrt(max(0.0, 9 - off * off))
-
     def strip(x):
         half = math.sqrt(max(0.0, 1 - (x - 10) ** 2))
-        return integral(lambda y: top(x, y), -half, half, 1e-13)
+        return integral(lambda y: _tube_top(x, y), -half, half, 1e-13)
 
     return 180 * math.pi**2 - (2 if through else 1) * integral(strip, 9, 11, 1e-12)
 
@@ -2833,6 +2835,124 @@ def test_a_slanted_plane_across_one_exit_of_a_drilled_ball(through, c, beyond):
     past = math.pi * (10 - p) ** 2 * (20 + p) / 3 - _hole_beyond_slant(c)
     common = past if beyond else volume - past
     assert_exact_booleans(holed, block, {"fuse": volume + 32000 - common, "cut": volume - common, "intersect": common})
+
+
+def _in_frame(v, frame):
+    """`v`, given along the orthonormal axes `frame` (x, y, z), in world terms."""
+    return tuple(sum(frame[k][i] * v[k] for k in range(3)) for i in range(3))
+
+
+_SQUARE = ((1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (0.0, 0.0, 1.0))
+_TILTED_X, _TILTED_Y = _unit((2, 1, 2)), _unit((-1, 2, 0))
+_TILTED = (_TILTED_X, _TILTED_Y, _cross(_TILTED_X, _TILTED_Y))
+
+
+def _holed_ball_in(frame):
+    """`_holed_ball` with its axes along `frame`."""
+    x, y, z = frame
+    ball = solids.sphere(10.0, Frame(Point(0, 0, 0), Vector(*x), Vector(*y)))
+    drill = solids.cylinder(3.0, 10.0, Frame(Point(*_in_frame((5, 0, 0), frame)), Vector(*y), Vector(*z)))
+    return booleans.cut(ball, drill)
+
+
+def _half_space_in(frame, normal, offset):
+    """The cube of side 40 on the side normal.p >= offset of its plane, centred
+    on the plane's point nearest the origin; `normal` (a unit vector in the
+    xz plane) and the cube given along the axes `frame`."""
+    across = (0.0, 1.0, 0.0)
+    up = (-normal[2], 0.0, normal[0])
+    corner = tuple(offset * n - 20 * a - 20 * u for n, a, u in zip(normal, across, up))
+    return solids.block(40, 40, 40, Frame(Point(*_in_frame(corner, frame)), Vector(*_in_frame(across, frame)),
+                                          Vector(*_in_frame(up, frame))))
+
+
+def _blind_ball_beyond(tilt, chord):
+    """The part of `_holed_ball` on the side n.p >= c of the plane of normal
+    n = (cos t, 0, sin t) through (5, 0, chord), which crosses the hole's
+    bottom along z = chord and its wall short of the sphere (x <= sqrt(91)
+    across the hole): the ball's cap of height 10 - c less, per height z
+    across the hole, the stretch of the hole's section from the bottom or
+    the plane, whichever is further out, to the sphere. The integrand is
+    smooth between the square-root ends at z = -3, 3 and the kink at the
+    chord, where the quadrature is split."""
+    cos_t, sin_t = math.cos(tilt), math.sin(tilt)
+    c = 5 * cos_t + chord * sin_t
+    cap = math.pi * (10 - c) ** 2 * (20 + c) / 3
+
+    def section(z):
+        half = math.sqrt(max(0.0, 9 - z * z))
+        start = max(5.0, (c - z * sin_t) / cos_t)
+        return 2 * _half_chord_integral(half, math.sqrt(100 - z * z)) - 2 * half * start
+
+    return cap - integral(section, -3, chord, 1e-12) - integral(section, chord, 3, 1e-12)
+
+
+def _blind_torus_beyond(tilt, chord):
+    """The part of `_holed_torus(False)` on the side n.p >= c of the plane of
+    normal n = (sin t, 0, cos t) through (10 + chord, 0, 0), which crosses
+    the hole's bottom along x = 10 + chord and its wall below the tube's
+    top: per height z, the part of the section's annulus beyond the plane's
+    line x = (c - z cos t) / sin t (the discs' segments beyond it), less
+    over the hole's disc the stretch of each line along z from the bottom
+    or the plane, whichever is higher, to the tube's top."""
+    sin_t, cos_t = math.sin(tilt), math.cos(tilt)
+    c = (10 + chord) * sin_t
+
+    def segment(radius, x):
+        if x >= radius:
+            return 0.0
+        return radius * radius * math.acos(max(-1.0, x / radius)) - x * math.sqrt(max(0.0, radius * radius - x * x))
+
+    def slice_area(z):
+        s = math.sqrt(max(0.0, 9 - z * z))
+        x = (c - z * cos_t) / sin_t
+        return segment(10 + s, x) - segment(10 - s, x)
+
+    def strip(x):
+        half = math.sqrt(max(0.0, 1 - (x - 10) ** 2))
+        floor = max(0.0, (c - x * sin_t) / cos_t)
+        return integral(lambda y: _tube_top(x, y) - floor, -half, half, 1e-13)
+
+    hole = integral(strip, 9, 10 + chord, 1e-12) + integral(strip, 10 + chord, 11, 1e-12)
+    return integral(slice_area, -3, 3, 1e-11) - hole
+
+
+# A ball and a torus with a blind hole, and a half space whose plane crosses
+# the hole's flat bottom along a chord and its wall inside the part, tilted
+# off the hole's axis by t towards the chord. On the plane's face the part
+# leaves a curve once round it and, inside that curve, the loop of the chord
+# and the two arcs along the wall: the curve is cut first, as an island,
+# and the loop must then be cut out of that island, not out of the face
+# outside it. Chords through the bottom's centre, off it either way, and
+# 0.01 from its rim; the ball also turned off the axes.
+@pytest.mark.parametrize("part, tilt, chord, frame", [
+    ("ball", 45, 0.0, _SQUARE),
+    ("ball", 45, 1.0, _SQUARE),
+    ("ball", 60, -1.0, _SQUARE),
+    ("ball", 30, 2.5, _SQUARE),
+    ("ball", 45, -2.99, _SQUARE),
+    ("ball", 20, 2.99, _SQUARE),
+    ("ball", 45, 1.0, _TILTED),
+    ("ball", 20, 2.99, _TILTED),
+    ("torus", 45, 0.0, _SQUARE),
+    ("torus", 30, 0.5, _SQUARE),
+    ("torus", 60, -0.5, _SQUARE),
+], ids=["ball_45_centre", "ball_45_off", "ball_60_off_below", "ball_30_near_the_rim", "ball_45_by_the_rim",
+        "ball_20_by_the_rim", "turned_ball_45_off", "turned_ball_20_by_the_rim", "torus_45_centre", "torus_30_off",
+        "torus_60_off_inwards"])
+def test_a_plane_across_the_bottom_of_a_blind_hole(part, tilt, chord, frame):
+    t = math.radians(tilt)
+    if part == "ball":
+        holed, volume = _holed_ball_in(frame), holed_ball_beyond(0.0) + 2000 * math.pi / 3
+        normal, offset = (math.cos(t), 0.0, math.sin(t)), 5 * math.cos(t) + chord * math.sin(t)
+        common = _blind_ball_beyond(t, chord)
+    else:
+        holed, volume = _holed_torus(False), _holed_torus_volume(False)
+        normal, offset = (math.sin(t), 0.0, math.cos(t)), (10 + chord) * math.sin(t)
+        common = _blind_torus_beyond(t, chord)
+    block = _half_space_in(frame, normal, offset)
+    assert_exact_booleans(holed, block, {"fuse": volume + 64000 - common, "cut": volume - common,
+                                         "intersect": common})
 
 
 # A torus (R 1.8, r 0.93) drilled through its tube by a rod of radius 0.24

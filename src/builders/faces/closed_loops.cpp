@@ -34,21 +34,6 @@ using topology::edit::EditOrigin;
 
 EditOrigin from_face(topology::FaceKey face) { return EditOrigin::from_many({EditKey(face)}); }
 
-// Whether every sample of the loop at `seed` (pcurves in `pcurves`) lies in
-// `polygon`, the samples first moved by whole periods of `surface` next to
-// the polygon's first point: a hole's pcurves may lie in another periodic
-// image than an imprint's.
-std::expected<bool, FaceImprintSplitError> loop_lies_in(const model::Model& model, topology::FaceKey face,
-                                                        const geometry::dim3::Surface& surface, Dart seed,
-                                                        const topology::PcurveMap& pcurves,
-                                                        const std::vector<geometry::Point2>& polygon) {
-    const auto samples = sampled_loop_uvs(model, face, seed, pcurves);
-    if (!samples) return std::unexpected(samples.error());
-    if (samples->empty() || polygon.empty()) return false;
-    const auto shift = periodic_image_near(surface, samples->front(), polygon.front()) - samples->front();
-    return std::ranges::all_of(*samples, [&](geometry::Point2 p) { return polygon_holds(p + shift, polygon); });
-}
-
 // The box of `polygon` grown by twice the imprint tolerance: `polygon_holds`
 // finds no point outside it, since such a point lies farther than the
 // tolerance from every side and beyond the polygon's extent, where no side
@@ -71,14 +56,29 @@ struct HoldingBox {
         box.high = {box.high.x + room, box.high.y + room};
         return box;
     }
-    // False only where `p` surely lies outside (a NaN coordinate is not).
-    [[nodiscard]] bool may_hold(geometry::Point2 p) const {
-        return !(p.x < low.x || p.x > high.x || p.y < low.y || p.y > high.y);
-    }
 };
 
-// Whether the first sample of the loop at `seed` that `loop_lies_in` takes,
-// moved as it moves it, may lie in the polygon of `box`: when not, the loop
+// Whether every sample of the loop at `seed` (pcurves in `pcurves`) lies in
+// `polygon`, the samples moved together by whole periods of `surface` to
+// one of the images of the first within the polygon's box: a hole's
+// pcurves may lie in another periodic image than an imprint's, and a
+// polygon spanning more than half a period need not hold the image nearest
+// its first point.
+std::expected<bool, FaceImprintSplitError> loop_lies_in(const model::Model& model, topology::FaceKey face,
+                                                        const geometry::dim3::Surface& surface, Dart seed,
+                                                        const topology::PcurveMap& pcurves,
+                                                        const std::vector<geometry::Point2>& polygon) {
+    const auto samples = sampled_loop_uvs(model, face, seed, pcurves);
+    if (!samples) return std::unexpected(samples.error());
+    if (samples->empty() || polygon.empty()) return false;
+    const auto box = HoldingBox::of(polygon);
+    return std::ranges::any_of(periodic_shifts_into(surface, samples->front(), box.low, box.high), [&](auto shift) {
+        return std::ranges::all_of(*samples, [&](geometry::Point2 p) { return polygon_holds(p + shift, polygon); });
+    });
+}
+
+// Whether an image of the first sample of the loop at `seed` that
+// `loop_lies_in` takes may lie in the polygon of `box`: when not, the loop
 // does not lie in it, and its other samples need not be taken. A missing
 // pcurve anywhere on the loop leaves the answer to `loop_lies_in`, which
 // reports it.
@@ -89,9 +89,7 @@ bool loop_may_lie_in(const model::Model& model, const geometry::dim3::Surface& s
     const auto walk = walked_loop(model, seed);
     if (walk.empty() || !std::ranges::all_of(walk, [&](Dart dart) { return pcurves.contains(dart); })) return true;
     const auto found = pcurves.find(walk.front());
-    const auto first = found->second.point_at(0.0);
-    const auto shift = periodic_image_near(surface, first, polygon.front()) - first;
-    return box.may_hold(first + shift);
+    return !periodic_shifts_into(surface, found->second.point_at(0.0), box.low, box.high).empty();
 }
 
 // The inner loops of `attr` (the face before the split) that the cap's loop
@@ -538,7 +536,7 @@ std::optional<std::vector<LoopPiece>> loop_round_the_outside(const FaceImprintGr
 
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_imprint_loops(
     model::edit::ModelEdit& edit, topology::FaceKey face, const FaceImprintGraph& graph,
-    std::span<const FaceImprint> placed) {
+    std::span<const FaceImprint> placed, std::span<const topology::FaceKey> cut_before) {
     const auto found = boundary_corners(edit.model(), face);
     if (!found) return std::unexpected(found.error());
     const auto& [surface, corners] = *found;
@@ -596,8 +594,8 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
         if (auto walk = ordered_closed_component(graph, component)) groups.push_back({std::move(*walk)});
     }
     // Loops are cut largest first, each out of the piece that holds it: a
-    // loop inside another is cut out of the other's cap, of which it makes
-    // a hole, rather than out of the face.
+    // loop inside another, or inside an island cut before, is cut out of
+    // that cap, of which it makes a hole, rather than out of the face.
     std::vector<double> areas;
     for (const auto& group : groups) areas.push_back(enclosed_area(graph, placed, group));
     std::vector<std::size_t> order(groups.size());
@@ -606,7 +604,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_i
 
     std::vector<FaceImprintSplit> splits;
     // The caps cut so far; a loop that none of them holds lies in the face.
-    std::vector<topology::FaceKey> caps_cut;
+    std::vector<topology::FaceKey> caps_cut(cut_before.begin(), cut_before.end());
     for (const std::size_t index : order) {
         const auto& group = groups[index];
         const auto held_in = piece_holding(edit.model(), caps_cut,

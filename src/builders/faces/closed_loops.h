@@ -86,7 +86,9 @@ struct LoopPiece {
     const FaceImprintGraph& graph, const std::unordered_set<std::size_t>& component);
 
 // Splits `face` along every closed loop of pieces of `graph` (the pieces cut
-// from `placed`); loops that touch from outside at one node make one hole
+// from `placed`), each out of the piece that holds it: a cap cut before it,
+// one of `cut_before` (faces already cut out of `face`, as islands), else
+// `face`; loops that touch from outside at one node make one hole
 // through it and a cap each (one split per cap); of a loop with chords
 // across its inside only the loop round the outside is cut, the chords left
 // to cut its cap; loops of one piece and
@@ -94,6 +96,6 @@ struct LoopPiece {
 // `finish_closed_imprint_split`.
 [[nodiscard]] std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> add_closed_imprint_loops(
     model::edit::ModelEdit& edit, topology::FaceKey face, const FaceImprintGraph& graph,
-    std::span<const FaceImprint> placed);
+    std::span<const FaceImprint> placed, std::span<const topology::FaceKey> cut_before);
 
 }  // namespace vorel::builders::faces

@@ -161,15 +161,6 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_island
     return splits;
 }
 
-// The point `p` moved by whole periods of `surface` next to `near`.
-geometry::Point2 image_near(const geometry::dim3::Surface& surface, geometry::Point2 p, geometry::Point2 near) {
-    const auto periods = surface.periodicity();
-    const auto shift = [](double from, double to, std::optional<double> period) {
-        return period && geometry::dim3::is_usable_period(*period) ? std::round((to - from) / *period) * *period : 0.0;
-    };
-    return {p.x + shift(p.x, near.x, periods.period_u()), p.y + shift(p.y, near.y, periods.period_v())};
-}
-
 // Whether `p` lies inside the closed polygon `ring` (crossing count).
 bool polygon_holds(std::span<const geometry::Point2> ring, geometry::Point2 p) {
     bool inside = false;
@@ -181,8 +172,23 @@ bool polygon_holds(std::span<const geometry::Point2> ring, geometry::Point2 p) {
     return inside;
 }
 
+// Whether `ring` holds `p` moved by whole periods of `surface`: the disc a
+// closed imprint bounds holds one image of `p` at most, which need not be
+// the one nearest the imprint's samples (see `periodic_shifts_into`).
+bool ring_holds_an_image(const geometry::dim3::Surface& surface, std::span<const geometry::Point2> ring,
+                         geometry::Point2 p) {
+    geometry::Point2 low = ring.front();
+    geometry::Point2 high = ring.front();
+    for (const auto& q : ring) {
+        low = {std::min(low.x, q.x), std::min(low.y, q.y)};
+        high = {std::max(high.x, q.x), std::max(high.y, q.y)};
+    }
+    return std::ranges::any_of(periodic_shifts_into(surface, p, low, high),
+                               [&](geometry::Vector2 shift) { return polygon_holds(ring, p + shift); });
+}
+
 // Per closed imprint, the closed imprint whose island holds it directly:
-// of those whose samples enclose its start (moved next to them by whole
+// of those whose samples enclose its start (moved among them by whole
 // periods), the one nested deepest; none for an imprint that no other
 // encloses. Closed imprints do not cross, so containment is a tree.
 std::vector<std::optional<std::size_t>> island_parents(const geometry::dim3::Surface& surface,
@@ -201,8 +207,7 @@ std::vector<std::optional<std::size_t>> island_parents(const geometry::dim3::Sur
     for (std::size_t i = 0; i < closed.size(); ++i) {
         for (std::size_t j = 0; j < closed.size(); ++j) {
             if (i == j || rings[j].size() < 3) continue;
-            const auto p = image_near(surface, closed[i].pcurve.point_at(0.0), rings[j].front());
-            if (polygon_holds(rings[j], p)) enclosing[i].push_back(j);
+            if (ring_holds_an_image(surface, rings[j], closed[i].pcurve.point_at(0.0))) enclosing[i].push_back(j);
         }
     }
     // The deepest enclosing imprint is the one enclosed by the most others.
@@ -274,9 +279,10 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_nested
 // Cuts each closed imprint (at `positions` in the face's imprint list) as
 // an island of the piece of `pieces` that holds its middle, pieces read
 // before the first cut: a closed imprint cannot cross the chains that made
-// the pieces, so it lies inside one of them. Sections name positions in
-// the face's list. Error: ImprintNotRealized for an imprint that no piece
-// holds.
+// the pieces, so it lies inside one of them. The imprints of one piece are
+// cut as nested islands, one inside another out of the other's island.
+// Sections name positions in the face's list. Error: ImprintNotRealized
+// for an imprint that no piece holds.
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_islands_among(
     model::edit::ModelEdit& edit, FaceKey face, std::span<const FaceKey> pieces, std::span<const FaceImprint> imprints,
     std::span<const std::size_t> positions) {
@@ -299,7 +305,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_island
     std::vector<FaceImprintSplit> splits;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         if (held[k].empty()) continue;
-        auto islands = split_islands(edit, pieces[k], picked(imprints, held[k]));
+        auto islands = split_nested_islands(edit, pieces[k], imprints, held[k], std::nullopt);
         if (!islands) return std::unexpected(islands.error());
         remap_section_indices(*islands, held[k]);
         splits.insert(splits.end(), std::make_move_iterator(islands->begin()), std::make_move_iterator(islands->end()));
@@ -696,9 +702,12 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_face_j
 
     // Without open pieces there is no loop of them; the boundary that the
     // loop stage would read again was read by the island stage, and islands
-    // leave the face's bounding loops as they were.
+    // leave the face's bounding loops as they were. A loop of pieces inside
+    // an island is cut out of the island's cap.
+    std::vector<FaceKey> island_caps;
+    for (const auto& split : *splits) island_caps.push_back(split.new_face);
     auto open_splits = graph->nodes.empty() ? std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError>{}
-                                            : add_closed_imprint_loops(edit, face, *graph, *placed);
+                                            : add_closed_imprint_loops(edit, face, *graph, *placed, island_caps);
     if (!open_splits) return std::unexpected(open_splits.error());
     std::vector<FaceImprint> chord_imprints;
     if (*joined) {

@@ -200,6 +200,26 @@ Point2 periodic_image_near(const geometry::dim3::SurfacePeriodicity& periods, Po
     return uv;
 }
 
+std::vector<geometry::Vector2> periodic_shifts_into(const geometry::dim3::Surface& surface, Point2 uv, Point2 low,
+                                                    Point2 high) {
+    const auto periods = surface.periodicity();
+    const auto steps = [](double x, double from, double to, std::optional<double> period) {
+        if (!period || !std::isfinite(from) || !std::isfinite(to)) return std::pair{0.0, 0.0};
+        return std::pair{std::ceil((from - x) / *period), std::floor((to - x) / *period)};
+    };
+    const auto [u_first, u_last] = steps(uv.x, low.x, high.x, periods.period_u());
+    const auto [v_first, v_last] = steps(uv.y, low.y, high.y, periods.period_v());
+    std::vector<geometry::Vector2> shifts;
+    for (double ku = u_first; ku <= u_last; ku += 1.0) {
+        for (double kv = v_first; kv <= v_last; kv += 1.0) {
+            const geometry::Vector2 shift{ku * periods.period_u().value_or(0.0), kv * periods.period_v().value_or(0.0)};
+            const Point2 image = uv + shift;
+            if (image.x >= low.x && image.x <= high.x && image.y >= low.y && image.y <= high.y) shifts.push_back(shift);
+        }
+    }
+    return shifts;
+}
+
 Point2 periodic_image_near_pcurve(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, Point2 uv) {
     const Point2 start = pcurve.point_at(0.0);
     const Point2 end = pcurve.point_at(1.0);

@@ -56,6 +56,15 @@ struct RebasedFacePcurve {
 [[nodiscard]] geometry::Point2 periodic_image_near(const geometry::dim3::SurfacePeriodicity& periods,
                                                    geometry::Point2 uv, geometry::Point2 target);
 
+// The shifts by whole periods of `surface` that move `uv` into the box from
+// `low` to `high`, one per image of `uv` in it: none when no image lies in
+// it, and along a direction without a period (or where the box is
+// unbounded) no move. A loop can span more than half a period, so the
+// image nearest one of its points need not be the one it holds.
+[[nodiscard]] std::vector<geometry::Vector2> periodic_shifts_into(const geometry::dim3::Surface& surface,
+                                                                  geometry::Point2 uv, geometry::Point2 low,
+                                                                  geometry::Point2 high);
+
 // `uv`, the parameters of a point on `surface`, moved to the other side of
 // each seam where a NURBS surface closes without a period (its two domain
 // edges across a direction meet within `length` mm, as a swept or lofted

@@ -242,7 +242,7 @@ TEST(ClosedImprintLoops, SplitsAlongTheClosedComponentsOfTheGraph) {
         SCOPED_TRACE(row.name);
         auto fixture = square();
         EditSession session(std::move(fixture.model));
-        const auto splits = add_closed_imprint_loops(session.edit(), fixture.face, row.graph, row.placed);
+        const auto splits = add_closed_imprint_loops(session.edit(), fixture.face, row.graph, row.placed, {});
         ASSERT_TRUE(splits.has_value());
         if (row.sections.empty()) {
             EXPECT_TRUE(splits->empty());
@@ -301,7 +301,7 @@ TEST(ClosedImprintLoops, LoopsTouchingAtOneNodeFromOutsideMakeOneHoleAndACapEach
         SCOPED_TRACE(row.name);
         auto fixture = square();
         EditSession session(std::move(fixture.model));
-        const auto splits = add_closed_imprint_loops(session.edit(), fixture.face, row.graph, row.placed);
+        const auto splits = add_closed_imprint_loops(session.edit(), fixture.face, row.graph, row.placed, {});
         ASSERT_TRUE(splits.has_value());
         ASSERT_EQ(splits->size(), row.splits.size());
         for (std::size_t k = 0; k < row.splits.size(); ++k) {

@@ -537,6 +537,72 @@ TEST(SplitFaceByImprints, SplitsComeIslandsThenLoopsThenChords) {
     EXPECT_EQ(inner_loops(model, chord.new_face).size(), 1u);
 }
 
+// A lens of two open imprints and a circle, one inside the other or side by
+// side (a plane's section of a ball and of the flat bottom and the wall of a
+// hole drilled into it): the circle is cut first, as an island, and the
+// lens is then cut out of the piece that holds it, the island or the face,
+// so that every point of the square lies in exactly one piece.
+TEST(SplitFaceByImprints, ALoopOfPiecesIsCutOutOfTheIslandThatHoldsIt) {
+    struct Row {
+        const char* name;
+        std::array<double, 3> circle;  // centre x, y and radius
+        std::array<double, 3> lens;    // the centre x, y and radius of its arc above its chord
+        // Inner loops of the face, the island and the lens's cap.
+        std::array<std::size_t, 3> holes;
+    };
+    const Row rows[] = {
+        {"the lens inside the island", {2.0, 2.0, 1.5}, {2.0, 2.0, 0.5}, {1, 1, 0}},
+        {"the island inside the lens", {2.0, 2.6, 0.3}, {2.0, 2.0, 1.5}, {1, 0, 1}},
+        {"side by side", {1.0, 1.0, 0.5}, {2.5, 2.5, 0.5}, {2, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto fixture = fixtures::square_face(4.0);
+        EditSession session(std::move(fixture.model));
+        const auto [cx, cy, cr] = row.circle;
+        const auto [lx, ly, lr] = row.lens;
+        const std::vector<FaceImprint> imprints = {
+            circle_imprint(cx, cy, cr),
+            flat_imprint({lx - lr, ly}, {lx + lr, ly}),
+            arc_imprint(lx, ly, lr, 0.0, pi),
+        };
+        const auto splits = split_face_by_imprints_edit(session.edit(), fixture.face, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        ASSERT_EQ(splits->size(), 2u);
+        EXPECT_EQ(named_imprints((*splits)[0]), std::vector<std::size_t>{0});
+        auto lens = named_imprints((*splits)[1]);
+        std::ranges::sort(lens);
+        EXPECT_EQ(lens, (std::vector<std::size_t>{1, 2}));
+        // The square's corners, the circle's 0-cell and the lens's corners;
+        // the square's sides, the circle, the lens's two sides and the cuts
+        // joining each hole to the loop round it.
+        session.commit_and_expect_cells({7, 9, 3, 1});
+
+        const auto& model = session.model();
+        const std::array pieces = {fixture.face, (*splits)[0].new_face, (*splits)[1].new_face};
+        std::vector<model::views::FaceTrimDomain> regions;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            EXPECT_EQ(inner_loops(model, pieces[k]).size(), row.holes[k]) << k;
+            auto region = model::views::FaceTrimDomain::create(model::views::Face(model, pieces[k], false), 1e-9);
+            ASSERT_TRUE(region.has_value());
+            regions.push_back(std::move(*region));
+        }
+        for (const geometry::Point2 p : {geometry::Point2{cx, cy - 0.9 * cr},
+                                         {cx, cy + 0.9 * cr},
+                                         {lx, ly + 0.5 * lr},
+                                         {lx, ly - 0.1},
+                                         {lx - 0.9 * lr, ly + 0.1 * lr},
+                                         {0.1, 0.1},
+                                         {3.9, 3.9}}) {
+            std::size_t holding = 0;
+            for (const auto& region : regions) {
+                holding += region.classify(p).is<model::views::TrimClassification::Inside>() ? 1 : 0;
+            }
+            EXPECT_EQ(holding, 1u) << p.x << ", " << p.y;
+        }
+    }
+}
+
 // Every part of a cut cylinder wall has `wrapping` wrapping loops and lays
 // out into one chart; together the parts cover the wall (area 2 pi).
 void expect_parts_cover_wall(const model::Model& model, std::span<const topology::FaceKey> parts,
@@ -630,16 +696,17 @@ FaceImprint sphere_latitude(double v) {
             fixtures::segment2({0.0, v}, {tau, v})};
 }
 
-// The section of that sphere by the plane y = 1.6: a circle of radius 1.2
-// about the y axis, clear of the poles and of the seam, its latitudes
-// within +-0.65, with its fitted pcurve (closed in u and v).
-FaceImprint sphere_island() {
+// The section of that sphere by the plane y = `y` (1.6 unless given): a
+// circle of radius sqrt(4 - y^2) (1.2) about the y axis, clear of the poles
+// and of the seam, its latitudes within +-0.65 at most, with its fitted
+// pcurve (closed in u and v).
+FaceImprint sphere_island(double y = 1.6) {
     const geometry::dim3::Surface sphere = geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 2.0};
     const geometry::dim3::Curve circle =
-        geometry::dim3::Circle{geometry::dim3::Plane{geometry::dim3::Frame::from_xz({0, 1.6, 0},
+        geometry::dim3::Circle{geometry::dim3::Plane{geometry::dim3::Frame::from_xz({0, y, 0},
                                                                                     geometry::Vector3{1, 0, 0},
                                                                                     geometry::Vector3{0, 1, 0})},
-                               1.2};
+                               std::sqrt(4.0 - y * y)};
     const auto trace = geometry::dim3::intersections::surface_surface::SectionTrace::build(circle, sphere, 0.0, tau,
                                                                                            1e-9);
     EXPECT_TRUE(trace.has_value());
@@ -684,6 +751,48 @@ TEST(SplitFaceByImprints, ClosedImprintsBesideAChainAroundASphereAreIslandsOfThe
         EXPECT_EQ(named_imprints(cut), std::vector<std::size_t>{island});
         EXPECT_EQ(inner_loops(session.model(), cut.face).size(), 1u);
         session.commit_and_expect_cells({4, 4, 4, 2});
+    }
+}
+
+// Two sections of the sphere by the planes y = 1.6 and y = 1.9, one inside
+// the other, both in the cap below the latitude: the inner is cut out of
+// the outer's island, not out of the cap, whichever comes first.
+TEST(SplitFaceByImprints, NestedClosedImprintsBesideAChainAroundASphereAreCutOneOutOfTheOther) {
+    struct Row {
+        const char* name;
+        std::size_t outer;
+        std::size_t inner;
+    };
+    const Row rows[] = {
+        {"outer listed first", 1, 2},
+        {"inner listed first", 2, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto sphere_face = fixtures::closed_face(geometry::dim3::Sphere{geometry::dim3::Frame::xyz(), 2.0},
+                                                 {2, 1, 1, 1});
+        EditSession session(std::move(sphere_face.model));
+        std::vector<FaceImprint> imprints;
+        imprints.push_back(sphere_latitude(0.9));
+        imprints.push_back(sphere_island(row.outer == 1 ? 1.6 : 1.9));
+        imprints.push_back(sphere_island(row.outer == 1 ? 1.9 : 1.6));
+        const auto splits = split_face_by_imprints_edit(session.edit(), sphere_face.face, imprints);
+        ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
+        ASSERT_EQ(splits->size(), 3u);
+        const auto& caps = (*splits)[0];
+        EXPECT_EQ(named_imprints(caps), std::vector<std::size_t>{0});
+        const auto outer = std::ranges::find(*splits, std::vector{row.outer}, named_imprints);
+        const auto inner = std::ranges::find(*splits, std::vector{row.inner}, named_imprints);
+        ASSERT_NE(outer, splits->end());
+        ASSERT_NE(inner, splits->end());
+        EXPECT_EQ(outer->face, caps.new_face);
+        EXPECT_EQ(inner->face, outer->new_face);
+        const auto& model = session.model();
+        EXPECT_EQ(inner_loops(model, caps.face).size(), 0u);
+        EXPECT_EQ(inner_loops(model, caps.new_face).size(), 1u);
+        EXPECT_EQ(inner_loops(model, outer->new_face).size(), 1u);
+        EXPECT_EQ(inner_loops(model, inner->new_face).size(), 0u);
+        session.commit_and_expect_cells({5, 6, 5, 2});
     }
 }
 

@@ -19,6 +19,7 @@
 #include "geometry/dim3/nurbs/surface_fixtures.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/sphere.h"
+#include "geometry/dim3/torus.h"
 #include "model/views/cell_lookup.h"
 
 namespace vorel::builders::faces {
@@ -69,6 +70,53 @@ TEST(PeriodicImageNearPcurve, MovesByWholePeriodsOnlyAlongPeriodicDirections) {
         const auto image = periodic_image_near_pcurve(*row.surface, segment2(row.from, row.to), row.uv);
         EXPECT_NEAR(image.x, row.expected.x, 1e-12);
         EXPECT_NEAR(image.y, row.expected.y, 1e-12);
+    }
+}
+
+// The images of a point in a box: every whole-period shift along a periodic
+// direction that lands in it, none beyond it, and no move along a direction
+// without a period. A box wider than half a period holds images that the
+// nearest-image rule would pass over.
+TEST(PeriodicShiftsInto, GivesEveryImageOfThePointInTheBox) {
+    const geometry::dim3::Surface cylinder = geometry::dim3::Cylinder{Frame::xyz(), 1.0};
+    const geometry::dim3::Surface torus = geometry::dim3::Torus{Frame::xyz(), 3.0, 1.0};
+    const geometry::dim3::Surface plane = geometry::dim3::Plane{Frame::xyz()};
+    const double tau = 2 * pi;
+    struct Row {
+        std::string name;
+        const geometry::dim3::Surface* surface;
+        Point2 uv;
+        Point2 low;
+        Point2 high;
+        std::vector<geometry::Vector2> expected;
+    };
+    const std::vector<Row> rows = {
+        {"in the box as it is", &cylinder, {1.0, 0.5}, {0.0, 0.0}, {2.0, 1.0}, {{0.0, 0.0}}},
+        {"one period up", &cylinder, {0.5, 0.5}, {5.0, 0.0}, {7.0, 1.0}, {{tau, 0.0}}},
+        // The box spans more than half a period from its low corner: the
+        // image nearest that corner lies outside it, the one a period up
+        // inside.
+        {"beyond half a period", &cylinder, {-2.0, 0.5}, {-0.1, 0.0}, {5.0, 1.0}, {{tau, 0.0}}},
+        {"two images in a box wider than a period",
+         &cylinder,
+         {0.5, 0.5},
+         {0.0, 0.0},
+         {7.0, 1.0},
+         {{0.0, 0.0}, {tau, 0.0}}},
+        {"no image in the box", &cylinder, {3.0, 0.5}, {4.0, 0.0}, {5.0, 1.0}, {}},
+        {"outside along v, which has no period", &cylinder, {1.0, 3.0}, {0.0, 0.0}, {2.0, 1.0}, {}},
+        {"both periods", &torus, {0.5, 0.5}, {5.0, -7.0}, {7.0, 0.0}, {{tau, -tau}}},
+        {"plane, inside", &plane, {0.5, 0.5}, {0.0, 0.0}, {1.0, 1.0}, {{0.0, 0.0}}},
+        {"plane, a period away", &plane, {0.5 + tau, 0.5}, {0.0, 0.0}, {1.0, 1.0}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto shifts = periodic_shifts_into(*row.surface, row.uv, row.low, row.high);
+        ASSERT_EQ(shifts.size(), row.expected.size());
+        for (std::size_t k = 0; k < shifts.size(); ++k) {
+            EXPECT_NEAR(shifts[k].x, row.expected[k].x, 1e-12);
+            EXPECT_NEAR(shifts[k].y, row.expected[k].y, 1e-12);
+        }
     }
 }
 
