@@ -38,9 +38,9 @@ def quarter(turn, minor):
     return booleans.intersect(solids.torus(MAJOR, minor, frame(turn, (0, 0, 0))), box)
 
 
-def first_leg(turn, radius, length=LENGTH, centre_x=MAJOR):
+def first_leg(turn, radius, length=LENGTH, centre_x=MAJOR, start_y=0.0):
     """Along -y from the quarter's end disc on y = 0."""
-    return solids.cylinder(radius, length, frame(turn, (centre_x, 0, 0), (1, 0, 0), (0, 0, 1)))
+    return solids.cylinder(radius, length, frame(turn, (centre_x, start_y, 0), (1, 0, 0), (0, 0, 1)))
 
 
 def second_leg(turn, radius, length=LENGTH):
@@ -90,6 +90,9 @@ TURN = (0.3, -0.5, 0.7)
     # walls meet.
     pytest.param(lambda: quarter((0, 0, 0), MINOR), lambda: first_leg((0, 0, 0), MINOR, centre_x=MAJOR + 2),
                  {"fuse": QUARTER + LEG, "cut": QUARTER, "intersect": EMPTY}, id="leg off the rim"),
+    pytest.param(lambda: quarter((0, 0, 0), MINOR), lambda: first_leg((0, 0, 0), MINOR, start_y=-0.5),
+                 {"fuse": "regularized Boolean result has 2 disconnected solids", "cut": QUARTER,
+                  "intersect": EMPTY}, id="leg standing off the end"),
 ])
 def test_elbow_legs_give_exact_volumes(target, tool, exact):
     assert_exact_booleans(target(), tool(), exact)
