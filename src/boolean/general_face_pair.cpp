@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "boolean/broad_phase.h"
+#include "boolean/edge_bound_contact.h"
 #include "boolean/edge_branches.h"
 #include "boolean/straight_pcurve.h"
 #include "geometry/dim3/intersections/analytic/cylinder_cylinder.h"
@@ -281,6 +282,9 @@ std::expected<Probed, BooleanError> probe_general_face_pair(const model::Model& 
     auto answer = closed_form(model, first, second, surface_a, surface_b, intersection);
     if (!answer) return std::unexpected(std::move(answer.error()));
     if (!*answer) {
+        // Their common points are then the edge probes' to find; a march
+        // could only meet them as a tangential section on the faces' rims.
+        if (can_meet_only_on_edges(model, first, second, intersection.linear_tolerance)) return Probed{};
         answer = marched(model, prepared, first, second, intersection);
         if (!answer) return std::unexpected(std::move(answer.error()));
     }

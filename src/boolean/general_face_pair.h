@@ -18,7 +18,8 @@ namespace vorel::builders::boolean {
 // closed forms, their line sections cut to where both pcurves lie in the
 // faces' uv boxes widened by a hundredth on every side; every other pair,
 // and a line section on a face without a uv box, is marched over the
-// prepared surfaces. Points strictly inside both trims become point
+// prepared surfaces, except a pair that `can_meet_only_on_edges`, which
+// gives nothing. Points strictly inside both trims become point
 // contacts; branches are deferred whole (with a count of those whose fit
 // was not accepted); coincident regions are counted. The trim domains are
 // built only when the answer holds something. Errors: IntersectionFailed

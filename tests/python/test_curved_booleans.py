@@ -555,6 +555,37 @@ def turned_frame(axis, angle):
                  Vector(t * x * y - s * z, t * y * y + c, t * y * z + s * x))
 
 
+
+def turned_point(axis, angle, p):
+    """`p` carried by the turn of `turned_frame(axis, angle)`."""
+    frame = turned_frame(axis, angle)
+    x, y = frame.x_dir, frame.y_dir
+    z = (x.y * y.z - x.z * y.y, x.z * y.x - x.x * y.z, x.x * y.y - x.y * y.x)
+    return tuple(p[0] * a + p[1] * b + p[2] * c for a, b, c in zip((x.x, x.y, x.z), (y.x, y.y, y.z), z))
+
+
+_GROOVE_BALL = 4.0 / 3.0 * math.pi * TORUS_MINOR**3
+
+
+# A ball of the tube's radius about a point of the tube's centre circle
+# rests in its groove: it lies inside the tube and touches the torus all
+# round the tube's section through its centre. The torus holds it, so the
+# common part is the ball and the fuse the torus.
+@pytest.mark.parametrize("angle", [0.0, 2.2], ids=["on the x axis", "at an angle"])
+@pytest.mark.parametrize("axis, turn", [((0, 0, 1), 0.0), ((0.3, -0.5, 0.8), 0.9)], ids=["upright", "turned"])
+@pytest.mark.parametrize("ball_first", [False, True], ids=["torus first", "ball first"])
+def test_a_ball_in_the_torus_groove_gives_exact_volumes(angle, axis, turn, ball_first):
+    centre = turned_point(axis, turn, (TORUS_MAJOR * math.cos(angle), TORUS_MAJOR * math.sin(angle), 0.0))
+    frame = turned_frame(axis, turn)
+    torus = solids.torus(TORUS_MAJOR, TORUS_MINOR, frame)
+    ball = solids.sphere(TORUS_MINOR, Frame(Point(*centre), frame.x_dir, frame.y_dir))
+    if ball_first:
+        assert_exact_booleans(ball, torus, {"fuse": TORUS_VOLUME, "cut": "regularized Boolean result is empty",
+                                            "intersect": _GROOVE_BALL})
+    else:
+        assert_exact_booleans(torus, ball, {"fuse": TORUS_VOLUME, "cut": TORUS_VOLUME - _GROOVE_BALL,
+                                            "intersect": _GROOVE_BALL})
+
 _TWICE_VILLARCEAU = 2.0 * math.asin(TORUS_MINOR / TORUS_MAJOR)
 _TWICE_VILLARCEAU_OF_1_5 = 2.0 * math.asin(0.5 / 1.5)
 

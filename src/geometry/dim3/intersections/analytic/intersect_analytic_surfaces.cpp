@@ -129,8 +129,8 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> int
         if (!coaxial || *coaxial) return coaxial;
         return cylinder_torus(*cylinder_b, *torus_a, options);
     }
-    if (sphere_a != nullptr && torus_b != nullptr) return sphere_torus(*sphere_a, *torus_b, options);
-    if (torus_a != nullptr && sphere_b != nullptr) return sphere_torus(*sphere_b, *torus_a, options);
+    if (sphere_a != nullptr && torus_b != nullptr) return sphere_torus(*sphere_a, *torus_b, false, options);
+    if (torus_a != nullptr && sphere_b != nullptr) return sphere_torus(*sphere_b, *torus_a, true, options);
     return std::nullopt;
 }
 
