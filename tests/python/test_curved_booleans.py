@@ -2766,6 +2766,74 @@ def test_a_face_bounded_by_holes_alone_cut_by_a_plane(solid, origin, size, commo
     assert_exact_booleans(holed, block, answers | refusals)
 
 
+def _pole_hole_below_sphere(centre):
+    """Over the disc of radius 3 about `centre` (x, y), the integral of the
+    height of the sphere of radius 10 about the origin above z = 0: the
+    volume of a hole of radius 3 drilled up along z from z = 0 out through
+    the north pole."""
+    cx, cy = centre
+
+    def strip(x):
+        half = math.sqrt(max(0.0, 9 - (x - cx) ** 2))
+        return integral(lambda y: math.sqrt(100 - x * x - y * y), cy - half, cy + half, 1e-13)
+
+    return integral(strip, cx - 3, cx + 3, 1e-12)
+
+
+_CENTRED_POLE_HOLE = 2 * math.pi * (1000 - 91**1.5) / 3
+
+
+def _cap_faced_solid(name):
+    """A solid whose curved face is a cap of the ball of radius 10 about the
+    origin (one loop once around the pole axis, and holes beside it), and its
+    volume: the half z > 0; the part z < 5; the ball drilled (radius 3) up
+    along z from z = 0 through the north pole, the hole centred on the
+    axis or about (1, 1); and the first drilled besides from x = 5 out
+    along x, a hole of the same shape as the part of the first beyond z = 5."""
+    frame = lambda o: Frame(Point(*o), Vector(1, 0, 0), Vector(0, 1, 0))
+    ball, whole = solids.sphere(10.0), 4000 * math.pi / 3
+    if name == "upper_half":
+        return booleans.intersect(ball, solids.block(40, 40, 20, frame((-20, -20, 0)))), whole / 2
+    if name == "below_z=5":
+        return booleans.intersect(ball, solids.block(40, 40, 20, frame((-20, -20, -15)))), whole - _ball_cap(5)
+    centre = (1.0, 1.0) if name == "pole_hole_aside" else (0.0, 0.0)
+    drilled = booleans.cut(ball, solids.cylinder(3.0, 20.0, frame((*centre, 0))))
+    hole = _CENTRED_POLE_HOLE if centre == (0.0, 0.0) else _pole_hole_below_sphere(centre)
+    if name != "pole_and_radial_holes":
+        return drilled, whole - hole
+    radial = solids.cylinder(3.0, 10.0, Frame(Point(5, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)))
+    return booleans.cut(drilled, radial), whole - hole - (hole - 45 * math.pi)
+
+
+# A face of a ball bounded by one loop once around the pole axis, holes
+# beside it or none, cut by planes across that axis that miss the holes:
+# each plane cuts the cap into a band that keeps its loop and a cap, and
+# each hole goes with the piece on its side (the radial hole, in |z| <= 3,
+# with the cap below z = 5, with the band above z = -5). Volumes: the
+# ball's caps less the holes' parts beyond the planes (the pole hole above
+# z = c in 0 <= c <= 5 is the hole less 9 pi c).
+@pytest.mark.parametrize("solid, bottom, top, common, refusals", [
+    ("upper_half", 5, 25, _ball_cap(5), {}),
+    ("upper_half", 2, 6, _ball_cap(2) - _ball_cap(6), {"cut": _TWO_SOLIDS}),
+    ("below_z=5", -2, 18, _ball_cap(-2) - _ball_cap(5), {}),
+    ("pole_hole", 5, 25, _ball_cap(5) - (_CENTRED_POLE_HOLE - 45 * math.pi), {}),
+    ("pole_hole", -5, 15, _ball_cap(-5) - _CENTRED_POLE_HOLE, {}),
+    ("pole_hole_aside", 5, 25, _ball_cap(5) - (_pole_hole_below_sphere((1.0, 1.0)) - 45 * math.pi), {}),
+    ("pole_hole_aside", -6, 5, _ball_cap(-6) - _ball_cap(5) - 45 * math.pi, {"cut": _TWO_SOLIDS}),
+    ("pole_and_radial_holes", 5, 25, _ball_cap(5) - (_CENTRED_POLE_HOLE - 45 * math.pi), {}),
+    ("pole_and_radial_holes", -5, 15, _ball_cap(-5) - 2 * _CENTRED_POLE_HOLE + 45 * math.pi, {}),
+    ("pole_and_radial_holes", -6, 5, _ball_cap(-6) - _ball_cap(5) - 45 * math.pi - (_CENTRED_POLE_HOLE - 45 * math.pi),
+     {"cut": _TWO_SOLIDS}),
+], ids=["half_z>5", "half_2<z<6", "below_5_z>-2", "pole_hole_z>5", "pole_hole_z>-5", "pole_hole_aside_z>5",
+        "pole_hole_aside_-6<z<5", "pole_and_radial_z>5", "pole_and_radial_z>-5", "pole_and_radial_-6<z<5"])
+def test_a_cap_of_a_ball_cut_by_planes_across_its_axis(solid, bottom, top, common, refusals):
+    capped, volume = _cap_faced_solid(solid)
+    block = solids.block(40, 40, top - bottom, Frame(Point(-20, -20, bottom), Vector(1, 0, 0), Vector(0, 1, 0)))
+    box = 1600 * (top - bottom)
+    answers = {"fuse": volume + box - common, "cut": volume - common, "intersect": common}
+    assert_exact_booleans(capped, block, answers | refusals)
+
+
 # A torus (R 1.8, r 0.93) drilled through its tube by a rod of radius 0.24
 # tilted off its plane, and the half space n.p >= 1.93 whose plane crosses
 # the hole where the rod goes in. That hole is joined to the face's

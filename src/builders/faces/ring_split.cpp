@@ -602,7 +602,7 @@ std::expected<void, FaceImprintSplitError> split_pieces_holding(model::edit::Mod
         if (!*piece) return std::unexpected(FaceImprintSplitError::ImprintNotRealized{face, chain.links.front().index});
         const auto* attr = edit.model().faces().get(**piece);
         const auto cap = capping_loop_among_holes(*attr);
-        auto split = !cap                     ? split_ring_face_by_wrapping_chain(edit, **piece, chain)
+        auto split = !cap                        ? split_ring_face_by_wrapping_chain(edit, **piece, chain)
                      : attr->inner_vec().empty() ? split_cap_by_chain(edit, **piece, *cap, chain)
                                                  : split_holed_cap_by_chain(edit, **piece, *cap, chain);
         if (!split) return std::unexpected(split.error());
