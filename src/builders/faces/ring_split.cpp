@@ -313,6 +313,27 @@ std::expected<void, FaceImprintSplitError> hang_holes_on(model::edit::ModelEdit&
     return {};
 }
 
+// Gives each of `holes` of `before` (the face's record before a ring
+// split) to the piece `pieces[piece_of[k]]` of `face`, its pcurves as they
+// stand. Errors: MissingPcurve, Nurbs.
+std::expected<void, FaceImprintSplitError> part_holes_between(model::edit::ModelEdit& edit, FaceKey face,
+                                                              const topology::FaceAttr& before,
+                                                              std::span<const FaceKey, 2> pieces,
+                                                              std::span<const Dart> holes,
+                                                              std::span<const std::size_t> piece_of, Axis2 axis) {
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        std::vector<Dart> held;
+        for (std::size_t k = 0; k < holes.size(); ++k) {
+            if (piece_of[k] == p) held.push_back(holes[k]);
+        }
+        const std::vector<double> unmoved(held.size(), 0.0);
+        if (auto added = add_holes_to(edit, face, before, pieces[p], held, axis, unmoved); !added) {
+            return std::unexpected(added.error());
+        }
+    }
+    return {};
+}
+
 // Cuts the face without loops along its one chain into two caps.
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_caps(model::edit::ModelEdit& edit,
                                                                                     FaceKey face,
@@ -437,18 +458,13 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> split_holed_cap_by_chain(
                                                                    moved_side.pcurves.end()));
     const FaceKey new_face = edit.add_face_with_origin(std::move(part), EditOrigin::from(EditKey(face)));
 
-    const std::array<FaceKey, 2> pieces = {face, new_face};
+    // Loop 0 of the tree is the capping loop, which the band keeps.
     std::vector<std::size_t> piece_of = {0};
-    std::array<std::vector<Dart>, 2> held;
-    for (std::size_t k = 0; k < holes.size(); ++k) {
-        piece_of.push_back((*to_made)[k] ? 1 : 0);
-        held[piece_of.back()].push_back(holes[k]);
-    }
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-        const std::vector<double> unmoved(held[p].size(), 0.0);
-        if (auto added = add_holes_to(edit, face, attr, pieces[p], held[p], chain.axis, unmoved); !added) {
-            return std::unexpected(added.error());
-        }
+    for (const bool moved : *to_made) piece_of.push_back(moved ? 1 : 0);
+    const std::array<FaceKey, 2> pieces = {face, new_face};
+    const auto of_holes = std::span(piece_of).subspan(1);
+    if (auto parted = part_holes_between(edit, face, attr, pieces, holes, of_holes, chain.axis); !parted) {
+        return std::unexpected(parted.error());
     }
     const std::array<Dart, 2> anchors = {kept_side.seed, moved_side.seed};
     if (auto hung = hang_subtrees_on_their_pieces(edit, *tree, piece_of, anchors); !hung) {
@@ -508,21 +524,16 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_c
     auto splits = split_into_caps(edit, face, chain);
     if (!splits) return std::unexpected(splits.error());
     const std::array<FaceKey, 2> caps = {face, splits->front().new_face};
-    // The cell is in neither cap: every cut from it moves.
+    // The cell, loop 0 of the tree, is in neither cap: every cut from it
+    // moves.
     std::vector<std::size_t> piece_of = {caps.size()};
-    std::array<std::vector<Dart>, 2> held;
-    for (std::size_t k = 0; k < holes.size(); ++k) {
-        piece_of.push_back(offsets[k] > 0.0 ? 0 : 1);
-        held[piece_of.back()].push_back(holes[k]);
+    for (const double offset : offsets) piece_of.push_back(offset > 0.0 ? 0 : 1);
+    const auto of_holes = std::span(piece_of).subspan(1);
+    if (auto parted = part_holes_between(edit, face, before, caps, holes, of_holes, chain.axis); !parted) {
+        return std::unexpected(parted.error());
     }
-    std::array<Dart, 2> anchors{};
-    for (std::size_t c = 0; c < caps.size(); ++c) {
-        const std::vector<double> unmoved(held[c].size(), 0.0);
-        if (auto added = add_holes_to(edit, face, before, caps[c], held[c], chain.axis, unmoved); !added) {
-            return std::unexpected(added.error());
-        }
-        anchors[c] = edit.model().faces().get(caps[c])->seed();
-    }
+    const std::array<Dart, 2> anchors = {edit.model().faces().get(caps[0])->seed(),
+                                         edit.model().faces().get(caps[1])->seed()};
     if (auto hung = hang_subtrees_on_their_pieces(edit, *tree, piece_of, anchors); !hung) {
         return std::unexpected(hung.error());
     }
