@@ -2790,7 +2790,9 @@ def _cap_faced_solid(name):
     along z from z = 0 through the north pole, the hole centred on the
     axis or about (1, 1); and the first drilled besides from x = 5 out
     along x, a hole of the same shape as the part of the first beyond z = 5."""
-    frame = lambda o: Frame(Point(*o), Vector(1, 0, 0), Vector(0, 1, 0))
+    def frame(origin):
+        return Frame(Point(*origin), Vector(1, 0, 0), Vector(0, 1, 0))
+
     ball, whole = solids.sphere(10.0), 4000 * math.pi / 3
     if name == "upper_half":
         return booleans.intersect(ball, solids.block(40, 40, 20, frame((-20, -20, 0)))), whole / 2
