@@ -2681,6 +2681,32 @@ def _holed_ball():
                                                                                Vector(0, 0, 1))))
 
 
+def _ball_drilled_aslant():
+    """A ball of radius 10 drilled through its centre along (1, 0, 1) by a
+    hole of radius 3: its exits lie in 4.62 < |z| < 8.87, one above z = 0
+    and one below."""
+    s = 1 / math.sqrt(2)
+    return booleans.cut(solids.sphere(10.0), solids.cylinder(3.0, 30.0, Frame(Point(-15 * s, 0, -15 * s),
+                                                                              Vector(s, 0, -s), Vector(0, 1, 0))))
+
+
+def _ball_drilled_aslant_beyond(c):
+    """The part z > c of `_ball_drilled_aslant` for a plane that misses both
+    exits, |c| <= (sqrt(91) - 3) / sqrt(2): the ball's cap less the hole's
+    part. Over the hole's disc, at p across the axis (along (1, 0, -1) /
+    sqrt(2)) and q along y, the line along the axis lies in the ball for
+    |t| <= L = sqrt(100 - p^2 - q^2) and beyond the plane for t > sqrt(2) c
+    + p, which stays inside (-L, L): the integral of L - sqrt(2) c - p over
+    the disc, 2 pi (1000 - 91^1.5) / 3 - 9 sqrt(2) pi c."""
+    cap = math.pi * (10 - c) ** 2 * (20 + c) / 3
+    return cap - 2 * math.pi * (1000 - 91**1.5) / 3 + 9 * math.sqrt(2) * math.pi * c
+
+
+def _ball_cap(c):
+    """The part z > c of the ball of radius 10 about the origin."""
+    return math.pi * (10 - c) ** 2 * (20 + c) / 3
+
+
 def _holed_torus(through):
     """A torus of radii 10 and 3 about z drilled at x = 10, y = 0 with a hole
     of radius 1 along z: through the tube, or blind from above down to the
@@ -2717,35 +2743,49 @@ def _torus_beyond_y(c):
     return integral(slice_volume, 7, 13, 1e-12)
 
 
-_IMPRINT_FAILED = "imprinting the target and tools[0] on each other failed"
 _TWO_SOLIDS = "regularized Boolean result has 2 disconnected solids"
 
 
-# A ball with a radial hole and a torus with a hole through the tube or a
-# blind one: each has a face bounded by the hole's exits alone. A plane that
-# misses the hole cuts that face along curves once around it, a circle of
-# latitude of the ball into two caps, the tube's two sections of the torus
-# into two bands, and the hole goes with the piece that holds it (the
-# ball's below z = 5, above z = -5). The hole lies in |z| <= 3 on the ball,
+# A ball with a radial hole, a ball drilled through aslant and a torus
+# with a hole through the tube or a blind one: each has a face bounded by
+# the holes' exits alone. A plane that misses the holes cuts that face
+# along curves once around it, a circle of latitude of the ball into two
+# caps, the tube's two sections of the torus into two bands, and each hole
+# goes with the piece that holds it (the radial hole with the ball's cap
+# below z = 5, above z = -5). The radial hole lies in |z| <= 3 on the ball,
 # in |y| <= 1 and x > 0 on the torus. The slab 4 < z < 6 cuts the ball's
 # face along two latitudes, the one beside the hole first, so that the cap
-# with the hole is cut no further; the cut leaves two solids. Still
-# refused: the slab -6 < z < 5, which holds the hole between its latitudes.
-# (Planes that cross the hole are in the table after this one.)
+# with the hole is cut no further; the cut leaves two solids. The slab
+# -6 < z < 5 holds the radial hole between its latitudes: the second cuts
+# the cap with the hole into a band that keeps it and a cap. The planes
+# z = 0 and z = 2 pass between the aslant ball's exits and part them
+# between the caps; the slab -3 < z < 1 leaves each exit on a cap beyond
+# it, the slab -3 < z < 9.5 the upper exit on the band. (Planes that
+# cross the hole are in the table after this one.)
 @pytest.mark.parametrize("solid, origin, size, common, refusals", [
     ("ball", (-20, -20, 5), (40, 40, 20), 625 * math.pi / 3, {}),
     ("ball", (-20, -20, -25), (40, 40, 20), 625 * math.pi / 3, {}),
     ("ball", (-20, -20, 4), (40, 40, 2), 448 * math.pi / 3, {"cut": _TWO_SOLIDS}),
-    ("ball", (-20, -20, -6), (40, 40, 11), None, dict.fromkeys(("fuse", "cut", "intersect"), _IMPRINT_FAILED)),
+    ("ball", (-20, -20, -6), (40, 40, 11), _ball_cap(-6) - _ball_cap(5) - (_ball_cap(0) - holed_ball_beyond(0.0)),
+     {"cut": _TWO_SOLIDS}),
+    ("aslant", (-20, -20, 0), (40, 40, 20), _ball_drilled_aslant_beyond(0.0), {}),
+    ("aslant", (-20, -20, 2), (40, 40, 20), _ball_drilled_aslant_beyond(2.0), {}),
+    ("aslant", (-20, -20, -3), (40, 40, 4), _ball_drilled_aslant_beyond(-3.0) - _ball_drilled_aslant_beyond(1.0),
+     {"cut": _TWO_SOLIDS}),
+    ("aslant", (-20, -20, -3), (40, 40, 12.5), _ball_drilled_aslant_beyond(-3.0) - _ball_cap(9.5),
+     {"cut": _TWO_SOLIDS}),
     ("blind", (-20, -20, -20), (20, 40, 40), 90 * math.pi**2, {}),
     ("blind", (-20, 2, -20), (40, 20, 40), _torus_beyond_y(2.0), {}),
     ("through", (-20, -20, -20), (20, 40, 40), 90 * math.pi**2, {}),
     ("through", (-20, 2, -20), (40, 20, 40), _torus_beyond_y(2.0), {}),
 ], ids=["ball_z>5", "ball_z<-5", "ball_4<z<6", "ball_-6<z<5_round_the_hole",
+        "aslant_ball_z>0_between_the_exits", "aslant_ball_z>2", "aslant_ball_-3<z<1", "aslant_ball_-3<z<9.5",
         "blind_torus_x<0", "blind_torus_y>2", "through_torus_x<0", "through_torus_y>2"])
 def test_a_face_bounded_by_holes_alone_cut_by_a_plane(solid, origin, size, common, refusals):
     if solid == "ball":
         holed, volume = _holed_ball(), holed_ball_beyond(0.0) + 2000 * math.pi / 3
+    elif solid == "aslant":
+        holed, volume = _ball_drilled_aslant(), 4 * math.pi * 91**1.5 / 3
     else:
         holed, volume = _holed_torus(solid == "through"), _holed_torus_volume(solid == "through")
     block = solids.block(*size, Frame(Point(*origin), Vector(1, 0, 0), Vector(0, 1, 0)))
@@ -2984,6 +3024,76 @@ def test_a_plane_across_the_bottom_of_a_blind_hole(part, tilt, chord, frame):
     block = _half_space_in(frame, normal, offset)
     assert_exact_booleans(holed, block, {"fuse": volume + 64000 - common, "cut": volume - common,
                                          "intersect": common})
+
+
+def _pole_hole_below_sphere(centre):
+    """Over the disc of radius 3 about `centre` (x, y), the integral of the
+    height of the sphere of radius 10 about the origin above z = 0: the
+    volume of a hole of radius 3 drilled up along z from z = 0 out through
+    the north pole."""
+    cx, cy = centre
+
+    def strip(x):
+        half = math.sqrt(max(0.0, 9 - (x - cx) ** 2))
+        return integral(lambda y: math.sqrt(100 - x * x - y * y), cy - half, cy + half, 1e-13)
+
+    return integral(strip, cx - 3, cx + 3, 1e-12)
+
+
+_CENTRED_POLE_HOLE = 2 * math.pi * (1000 - 91**1.5) / 3
+
+
+def _cap_faced_solid(name):
+    """A solid whose curved face is a cap of the ball of radius 10 about the
+    origin (one loop once around the pole axis, and holes beside it), and its
+    volume: the half z > 0; the part z < 5; the ball drilled (radius 3) up
+    along z from z = 0 through the north pole, the hole centred on the
+    axis or about (1, 1); and the first drilled besides from x = 5 out
+    along x, a hole of the same shape as the part of the first beyond z = 5."""
+    def frame(origin):
+        return Frame(Point(*origin), Vector(1, 0, 0), Vector(0, 1, 0))
+
+    ball, whole = solids.sphere(10.0), 4000 * math.pi / 3
+    if name == "upper_half":
+        return booleans.intersect(ball, solids.block(40, 40, 20, frame((-20, -20, 0)))), whole / 2
+    if name == "below_z=5":
+        return booleans.intersect(ball, solids.block(40, 40, 20, frame((-20, -20, -15)))), whole - _ball_cap(5)
+    centre = (1.0, 1.0) if name == "pole_hole_aside" else (0.0, 0.0)
+    drilled = booleans.cut(ball, solids.cylinder(3.0, 20.0, frame((*centre, 0))))
+    hole = _CENTRED_POLE_HOLE if centre == (0.0, 0.0) else _pole_hole_below_sphere(centre)
+    if name != "pole_and_radial_holes":
+        return drilled, whole - hole
+    radial = solids.cylinder(3.0, 10.0, Frame(Point(5, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)))
+    return booleans.cut(drilled, radial), whole - hole - (hole - 45 * math.pi)
+
+
+# A face of a ball bounded by one loop once around the pole axis, holes
+# beside it or none, cut by planes across that axis that miss the holes:
+# each plane cuts the cap into a band that keeps its loop and a cap, and
+# each hole goes with the piece on its side (the radial hole, in |z| <= 3,
+# with the cap below z = 5, with the band above z = -5). Volumes: the
+# ball's caps less the holes' parts beyond the planes (the pole hole above
+# z = c in 0 <= c <= 5 is the hole less 9 pi c).
+@pytest.mark.parametrize("solid, bottom, top, common, refusals", [
+    ("upper_half", 5, 25, _ball_cap(5), {}),
+    ("upper_half", 2, 6, _ball_cap(2) - _ball_cap(6), {"cut": _TWO_SOLIDS}),
+    ("below_z=5", -2, 18, _ball_cap(-2) - _ball_cap(5), {}),
+    ("pole_hole", 5, 25, _ball_cap(5) - (_CENTRED_POLE_HOLE - 45 * math.pi), {}),
+    ("pole_hole", -5, 15, _ball_cap(-5) - _CENTRED_POLE_HOLE, {}),
+    ("pole_hole_aside", 5, 25, _ball_cap(5) - (_pole_hole_below_sphere((1.0, 1.0)) - 45 * math.pi), {}),
+    ("pole_hole_aside", -6, 5, _ball_cap(-6) - _ball_cap(5) - 45 * math.pi, {"cut": _TWO_SOLIDS}),
+    ("pole_and_radial_holes", 5, 25, _ball_cap(5) - (_CENTRED_POLE_HOLE - 45 * math.pi), {}),
+    ("pole_and_radial_holes", -5, 15, _ball_cap(-5) - 2 * _CENTRED_POLE_HOLE + 45 * math.pi, {}),
+    ("pole_and_radial_holes", -6, 5, _ball_cap(-6) - _ball_cap(5) - 45 * math.pi - (_CENTRED_POLE_HOLE - 45 * math.pi),
+     {"cut": _TWO_SOLIDS}),
+], ids=["half_z>5", "half_2<z<6", "below_5_z>-2", "pole_hole_z>5", "pole_hole_z>-5", "pole_hole_aside_z>5",
+        "pole_hole_aside_-6<z<5", "pole_and_radial_z>5", "pole_and_radial_z>-5", "pole_and_radial_-6<z<5"])
+def test_a_cap_of_a_ball_cut_by_planes_across_its_axis(solid, bottom, top, common, refusals):
+    capped, volume = _cap_faced_solid(solid)
+    block = solids.block(40, 40, top - bottom, Frame(Point(-20, -20, bottom), Vector(1, 0, 0), Vector(0, 1, 0)))
+    box = 1600 * (top - bottom)
+    answers = {"fuse": volume + box - common, "cut": volume - common, "intersect": common}
+    assert_exact_booleans(capped, block, answers | refusals)
 
 
 # A torus (R 1.8, r 0.93) drilled through its tube by a rod of radius 0.24

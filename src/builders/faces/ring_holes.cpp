@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/check.h"
 #include "topology/embedding/walk.h"
 
 namespace vorel::builders::faces {
@@ -96,6 +97,21 @@ std::optional<std::vector<LoopCut>> cut_tree_from(const model::Model& model, std
                         {cut.dart, map.alpha(topology::Dim::Two, cut.dart)}});
     }
     return tree;
+}
+
+std::expected<void, FaceImprintSplitError> hang_subtrees_on_their_pieces(model::edit::ModelEdit& edit,
+                                                                         std::span<const LoopCut> tree,
+                                                                         std::span<const std::size_t> piece_of,
+                                                                         std::span<const Dart> anchors) {
+    for (const auto& cut : tree) {
+        const std::size_t piece = piece_of[cut.to];
+        if (piece_of[cut.from] == piece) continue;
+        VOREL_CHECK(piece < anchors.size(), "a loop a cut reaches must lie in a piece");
+        if (auto moved = cut.attachment.move_after(edit, anchors[piece]); !moved) {
+            return std::unexpected(FaceImprintSplitError(moved.error()));
+        }
+    }
+    return {};
 }
 
 std::expected<std::vector<bool>, FaceImprintSplitError> holes_to_moved(const topology::FaceAttr& attr, FaceKey face,

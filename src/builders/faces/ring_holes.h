@@ -9,6 +9,7 @@
 #include "builders/faces/imprint_bookkeeping.h"
 #include "builders/faces/imprint_records.h"
 #include "builders/scaffold.h"
+#include "model/edit/model_edit.h"
 #include "model/model.h"
 #include "topology/cell_key.h"
 #include "topology/dart.h"
@@ -32,6 +33,16 @@ struct LoopCut {
 [[nodiscard]] std::optional<std::vector<LoopCut>> cut_tree_from(const model::Model& model,
                                                                 std::span<const std::vector<topology::Dart>> loops,
                                                                 std::size_t root);
+
+// Moves each cut of `tree` that joins two loops now in different pieces of
+// a face that was cut (`piece_of` gives each loop's piece, by the loop
+// indices of the tree) to the corner after `anchors[p]`, p the piece of the
+// loop the cut reaches: that loop and its subtree then hang on their own
+// piece. The tree's root may lie in no piece (`piece_of` past `anchors`),
+// so that every cut from it moves. Errors: ModelEdit (moving a cut).
+[[nodiscard]] std::expected<void, FaceImprintSplitError> hang_subtrees_on_their_pieces(
+    model::edit::ModelEdit& edit, std::span<const LoopCut> tree, std::span<const std::size_t> piece_of,
+    std::span<const topology::Dart> anchors);
 
 // For each hole of `attr`, whether it goes with the moved loop rather than
 // the kept one: the chain runs once around between the two loops and

@@ -216,15 +216,22 @@ bool has_poles_around(const geometry::dim3::Surface& surface, Axis2 across, doub
            std::ranges::any_of(rows, [&](double row) { return row > position; });
 }
 
-// The end away from the holes of the cut that hangs the darts of the whole
-// surface's cell (its seams and poles or corner) on the holes of a face on a
-// closed surface, since the first hole was cut out of that cell: walking
-// the face's boundary from a hole, the first cut whose edge comes back
-// before any hole's dart does (a cut between holes reaches another hole
-// first). None when no cut does so. Moved onto a piece's loop, the cut
-// hangs the holes there and leaves the cell's darts to themselves, as the
-// split of a face without loops leaves them.
-std::optional<scaffold::CutAttachment> schema_cut_end(const model::Model& model, std::span<const Dart> holes) {
+// The darts of the whole surface's cell (its seams and poles or corner)
+// that hang on the holes of a face on a closed surface, since the first
+// hole was cut out of that cell, in walk order, and the end away from the
+// holes of the cut that hangs them.
+struct SchemaCell {
+    scaffold::CutAttachment cut_end;
+    std::vector<Dart> darts;
+};
+
+// The cell that hangs on the holes: walking the face's boundary from a
+// hole, the darts up to the first cut whose edge comes back before any
+// hole's dart does (a cut between holes reaches another hole first). None
+// when no cut does so. Moved onto a piece's loop, that cut hangs the holes
+// there and leaves the cell's darts to themselves, as the split of a face
+// without loops leaves them.
+std::optional<SchemaCell> schema_cell(const model::Model& model, std::span<const Dart> holes) {
     std::unordered_set<Dart> on_holes;
     for (const Dart hole : holes) {
         for (const Dart dart : walked_loop(model, hole)) on_holes.insert(dart);
@@ -245,22 +252,22 @@ std::optional<scaffold::CutAttachment> schema_cut_end(const model::Model& model,
         for (std::size_t j = i + 1; j < walk.size() && !on_holes.contains(walk[j]); ++j) {
             if (edge_of(walk[j]) != edge_of(walk[i])) continue;
             if (j == i + 1) break;
-            return scaffold::CutAttachment{walk[j], map.alpha(topology::Dim::Two, walk[j])};
+            return SchemaCell{{walk[j], map.alpha(topology::Dim::Two, walk[j])},
+                              {walk.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                               walk.begin() + static_cast<std::ptrdiff_t>(j)}};
         }
     }
     return std::nullopt;
 }
 
-// Hangs the holes of `before` (the face's record before a ring split, all
-// its loops holes) on the piece `holder` of `face`, joined to its loop at
-// `loop` by one cut: the cuts among the holes go with them. Each hole's
-// pcurves are moved by `shifts` (one per hole, across the chain's `axis`)
-// into the piece's chart. Errors: MissingPcurve, Nurbs, ModelEdit (the
-// cut).
-std::expected<void, FaceImprintSplitError> hang_holes_on(model::edit::ModelEdit& edit, FaceKey face,
-                                                         const topology::FaceAttr& before, FaceKey holder, Dart loop,
-                                                         Axis2 axis, std::span<const double> shifts) {
-    const auto holes = before.inner_vec();
+// Adds `holes` of `before` (the face's record before a ring split) to the
+// piece `holder` of `face`: their loops, and their pcurves each moved by
+// `shifts` (one per hole, across the chain's `axis`) into the piece's
+// chart. Errors: MissingPcurve, Nurbs.
+std::expected<void, FaceImprintSplitError> add_holes_to(model::edit::ModelEdit& edit, FaceKey face,
+                                                        const topology::FaceAttr& before, FaceKey holder,
+                                                        std::span<const Dart> holes, Axis2 axis,
+                                                        std::span<const double> shifts) {
     auto* record = edit.model().edit_faces().get(holder);
     VOREL_CHECK(record != nullptr, "the piece that takes the holes must be staged");
     std::vector<LoopDefinition> loops = *record->boundary.loop_list();
@@ -278,14 +285,51 @@ std::expected<void, FaceImprintSplitError> hang_holes_on(model::edit::ModelEdit&
         loops.push_back(LoopDefinition::inner(holes[k]));
     }
     record->set_boundary(std::move(loops), record->seed());
-    if (const auto schema = schema_cut_end(edit.model(), holes)) {
-        if (auto moved = schema->move_after(edit, loop); !moved) {
+    return {};
+}
+
+// Hangs the holes of `before` (the face's record before a ring split, all
+// its loops holes) on the piece `holder` of `face`, joined to its loop at
+// `loop` by one cut: the cuts among the holes go with them. Each hole's
+// pcurves are moved by `shifts` (one per hole, across the chain's `axis`)
+// into the piece's chart. Errors: MissingPcurve, Nurbs, ModelEdit (the
+// cut).
+std::expected<void, FaceImprintSplitError> hang_holes_on(model::edit::ModelEdit& edit, FaceKey face,
+                                                         const topology::FaceAttr& before, FaceKey holder, Dart loop,
+                                                         Axis2 axis, std::span<const double> shifts) {
+    const auto holes = before.inner_vec();
+    if (auto added = add_holes_to(edit, face, before, holder, holes, axis, shifts); !added) {
+        return std::unexpected(added.error());
+    }
+    if (const auto schema = schema_cell(edit.model(), holes)) {
+        if (auto moved = schema->cut_end.move_after(edit, loop); !moved) {
             return std::unexpected(FaceImprintSplitError(moved.error()));
         }
         return {};
     }
     if (auto joined = scaffold::cut_between_loops(edit, holder, loop, holes.front()); !joined) {
         return std::unexpected(FaceImprintSplitError(joined.error()));
+    }
+    return {};
+}
+
+// Gives each of `holes` of `before` (the face's record before a ring
+// split) to the piece `pieces[piece_of[k]]` of `face`, its pcurves as they
+// stand. Errors: MissingPcurve, Nurbs.
+std::expected<void, FaceImprintSplitError> part_holes_between(model::edit::ModelEdit& edit, FaceKey face,
+                                                              const topology::FaceAttr& before,
+                                                              std::span<const FaceKey, 2> pieces,
+                                                              std::span<const Dart> holes,
+                                                              std::span<const std::size_t> piece_of, Axis2 axis) {
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        std::vector<Dart> held;
+        for (std::size_t k = 0; k < holes.size(); ++k) {
+            if (piece_of[k] == p) held.push_back(holes[k]);
+        }
+        const std::vector<double> unmoved(held.size(), 0.0);
+        if (auto added = add_holes_to(edit, face, before, pieces[p], held, axis, unmoved); !added) {
+            return std::unexpected(added.error());
+        }
     }
     return {};
 }
@@ -313,15 +357,6 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_c
                                               topology::PcurveMap(low.pcurves.begin(), low.pcurves.end()));
     const FaceKey new_face = edit.add_face_with_origin(std::move(cap), EditOrigin::from(EditKey(face)));
     return std::vector<FaceImprintSplit>{{chain_sections(sides->edges, chain.links), face, new_face}};
-}
-
-// The capping loop of a cap face, none for any other face.
-std::optional<topology::CappingLoop> capping_loop(const topology::FaceAttr& attr) {
-    const auto* loops = attr.boundary.loop_list();
-    if (loops == nullptr || loops->size() != 1) return std::nullopt;
-    const auto* cap = std::get_if<topology::CappingLoop>(&loops->front().value);
-    if (cap == nullptr) return std::nullopt;
-    return *cap;
 }
 
 // Cuts the cap `face` along a chain inside it: the face becomes the band
@@ -357,6 +392,91 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> split_cap_by_chain(model:
     return FaceImprintSplit{chain_sections(sides->edges, chain.links), face, new_face};
 }
 
+// The capping loop of a cap face whose other loops, where it has any, are
+// all holes; none for any other face.
+std::optional<topology::CappingLoop> capping_loop_among_holes(const topology::FaceAttr& attr) {
+    const auto* loops = attr.boundary.loop_list();
+    if (loops == nullptr) return std::nullopt;
+    std::optional<topology::CappingLoop> cap;
+    for (const auto& loop : *loops) {
+        if (loop.is_inner()) continue;
+        const auto* capping = std::get_if<topology::CappingLoop>(&loop.value);
+        if (capping == nullptr || cap) return std::nullopt;
+        cap = *capping;
+    }
+    return cap;
+}
+
+// Cuts the cap `face` with holes along a chain inside it, as
+// `split_cap_by_chain` cuts a cap without: the face becomes the band
+// between its capping loop and the side of the chain that runs against
+// that loop, and a new cap takes the other side. Each hole goes with the
+// piece on its side of the chain; the cuts that joined loops now in
+// different pieces hang the subtree they reach on that subtree's piece,
+// and the band's two loops are joined by a cut of their own. Errors:
+// LoopNotOnFace, NoCutAttachment (face, capping loop's seed) when the
+// face's cuts are no tree from its capping loop, MissingPcurve,
+// InnerLoopUnassigned, Nurbs, ModelEdit, and those of `add_chain_sides`.
+std::expected<FaceImprintSplit, FaceImprintSplitError> split_holed_cap_by_chain(model::edit::ModelEdit& edit,
+                                                                                FaceKey face,
+                                                                                const topology::CappingLoop& cap,
+                                                                                const WrappingChain& chain) {
+    const topology::FaceAttr attr = *edit.model().faces().get(face);
+    const auto holes = attr.inner_vec();
+    // Read before the sides are added, which leave these loops' darts as
+    // they are.
+    std::vector<Dart> seeds = {cap.seed};
+    seeds.insert(seeds.end(), holes.begin(), holes.end());
+    std::vector<std::vector<Dart>> walks;
+    for (const Dart seed : seeds) {
+        const auto walk = face_loop_at(edit.model(), face, seed);
+        if (!walk) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, seed});
+        walks.push_back(walk->darts());
+    }
+    const auto tree = cut_tree_from(edit.model(), walks, 0);
+    if (!tree) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, cap.seed});
+    const auto to_made = holes_to_moved(attr, face, holes, cap.seed, chain);
+    if (!to_made) return std::unexpected(to_made.error());
+
+    auto sides = add_chain_sides(edit, face, attr.surface, chain);
+    if (!sides) return std::unexpected(sides.error());
+    const double cap_travel = loop_travel(edit.model(), attr.pcurves, cap.seed, chain.axis);
+    const bool with_cap = chain.travel() * cap_travel > 0.0;
+    const SectionLoop& kept_side = with_cap ? sides->against : sides->along;
+    const SectionLoop& moved_side = with_cap ? sides->along : sides->against;
+    auto kept_pcurves = band_pcurves(edit.model(), face, attr.pcurves, cap.seed, kept_side);
+    if (!kept_pcurves) return std::unexpected(kept_pcurves.error());
+    {
+        auto* record = edit.model().edit_faces().get(face);
+        VOREL_CHECK(record != nullptr, "source face must remain staged during a cap split");
+        record->set_boundary(ring_boundary(chain.axis, cap.seed, kept_side.seed), record->seed());
+        record->pcurves = std::move(*kept_pcurves);
+    }
+    auto part = topology::FaceAttr::with_loops(attr.surface,
+                                               {LoopDefinition::capping(moved_side.seed, chain.axis, cap.side)},
+                                               topology::PcurveMap(moved_side.pcurves.begin(),
+                                                                   moved_side.pcurves.end()));
+    const FaceKey new_face = edit.add_face_with_origin(std::move(part), EditOrigin::from(EditKey(face)));
+
+    // Loop 0 of the tree is the capping loop, which the band keeps.
+    std::vector<std::size_t> piece_of = {0};
+    for (const bool moved : *to_made) piece_of.push_back(moved ? 1 : 0);
+    const std::array<FaceKey, 2> pieces = {face, new_face};
+    const auto of_holes = std::span(piece_of).subspan(1);
+    if (auto parted = part_holes_between(edit, face, attr, pieces, holes, of_holes, chain.axis); !parted) {
+        return std::unexpected(parted.error());
+    }
+    const std::array<Dart, 2> anchors = {kept_side.seed, moved_side.seed};
+    if (auto hung = hang_subtrees_on_their_pieces(edit, *tree, piece_of, anchors); !hung) {
+        return std::unexpected(hung.error());
+    }
+    if (auto joined = scaffold::cut_between_loops(edit, face, cap.seed, kept_side.seed); !joined) {
+        return std::unexpected(FaceImprintSplitError(joined.error()));
+    }
+    hand_over_owned_cells(edit, face, cap.seed, new_face);
+    return FaceImprintSplit{chain_sections(sides->edges, chain.links), face, new_face};
+}
+
 // The piece of `pieces` whose trim holds the middle of the chain's first
 // link; none when no piece does. Errors: TrimDomainFailed.
 std::expected<std::optional<FaceKey>, FaceImprintSplitError> piece_holding(const model::Model& model,
@@ -371,10 +491,60 @@ std::expected<std::optional<FaceKey>, FaceImprintSplitError> piece_holding(const
     return std::nullopt;
 }
 
+// The cuts of the face whose loops are all holes as a tree from the cell
+// of the whole surface that hangs on them (loop 0; hole k is loop k + 1);
+// none when that cell or the tree cannot be read.
+std::optional<std::vector<LoopCut>> cuts_from_schema_cell(const model::Model& model, FaceKey face,
+                                                          std::span<const Dart> holes) {
+    const auto cell = schema_cell(model, holes);
+    if (!cell) return std::nullopt;
+    std::vector<std::vector<Dart>> walks = {cell->darts};
+    for (const Dart hole : holes) {
+        const auto walk = face_loop_at(model, face, hole);
+        if (!walk) return std::nullopt;
+        walks.push_back(walk->darts());
+    }
+    return cut_tree_from(model, walks, 0);
+}
+
+// Cuts the face whose loops are all holes, with holes on both sides of
+// `chain` (`offsets` from it, one per hole), into two caps, each taking the
+// holes on its side: the face keeps the cap above the chain, as
+// `split_into_caps` leaves it. The cut that hung the surface's cell on the
+// holes, and each cut between holes now on different caps, hang the
+// subtree they reach on that subtree's cap; the cell's darts are left to
+// themselves. None when the cuts cannot be read as a tree from that cell
+// (nothing changed then).
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_caps_parting_holes(
+    model::edit::ModelEdit& edit, FaceKey face, const WrappingChain& chain, std::span<const double> offsets) {
+    const topology::FaceAttr before = *edit.model().faces().get(face);
+    const auto holes = before.inner_vec();
+    const auto tree = cuts_from_schema_cell(edit.model(), face, holes);
+    if (!tree) return std::vector<FaceImprintSplit>{};
+    auto splits = split_into_caps(edit, face, chain);
+    if (!splits) return std::unexpected(splits.error());
+    const std::array<FaceKey, 2> caps = {face, splits->front().new_face};
+    // The cell, loop 0 of the tree, is in neither cap: every cut from it
+    // moves.
+    std::vector<std::size_t> piece_of = {caps.size()};
+    for (const double offset : offsets) piece_of.push_back(offset > 0.0 ? 0 : 1);
+    const auto of_holes = std::span(piece_of).subspan(1);
+    if (auto parted = part_holes_between(edit, face, before, caps, holes, of_holes, chain.axis); !parted) {
+        return std::unexpected(parted.error());
+    }
+    const std::array<Dart, 2> anchors = {edit.model().faces().get(caps[0])->seed(),
+                                         edit.model().faces().get(caps[1])->seed()};
+    if (auto hung = hang_subtrees_on_their_pieces(edit, *tree, piece_of, anchors); !hung) {
+        return std::unexpected(hung.error());
+    }
+    hand_over_owned_cells(edit, face, anchors[0], caps[1]);
+    return splits;
+}
+
 // Cuts the face whose loops are all holes into two caps along `chain`, the
 // holes going with the cap that holds them: the face keeps the cap above the
-// chain, as `split_into_caps` leaves it. None when holes lie on both sides
-// (nothing changed then): the cuts that join them would have to be parted.
+// chain, as `split_into_caps` leaves it. Holes on both sides are parted by
+// `split_into_caps_parting_holes`.
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_holed_into_caps(model::edit::ModelEdit& edit,
                                                                                           FaceKey face,
                                                                                           const WrappingChain& chain) {
@@ -384,7 +554,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_holed_
     if (!offsets) return std::unexpected(offsets.error());
     const bool above = offsets->front() > 0.0;
     if (!std::ranges::all_of(*offsets, [&](double offset) { return (offset > 0.0) == above; })) {
-        return std::vector<FaceImprintSplit>{};
+        return split_into_caps_parting_holes(edit, face, chain, *offsets);
     }
     auto splits = split_into_caps(edit, face, chain);
     if (!splits) return std::unexpected(splits.error());
@@ -427,10 +597,36 @@ std::expected<void, FaceImprintSplitError> put_first_the_chain_beside_the_holes(
     return {};
 }
 
+// Cuts each of `chains` into the piece of `pieces` (of `face`) whose trim
+// holds it: a cap into a band and a cap, a band into two bands, each hole
+// going with the piece that holds it. Each new piece joins `pieces`, each
+// split `splits`. Errors: ImprintNotRealized (face, the position of its
+// first imprint) for a chain in no piece, TrimDomainFailed, and those of
+// the splits.
+std::expected<void, FaceImprintSplitError> split_pieces_holding(model::edit::ModelEdit& edit, FaceKey face,
+                                                                std::vector<FaceKey>& pieces,
+                                                                std::span<const WrappingChain> chains,
+                                                                std::vector<FaceImprintSplit>& splits) {
+    for (const auto& chain : chains) {
+        const auto piece = piece_holding(edit.model(), pieces, chain);
+        if (!piece) return std::unexpected(piece.error());
+        if (!*piece) return std::unexpected(FaceImprintSplitError::ImprintNotRealized{face, chain.links.front().index});
+        const auto* attr = edit.model().faces().get(**piece);
+        const auto cap = capping_loop_among_holes(*attr);
+        auto split = !cap                        ? split_ring_face_by_wrapping_chain(edit, **piece, chain)
+                     : attr->inner_vec().empty() ? split_cap_by_chain(edit, **piece, *cap, chain)
+                                                 : split_holed_cap_by_chain(edit, **piece, *cap, chain);
+        if (!split) return std::unexpected(split.error());
+        pieces.push_back(split->new_face);
+        splits.push_back(std::move(*split));
+    }
+    return {};
+}
+
 // Cuts the face without loops (or with holes only) into two caps along the
-// first chain, then each later chain into the cap or band that holds it: a
-// cap into a band and a cap, a band into two bands. None when the holes lie
-// on both sides of the first chain (nothing changed then).
+// first chain, then each later chain into the cap or band that holds it.
+// None when the holes lie on both sides of the first chain and their cuts
+// cannot be parted (nothing changed then).
 std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_caps_and_bands(
     model::edit::ModelEdit& edit, FaceKey face, std::span<const WrappingChain> chains) {
     auto splits = has_holes_only(*edit.model().faces().get(face)) ? split_holed_into_caps(edit, face, chains.front())
@@ -438,16 +634,20 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_c
     if (!splits) return std::unexpected(splits.error());
     if (splits->empty()) return splits;
     std::vector<FaceKey> pieces = {face, splits->front().new_face};
-    for (const auto& chain : chains.subspan(1)) {
-        const auto piece = piece_holding(edit.model(), pieces, chain);
-        if (!piece) return std::unexpected(piece.error());
-        if (!*piece) return std::unexpected(FaceImprintSplitError::ImprintNotRealized{face, chain.links.front().index});
-        const auto cap = capping_loop(*edit.model().faces().get(**piece));
-        auto split = cap ? split_cap_by_chain(edit, **piece, *cap, chain)
-                         : split_ring_face_by_wrapping_chain(edit, **piece, chain);
-        if (!split) return std::unexpected(split.error());
-        pieces.push_back(split->new_face);
-        splits->push_back(std::move(*split));
+    if (auto later = split_pieces_holding(edit, face, pieces, chains.subspan(1), *splits); !later) {
+        return std::unexpected(later.error());
+    }
+    return splits;
+}
+
+// Cuts the cap `face` (a capping loop, and holes beside it where there are)
+// along each chain in turn, each in the piece that holds it.
+std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_cap_into_bands(
+    model::edit::ModelEdit& edit, FaceKey face, std::span<const WrappingChain> chains) {
+    std::vector<FaceImprintSplit> splits;
+    std::vector<FaceKey> pieces = {face};
+    if (auto split = split_pieces_holding(edit, face, pieces, chains, splits); !split) {
+        return std::unexpected(split.error());
     }
     return splits;
 }
@@ -889,7 +1089,8 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_f
     if (!once_round_along(attr->surface, Axis2::U) && !once_round_along(attr->surface, Axis2::V)) {
         return std::vector<FaceImprintSplit>{};
     }
-    const auto axes = axes_to_try(*attr);
+    const auto cap = capping_loop_among_holes(*attr);
+    const auto axes = cap ? std::vector<Axis2>{cap->axis} : axes_to_try(*attr);
     if (axes.empty()) return std::vector<FaceImprintSplit>{};
 
     auto chains = wrapping_chains(imprints);
@@ -900,6 +1101,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_ring_f
     if (!parting) return std::unexpected(parting.error());
     if (*parting) return std::vector<FaceImprintSplit>{};
 
+    if (cap) return split_cap_into_bands(edit, face, chains);
     attr = edit.model().faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     if (attr->boundary.is_closed() || has_holes_only(*attr)) {

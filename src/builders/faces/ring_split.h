@@ -34,8 +34,10 @@ namespace vorel::builders::faces {
 // and a cap on its side, a band into two bands. A face whose loops are all
 // holes is cut the same way, the holes going with the cap or band that
 // holds them; between poles the chain cut first is one with every hole on
-// one side and every other chain on the other where there is one, and
-// holes on both sides of it leave the face as it is. Returns the splits in
+// one side and every other chain on the other where there is one. Holes on
+// both sides of it are parted between the caps, each cap's hanging on its
+// own loop; they leave the face as it is when the cuts that join them are
+// no tree from the surface's cell. Returns the splits in
 // chain order (that chain first), or none when the face is no such ring
 // (nothing changed then).
 // Errors: MissingFace (the face is not live, or a band no longer has two

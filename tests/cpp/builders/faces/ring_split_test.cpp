@@ -484,6 +484,70 @@ TEST(RingSplit, LaterLatitudesCutTheCapOrBandThatHoldsThem) {
     }
 }
 
+TEST(RingSplit, LatitudesInsideACapCutItIntoBandsAndACap) {
+    // The equator cuts the sphere into two caps first. Latitudes inside one
+    // cap then cut it as they would have cut the whole sphere: a band from
+    // the equator and a cap beyond the last latitude, with the same cells as
+    // the sphere cut by all the latitudes at once, and each level of the cap
+    // in exactly one piece, none on the other cap's side.
+    struct Row {
+        const char* name;
+        bool upper;
+        std::vector<double> latitudes;
+    };
+    const Row rows[] = {
+        {"the upper cap, the near latitude first", true, {0.4, 0.8}},
+        {"the upper cap, the far latitude first", true, {0.8, 0.4}},
+        {"the lower cap", false, {-0.5}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto sphere_face = closed_face(sphere(), {2, 1, 1, 1});
+        EditSession caps(std::move(sphere_face.model));
+        const std::vector<FaceImprint> equator = {latitude(0.0, true)};
+        const auto halves = split_ring_face_by_wrapping_chains(caps.edit(), sphere_face.face, equator);
+        ASSERT_TRUE(halves.has_value());
+        ASSERT_EQ(halves->size(), 1u);
+        caps.commit_and_expect_cells({3, 2, 3, 2});
+        const FaceKey cap = row.upper ? sphere_face.face : halves->front().new_face;
+        const FaceKey other = row.upper ? halves->front().new_face : sphere_face.face;
+
+        EditSession session(std::move(caps.model()));
+        std::vector<FaceImprint> imprints;
+        for (const double v : row.latitudes) imprints.push_back(latitude(v, v > 0.0));
+        const auto splits = split_ring_face_by_wrapping_chains(session.edit(), cap, imprints);
+        ASSERT_TRUE(splits.has_value());
+        ASSERT_EQ(splits->size(), row.latitudes.size());
+        std::vector<FaceKey> pieces = {cap};
+        for (std::size_t k = 0; k < splits->size(); ++k) {
+            ASSERT_EQ((*splits)[k].sections.size(), 1u);
+            EXPECT_EQ((*splits)[k].sections[0].imprint, k);
+            pieces.push_back((*splits)[k].new_face);
+        }
+        const std::size_t n = row.latitudes.size() + 1;
+        session.commit_and_expect_cells({2 + n, 2 * n, 2 + n, 2});
+
+        const auto& model = session.model();
+        std::size_t bands = 0;
+        for (const FaceKey piece : pieces) bands += model.faces().get(piece)->wrapping().size() == 2 ? 1 : 0;
+        EXPECT_EQ(bands, row.latitudes.size());
+        const double side = row.upper ? 1.0 : -1.0;
+        for (const double v : {0.2, 0.6, 1.0, 1.4}) {
+            std::size_t holding = 0;
+            for (const FaceKey piece : pieces) {
+                const auto domain = model::views::FaceTrimDomain::create(model::views::Face(model, piece, false), 1e-9);
+                ASSERT_TRUE(domain.has_value());
+                holding += domain->classify({1.0, side * v}).is<model::views::TrimClassification::Inside>() ? 1 : 0;
+                holding += domain->classify({1.0, -side * v}).is<model::views::TrimClassification::Inside>() ? 10 : 0;
+            }
+            EXPECT_EQ(holding, 1u) << v;
+        }
+        const auto domain = model::views::FaceTrimDomain::create(model::views::Face(model, other, false), 1e-9);
+        ASSERT_TRUE(domain.has_value());
+        EXPECT_TRUE(domain->classify({1.0, -side * 0.6}).is<model::views::TrimClassification::Inside>());
+    }
+}
+
 TEST(RingSplit, ClosedFacesThatNoChainRunsOnceAroundAreLeftUnchanged) {
     const geometry::dim3::Surface torus = geometry::dim3::Torus{geometry::dim3::Frame::xyz(), 3.0, 1.0};
     struct Row {
