@@ -2725,6 +2725,22 @@ def test_a_face_bounded_by_holes_alone_cut_by_a_plane(solid, origin, size, commo
     assert_exact_booleans(holed, block, answers | refusals)
 
 
+# A torus (R 10, r 5.6) drilled along x below its middle plane, through
+# both sides of the tube and across the middle, and the half space x >= c
+# just past the inner equator (R - r = 4.4). The plane's section cuts a
+# region off the tube's face round the hole where the rod comes out, and
+# that region holds a hole on whose vertex the face's other holes and its
+# seams hang. Those joins cannot go with the region: the Booleans are
+# refused, where they used to build a face whose boundary ran along a join
+# owned by the region's face.
+@pytest.mark.parametrize("y, z, c", [(0.0, -1.7, 4.5), (-0.5, -1.7, 4.45), (-0.5, -1.5, 4.5)])
+def test_a_drilled_torus_and_a_half_space_past_the_inner_equator(y, z, c):
+    rod = solids.cylinder(1.7, 40.0, Frame(Point(-20, y, z), Vector(0, 1, 0), Vector(0, 0, 1)))
+    drilled = booleans.cut(solids.torus(10.0, 5.6), rod)
+    half_space = solids.block(40.0, 40.0, 40.0, Frame(Point(c, -20, -20), Vector(1, 0, 0), Vector(0, 1, 0)))
+    assert_exact_booleans(drilled, half_space, dict.fromkeys(("fuse", "cut", "intersect"), _IMPRINT_FAILED))
+
+
 # A torus (R 1.8, r 0.93) drilled through its tube by a rod of radius 0.24
 # tilted off its plane, and the half space n.p >= 1.93 whose plane crosses
 # the hole where the rod goes in. That hole is joined to the face's
