@@ -81,18 +81,18 @@ struct HoleExtent {
 
 // The cut's path beside a hole of one corner that it would run across at
 // the wrap coordinate `copy`: from below the hole round its nearer end
-// along the wrap direction to above it (upward) or the reverse, the share
-// `clear` of the hole's extent clear of it each way (along the wrap, at
-// most half the gap the hole leaves to its next copy a `period` on), moved
-// by whole periods to beside the cut's own wrap coordinate `cut`.
+// (its farther one when `far_end`) along the wrap direction to above it
+// (upward) or the reverse, the share `clear` of the hole's extent clear of
+// it each way (along the wrap, at most half the gap the hole leaves to its
+// next copy a `period` on), moved by whole periods to beside the cut's own
+// wrap coordinate `cut`.
 Crossing passing_beside(const HoleExtent& hole, std::size_t index, double copy, double cut, bool upward, Axis2 axis,
-                        double period, double clear) {
+                        double period, double clear, bool far_end) {
     const double width = hole.wrap_high - hole.wrap_low;
     const double wrap_margin = std::min(clear * width, (period - width) / 2.0);
     const double cross_margin = clear * (hole.cross_high - hole.cross_low);
-    const double wrap = (hole.wrap_high - copy < copy - hole.wrap_low ? hole.wrap_high + wrap_margin
-                                                                      : hole.wrap_low - wrap_margin) -
-                        (copy - cut);
+    const bool round_high = (hole.wrap_high - copy < copy - hole.wrap_low) != far_end;
+    const double wrap = (round_high ? hole.wrap_high + wrap_margin : hole.wrap_low - wrap_margin) - (copy - cut);
     const Point2 below = with(axis, wrap, hole.cross_low - cross_margin);
     const Point2 above = with(axis, wrap, hole.cross_high + cross_margin);
     Crossing crossing;
@@ -275,6 +275,26 @@ bool is_blocked(const UnwrappedFaceDomain& domain, const std::vector<std::vector
 // The leg of the cut beside a hole it passes.
 Leg beside_leg(const Crossing& crossing) {
     return Leg{crossing.corners[crossing.entry], crossing.corners[crossing.exit]};
+}
+
+// The cut's path beside a hole of one corner (see `passing_beside`) whose
+// leg meets no boundary: a tenth of the hole's extent clear of it, or less
+// where that leaves the face (a rim or another hole closer than that),
+// round the hole's nearer end, else round its farther one (a notch in the
+// rim over the nearer end can reach below the hole's top there). When
+// none clears, the nearer end's path at the least clearance, which the
+// check of the whole cut then finds blocked.
+Crossing clear_passing_beside(const UnwrappedFaceDomain& domain, const HoleExtent& hole, std::size_t index, double copy,
+                              double cut, bool upward, Axis2 axis, double period) {
+    Crossing nearer_least;
+    for (const bool far_end : {false, true}) {
+        for (double clear = first_clearance; clear >= least_clearance; clear /= 2.0) {
+            Crossing beside = passing_beside(hole, index, copy, cut, upward, axis, period, clear, far_end);
+            if (!is_blocked(domain, {{beside_leg(beside)}}, axis, period)) return beside;
+            if (!far_end) nearer_least = std::move(beside);
+        }
+    }
+    return nearer_least;
 }
 
 // The copy of `to` along the wrap direction nearest to `from`.
@@ -592,14 +612,7 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
         for (const auto& piece : loop.curves) crossing.corners.push_back(piece.chart_start());
         if (crossing.corners.empty()) return std::unexpected(std::string("a hole the cut runs across has no corner"));
         if (crossing.corners.size() == 1) {
-            // A tenth of the hole's extent clear of it, or less where that
-            // leaves the face (a rim or another hole closer than that).
-            Crossing beside = passing_beside(extent, k + 1, copy, c, upward, axis, period, first_clearance);
-            for (double clear = first_clearance / 2.0; clear >= least_clearance; clear /= 2.0) {
-                if (!is_blocked(domain, {{beside_leg(beside)}}, axis, period)) break;
-                beside = passing_beside(extent, k + 1, copy, c, upward, axis, period, clear);
-            }
-            crossings.push_back(std::move(beside));
+            crossings.push_back(clear_passing_beside(domain, extent, k + 1, copy, c, upward, axis, period));
             continue;
         }
         std::size_t i_min = 0;
