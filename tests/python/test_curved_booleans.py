@@ -1475,6 +1475,35 @@ def test_a_cylinder_whose_end_faces_cut_a_piece_of_the_tube(major, minor, radius
     assert common == pytest.approx(tube_between_parallel_planes(major, minor, axis, low, low + height), rel=1e-9)
 
 
+# A torus (R 1, r 0.444) turned by phi about its axis and a slab
+# low <= n.p <= high thinner than its tube, tilted 0.464 rad off the axis:
+# each of the slab's planes cuts a cap off the tube, so the common part's
+# torus face is the torus less two holes each over half a turn across both
+# ways of the chart. No straight seam clears them, and for these turns the
+# holes as laid out in the chart leave no corner from which the mesh's
+# period reaches through both: the face's mesh must still close on its
+# neighbours. The cut is the two pieces of the ring beyond the planes.
+@pytest.mark.parametrize("phi, low, high", [
+    (math.pi / 2, -0.19, 0.233),
+    (math.pi / 2, -0.1, 0.32),
+    (5 * math.pi / 4, -0.233, 0.19),
+    (3 * math.pi / 8, -0.1, 0.32),
+])
+def test_a_tilted_slab_cutting_a_cap_off_each_side_of_the_tube(phi, low, high):
+    tilt = 0.464
+    n = (math.sin(tilt), 0.0, math.cos(tilt))
+    x = (math.cos(tilt), 0.0, -math.sin(tilt))
+    corner = tuple(low * n[k] - 4.0 * x[k] - 4.0 * (0.0, 1.0, 0.0)[k] for k in range(3))
+    slab = solids.block(8.0, 8.0, high - low, Frame(Point(*corner), Vector(*x), Vector(0, 1, 0)))
+    torus = solids.torus(1.0, 0.444, Frame(Point(0, 0, 0), Vector(math.cos(phi), math.sin(phi), 0),
+                                           Vector(-math.sin(phi), math.cos(phi), 0)))
+    # The slab crosses the tube all round: both of the formula's arcs.
+    common = 2.0 * tube_between_parallel_planes(1.0, 0.444, n, low, high)
+    slab_volume = 64.0 * (high - low)
+    assert_exact_booleans(torus, slab, {"fuse": 2.0 * math.pi**2 * 0.444**2 + slab_volume - common,
+                                        "intersect": common, "cut": _TWO_SOLIDS})
+
+
 # A torus about z crossed by a slab thinner than its tube (a block or a
 # short cylinder, written in the torus's frame: sizes, corner or base
 # centre, x and y) whose side also crosses the ring: the side cuts the
