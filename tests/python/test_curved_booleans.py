@@ -2770,6 +2770,40 @@ def test_a_drilled_torus_and_a_half_space_past_the_inner_equator(y, z, c):
     assert_exact_booleans(drilled, half_space, dict.fromkeys(("fuse", "cut", "intersect"), _IMPRINT_FAILED))
 
 
+# A turned torus (R 1.397, r 0.414) drilled blind by a thin rod (radius
+# 0.057) and a half space whose plane crosses the ring: the part of the
+# torus's face beyond the plane is a band round the tube between the two
+# sections, and the chart lays its bridges slanting by over a quarter turn
+# along the tube, so that the rod's hole comes out within the band's span
+# along the tube but wholly beyond a bridge. Its mesh must take the hole's
+# image inside the band and close on the rod's wall. The drilled torus's
+# volume is measured: the identities and the closed meshes judge.
+def test_a_blind_hole_beyond_the_bridge_of_a_band_cut_from_a_turned_torus():
+    major, minor, radius = 1.3969502587345293, 0.41395515924726595, 0.05748261401669381
+    torus = solids.torus(major, minor,
+                         Frame(Point(0, 0, 0), Vector(-0.8018364005048977, -0.06178041696202691, 0.594341288238793),
+                               Vector(0.396520667183883, -0.7991048956723341, 0.45188795758302386)))
+    rod = solids.cylinder(radius, 7.243621671927181,
+                          Frame(Point(1.351554278406936, -0.10440146164392014, -0.7251364199029748),
+                                Vector(0.9084666476787262, 0.0889146602748088, -0.40839017280487183),
+                                Vector(-0.3817198761239872, 0.5744750869415751, -0.7240637476461296)))
+    drilled = booleans.cut(torus, rod)
+    side = 14.487243343854361
+    half_space = solids.block(side, side, side,
+                              Frame(Point(-9.300152420154898, 6.164941611243243, 3.1360652975489893),
+                                    Vector(0.42888304041097597, -0.21897147693339417, -0.8764193231196159),
+                                    Vector(0.6796098437311142, -0.5609476302084241, 0.4727242499251799)))
+    drilled_volume = solid_properties(drilled).amount
+    # Less than the whole torus, by at most the rod's section times the
+    # diameter of the ball round the torus.
+    torus_volume = 2.0 * math.pi**2 * major * minor**2
+    assert torus_volume - 2.0 * (major + minor) * math.pi * radius**2 < drilled_volume < torus_volume
+    results, volumes, _ = assert_boolean_answers(drilled, half_space, drilled_volume, side**3, False, 1e-9)
+    for name, result in results.items():
+        [back] = step_from_string(step_to_string(result), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(volumes[name], rel=1e-9), name
+
+
 # A torus (R 1.8, r 0.93) drilled through its tube by a rod of radius 0.24
 # tilted off its plane, and the half space n.p >= 1.93 whose plane crosses
 # the hole where the rod goes in. That hole is joined to the face's
