@@ -79,7 +79,19 @@ bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& hol
     for (PlaneLoop& hole : holes) {
         if (hole.empty()) continue;
         const auto [a, b] = extent_of(hole, axis);
-        if (a >= lo && b <= hi) continue;
+        if (a >= lo && b <= hi) {
+            // Within a wider span a hole may still lie wholly beyond a
+            // slanting bridge, outside the loop: it moves to the image a
+            // period over that lies inside the loop, where one does.
+            if (!wraps || reaches_into_outer(hole)) continue;
+            for (const double by : {-period, period}) {
+                if (!inside_outer(hole, by)) continue;
+                hole = moved_hole(hole, pinned, axis, by);
+                moved_any = true;
+                break;
+            }
+            continue;
+        }
         // The image whose middle lies nearest the outer loop's middle is
         // the only one that can lie within a span of a period; within a
         // wider span it must also lie inside the loop.

@@ -26,8 +26,11 @@ namespace vorel::tessellate {
 // period or more (a band, whose bridges may slant), inside the loop itself:
 // a hole that reaches into the loop where it was laid stays across the
 // band's bridge, while one laid wholly outside the loop moves even where
-// its image crosses a bridge, so that the band's seam is recut round it;
-// its moved points keep their pinned surface points, chords and bridges.
+// its image crosses a bridge, so that the band's seam is recut round it.
+// A hole within such a span that lies wholly beyond a slanting bridge moves
+// a period to the image inside the loop, where that image lies wholly
+// inside. Moved points keep their pinned surface points, chords and
+// bridges.
 // True when a hole moved.
 bool move_holes_beside_outer(const PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned,
                              std::size_t axis, double period);

@@ -316,6 +316,40 @@ std::optional<SeamThroughHole> drawn_at(Point2 x, const std::vector<PlaneLoop>& 
     return out;
 }
 
+// The polygon `drawn_at` the first corner that gives one, its side through
+// `side_hole` and its bottom through `bottom_hole`: corners past the holes'
+// low ends first, then before them (a straight piece from a corner past a
+// hole to its low end runs back beside it, which a hole a period or more
+// tall along the other direction leaves no room for), each evenly through
+// the period and last at the holes' gap along a direction where they
+// leave one.
+std::optional<SeamThroughHole> drawn_at_some_corner(const std::vector<PlaneLoop>& holes, std::size_t side_hole,
+                                                    std::size_t bottom_hole, PinnedPoints& pinned, Periods period,
+                                                    UvSteps steps, std::optional<double> gap_u,
+                                                    std::optional<double> gap_v) {
+    double u0 = std::numeric_limits<double>::infinity();
+    double v0 = std::numeric_limits<double>::infinity();
+    for (const PlaneLoop& hole : holes) {
+        if (hole.empty()) continue;
+        u0 = std::min(u0, extent_of(hole, 0).low);
+        v0 = std::min(v0, extent_of(hole, 1).low);
+    }
+    for (const Point2 start :
+         {Point2{u0, v0}, Point2{u0 - period.u, v0}, Point2{u0, v0 - period.v}, Point2{u0 - period.u, v0 - period.v}}) {
+        for (std::size_t i = 0; i <= corner_tries; ++i) {
+            for (std::size_t j = 0; j <= corner_tries; ++j) {
+                const auto u = corner_at(i, start.x, period.u, gap_u);
+                const auto v = corner_at(j, start.y, period.v, gap_v);
+                if (!u || !v) continue;
+                if (auto found = drawn_at({*u, *v}, holes, side_hole, bottom_hole, pinned, period, steps)) {
+                    return found;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // The holes that a side along v may run through, the widest along u
 // first; none past a hole two periods wide. On a ball's chart a hole may
 // reach over more than a period where it winds round the axis at two
@@ -393,33 +427,34 @@ std::optional<SeamThroughHole> seam_through_hole(const std::vector<PlaneLoop>& h
     const std::optional<double> gap_v = gap_middle(holes, 1, period_v);
     if (gap_u) side_holes = {none};
     if (gap_v) bottom_holes = {none};
-    double u0 = std::numeric_limits<double>::infinity();
-    double v0 = std::numeric_limits<double>::infinity();
-    for (const PlaneLoop& hole : holes) {
-        if (hole.empty()) continue;
-        u0 = std::min(u0, extent_of(hole, 0).low);
-        v0 = std::min(v0, extent_of(hole, 1).low);
-    }
     for (const std::size_t side : side_holes) {
         for (const std::size_t bottom : bottom_holes) {
             if (side == bottom && side != none) continue;
-            // Corners past the holes' low ends first, then before them: a
-            // straight piece from a corner past a hole to its low end runs
-            // back beside it, which a hole a period or more tall along the
-            // other direction leaves no room for.
-            for (const Point2 start : {Point2{u0, v0}, Point2{u0 - period_u, v0}, Point2{u0, v0 - period_v},
-                                       Point2{u0 - period_u, v0 - period_v}}) {
-                for (std::size_t i = 0; i <= corner_tries; ++i) {
-                    for (std::size_t j = 0; j <= corner_tries; ++j) {
-                        const auto u = corner_at(i, start.x, period_u, gap_u);
-                        const auto v = corner_at(j, start.y, period_v, gap_v);
-                        if (!u || !v) continue;
-                        const Point2 x{*u, *v};
-                        auto found = drawn_at(x, holes, side, bottom, pinned, {period_u, period_v}, steps);
-                        if (!found) continue;
-                        if (!counter_clockwise) std::ranges::reverse(found->outer);
-                        return found;
-                    }
+            auto found = drawn_at_some_corner(holes, side, bottom, pinned, {period_u, period_v}, steps, gap_u, gap_v);
+            if (!found) continue;
+            if (!counter_clockwise) std::ranges::reverse(found->outer);
+            return found;
+        }
+    }
+    // The side's hole and the bottom's as laid out may leave no corner that
+    // reaches both (two holes each more than half a period across both
+    // ways, the bottom's chains beyond the side's hole from every corner
+    // below it): the bottom's hole is then taken a period away along either
+    // direction or both, which leaves the face as it was.
+    for (const std::size_t side : side_holes) {
+        for (const std::size_t bottom : bottom_holes) {
+            if (side == none || bottom == none || side == bottom) continue;
+            for (const int i : {-1, 0, 1}) {
+                for (const int j : {-1, 0, 1}) {
+                    if (i == 0 && j == 0) continue;
+                    std::vector<PlaneLoop> images = holes;
+                    images[bottom] = moved_hole(moved_hole(holes[bottom], pinned, 0, period_u * i), pinned, 1,
+                                                period_v * j);
+                    auto found = drawn_at_some_corner(images, side, bottom, pinned, {period_u, period_v}, steps, gap_u,
+                                                      gap_v);
+                    if (!found) continue;
+                    if (!counter_clockwise) std::ranges::reverse(found->outer);
+                    return found;
                 }
             }
         }

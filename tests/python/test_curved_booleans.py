@@ -1506,6 +1506,35 @@ def test_a_cylinder_whose_end_faces_cut_a_piece_of_the_tube(major, minor, radius
     assert common == pytest.approx(tube_between_parallel_planes(major, minor, axis, low, low + height), rel=1e-9)
 
 
+# A torus (R 1, r 0.444) turned by phi about its axis and a slab
+# low <= n.p <= high thinner than its tube, tilted 0.464 rad off the axis:
+# each of the slab's planes cuts a cap off the tube, so the common part's
+# torus face is the torus less two holes each over half a turn across both
+# ways of the chart. No straight seam clears them, and for these turns the
+# holes as laid out in the chart leave no corner from which the mesh's
+# period reaches through both: the face's mesh must still close on its
+# neighbours. The cut is the two pieces of the ring beyond the planes.
+@pytest.mark.parametrize("phi, low, high", [
+    (math.pi / 2, -0.19, 0.233),
+    (math.pi / 2, -0.1, 0.32),
+    (5 * math.pi / 4, -0.233, 0.19),
+    (3 * math.pi / 8, -0.1, 0.32),
+])
+def test_a_tilted_slab_cutting_a_cap_off_each_side_of_the_tube(phi, low, high):
+    tilt = 0.464
+    n = (math.sin(tilt), 0.0, math.cos(tilt))
+    x = (math.cos(tilt), 0.0, -math.sin(tilt))
+    corner = tuple(low * n[k] - 4.0 * x[k] - 4.0 * (0.0, 1.0, 0.0)[k] for k in range(3))
+    slab = solids.block(8.0, 8.0, high - low, Frame(Point(*corner), Vector(*x), Vector(0, 1, 0)))
+    torus = solids.torus(1.0, 0.444, Frame(Point(0, 0, 0), Vector(math.cos(phi), math.sin(phi), 0),
+                                           Vector(-math.sin(phi), math.cos(phi), 0)))
+    # The slab crosses the tube all round: both of the formula's arcs.
+    common = 2.0 * tube_between_parallel_planes(1.0, 0.444, n, low, high)
+    slab_volume = 64.0 * (high - low)
+    assert_exact_booleans(torus, slab, {"fuse": 2.0 * math.pi**2 * 0.444**2 + slab_volume - common,
+                                        "intersect": common, "cut": _TWO_SOLIDS})
+
+
 # A torus about z crossed by a slab thinner than its tube (a block or a
 # short cylinder, written in the torus's frame: sizes, corner or base
 # centre, x and y) whose side also crosses the ring: the side cuts the
@@ -3094,6 +3123,56 @@ def test_a_cap_of_a_ball_cut_by_planes_across_its_axis(solid, bottom, top, commo
     box = 1600 * (top - bottom)
     answers = {"fuse": volume + box - common, "cut": volume - common, "intersect": common}
     assert_exact_booleans(capped, block, answers | refusals)
+
+
+# A torus (R 10, r 5.6) drilled along x below its middle plane, through
+# both sides of the tube and across the middle, and the half space x >= c
+# just past the inner equator (R - r = 4.4). The plane's section cuts a
+# region off the tube's face round the hole where the rod comes out, and
+# that region holds a hole on whose vertex the face's other holes and its
+# seams hang. Those joins cannot go with the region: the Booleans are
+# refused, where they used to build a face whose boundary ran along a join
+# owned by the region's face.
+@pytest.mark.parametrize("y, z, c", [(0.0, -1.7, 4.5), (-0.5, -1.7, 4.45), (-0.5, -1.5, 4.5)])
+def test_a_drilled_torus_and_a_half_space_past_the_inner_equator(y, z, c):
+    rod = solids.cylinder(1.7, 40.0, Frame(Point(-20, y, z), Vector(0, 1, 0), Vector(0, 0, 1)))
+    drilled = booleans.cut(solids.torus(10.0, 5.6), rod)
+    half_space = solids.block(40.0, 40.0, 40.0, Frame(Point(c, -20, -20), Vector(1, 0, 0), Vector(0, 1, 0)))
+    assert_exact_booleans(drilled, half_space, dict.fromkeys(("fuse", "cut", "intersect"), _IMPRINT_FAILED))
+
+
+# A turned torus (R 1.397, r 0.414) drilled blind by a thin rod (radius
+# 0.057) and a half space whose plane crosses the ring: the part of the
+# torus's face beyond the plane is a band round the tube between the two
+# sections, and the chart lays its bridges slanting by over a quarter turn
+# along the tube, so that the rod's hole comes out within the band's span
+# along the tube but wholly beyond a bridge. Its mesh must take the hole's
+# image inside the band and close on the rod's wall. The drilled torus's
+# volume is measured: the identities and the closed meshes judge.
+def test_a_blind_hole_beyond_the_bridge_of_a_band_cut_from_a_turned_torus():
+    major, minor, radius = 1.3969502587345293, 0.41395515924726595, 0.05748261401669381
+    torus = solids.torus(major, minor,
+                         Frame(Point(0, 0, 0), Vector(-0.8018364005048977, -0.06178041696202691, 0.594341288238793),
+                               Vector(0.396520667183883, -0.7991048956723341, 0.45188795758302386)))
+    rod = solids.cylinder(radius, 7.243621671927181,
+                          Frame(Point(1.351554278406936, -0.10440146164392014, -0.7251364199029748),
+                                Vector(0.9084666476787262, 0.0889146602748088, -0.40839017280487183),
+                                Vector(-0.3817198761239872, 0.5744750869415751, -0.7240637476461296)))
+    drilled = booleans.cut(torus, rod)
+    side = 14.487243343854361
+    half_space = solids.block(side, side, side,
+                              Frame(Point(-9.300152420154898, 6.164941611243243, 3.1360652975489893),
+                                    Vector(0.42888304041097597, -0.21897147693339417, -0.8764193231196159),
+                                    Vector(0.6796098437311142, -0.5609476302084241, 0.4727242499251799)))
+    drilled_volume = solid_properties(drilled).amount
+    # Less than the whole torus, by at most the rod's section times the
+    # diameter of the ball round the torus.
+    torus_volume = 2.0 * math.pi**2 * major * minor**2
+    assert torus_volume - 2.0 * (major + minor) * math.pi * radius**2 < drilled_volume < torus_volume
+    results, volumes, _ = assert_boolean_answers(drilled, half_space, drilled_volume, side**3, False, 1e-9)
+    for name, result in results.items():
+        [back] = step_from_string(step_to_string(result), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(volumes[name], rel=1e-9), name
 
 
 # A torus (R 1.8, r 0.93) drilled through its tube by a rod of radius 0.24

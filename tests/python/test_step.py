@@ -10,6 +10,7 @@ from vorel.core import (Axis, Frame, Plane, Point, StepImport, Vector, read_step
 from vorel.core.measurement import solid_properties
 from vorel.core.modeling import booleans, faces, loft, revolve, solids
 
+from campaign_volumes import integral
 from modeling_support import close, vertex_points
 
 DATA = pathlib.Path(__file__).resolve().parents[1] / "data" / "step"
@@ -322,6 +323,52 @@ def test_booleans_of_turned_and_lofted_solids_read_back_with_their_volume(name):
     for op, answer in answers.items():
         [back] = step_from_string(step_to_string(answer), strict=True).solids
         assert solid_properties(back).amount == pytest.approx(amounts[op], rel=2e-10), op
+
+
+def _notched_drilled_drum(side):
+    """A drum of radius 8 and height 8 about z, drilled along y by a rod of
+    radius 1.5 at z = 5.5, its volume, and a rod of radius 1.1 along y at
+    x = 2 side, z = 7.6 from y = -1 on, that notches the top rim over the
+    hole's side toward it and misses the drill."""
+    drill = solids.cylinder(1.5, 20.0, Frame(Point(0, -10, 5.5), Vector(0, 0, 1), Vector(1, 0, 0)))
+    drilled = booleans.cut(solids.cylinder(8.0, 8.0), drill)
+    tool = solids.cylinder(1.1, 16.0, Frame(Point(2.0 * side, -1, 7.6), Vector(0, 0, 1), Vector(1, 0, 0)))
+    # Along y the drum's chord is 2 sqrt(64 - x^2) over the drill's disc.
+    bore = integral(lambda x: 4.0 * math.sqrt(2.25 - x * x) * math.sqrt(64.0 - x * x), -1.5, 1.5, 1e-13)
+    return drilled, 512.0 * math.pi - bore, tool
+
+
+def _notch_volume():
+    """The tool's part in the drum: over its disc below the top z = 8, the
+    chord from y = -1 to the wall, sqrt(64 - x^2) + 1 (the disc lies in
+    |x| <= 3.1); the top meets the disc where its half height is 0.4."""
+    def height(x):
+        s = math.sqrt(max(0.0, 1.21 - (x - 2.0) ** 2))
+        return min(8.0, 7.6 + s) - (7.6 - s)
+
+    def strip(x):
+        return (math.sqrt(64.0 - x * x) + 1.0) * height(x)
+
+    kink = math.sqrt(1.21 - 0.16)
+    ends = [0.9, 2.0 - kink, 2.0 + kink, 3.1]
+    return sum(integral(strip, a, b, 1e-13) for a, b in zip(ends, ends[1:]))
+
+
+# A drum drilled across below its top, whose wall's seam the writer lays
+# through the corner of a notch cut into the top rim over the hole's near
+# side: the notch reaches down below the hole's top beside it, so the cut
+# goes round the hole's far side. The answers read back with their volumes.
+@pytest.mark.parametrize("side", [-1.0, 1.0], ids=["notch_at_minus_x", "notch_at_plus_x"])
+def test_a_drilled_drum_notched_over_the_hole_reads_back(side):
+    drilled, volume, tool = _notched_drilled_drum(side)
+    assert solid_properties(drilled).amount == pytest.approx(volume, rel=1e-9)
+    notch = _notch_volume()
+    exact = {"fuse": volume + 16.0 * math.pi * 1.21 - notch, "cut": volume - notch}
+    for op, truth in exact.items():
+        answer = getattr(booleans, op)(drilled, tool)
+        assert solid_properties(answer).amount == pytest.approx(truth, rel=1e-9), op
+        [back] = step_from_string(step_to_string(answer), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(truth, rel=1e-9), op
 
 
 NAMES = [

@@ -42,8 +42,11 @@ std::vector<HangingCut> cuts_to_held_holes(const model::Model& model, topology::
                      ++passed, cut = map.alpha(Dim::One, map.alpha(Dim::Two, cut))) {
                     const Dart edge = map.cell_representative(cut, Dim::One);
                     if (std::ranges::find(taken, edge) != taken.end()) continue;
-                    if (std::ranges::find(held_darts, scaffold::CutAttachment::across(cut, model)) !=
-                        held_darts.end()) {
+                    // The cut may come in at its far corner beside other
+                    // cuts (holes hung on one hole's vertex): the loop it
+                    // joins is the one whose use goes on past them.
+                    const Dart reached = use_past_cuts(model, scaffold::CutAttachment::across(cut, model));
+                    if (std::ranges::find(held_darts, reached) != held_darts.end()) {
                         found.push_back({{cut, map.alpha(Dim::Two, cut)}, before_use});
                         taken.push_back(edge);
                     }

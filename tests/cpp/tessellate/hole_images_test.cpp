@@ -58,6 +58,9 @@ const PlaneLoop skewed_band{{1.0, 0.0}, {3.0, 0.25}, {3.0, period + 0.25}, {1.0,
 const PlaneLoop patch{{1.0, 1.0}, {3.0, 1.0}, {3.0, 2.5}, {1.0, 2.5}};
 // The band with bridges that slant along v, spanning more than a period.
 const PlaneLoop slanted_band{{1.0, 0.0}, {3.0, 0.25}, {3.0, period + 0.25}, {1.0, period}};
+// A band whose bridges slant by a quarter period the other way (the
+// sections of a half space round a torus's tube from corners far apart).
+const PlaneLoop steep_band{{1.0, 0.0}, {3.0, -1.0}, {3.0, period - 1.0}, {1.0, period}};
 
 const HoleImageRow hole_image_rows[] = {
     {"hole a period before the band", band, {-2.5, 1.0}, 0, period},
@@ -72,6 +75,10 @@ const HoleImageRow hole_image_rows[] = {
     {"hole across the band's bridge along v stays", band, {1.5, 3.75}, 1, 0.0},
     {"hole a period above a slanted bridge", slanted_band, {1.5, 5.0}, 1, -period},
     {"hole whose image crosses a slanted bridge stays", slanted_band, {2.5, 4.05}, 1, 0.0},
+    // Within the span of a steep band but wholly beyond its bridge.
+    {"hole within the span above a steep bridge", steep_band, {2.4, 3.45}, 1, -period},
+    {"hole within the span below a steep bridge", steep_band, {1.1, -0.95}, 1, period},
+    {"hole across a steep bridge stays", steep_band, {2.0, 3.2}, 1, 0.0},
     {"hole a period below the skewed band", skewed_band, {1.5, -3.0}, 1, period},
     {"hole across the skewed band's seam stays", skewed_band, {1.5, 3.9}, 1, 0.0},
     {"hole a period above the patch", patch, {2.0, 5.25}, 1, -period},

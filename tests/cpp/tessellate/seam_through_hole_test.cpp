@@ -104,6 +104,21 @@ TEST(SeamThroughHole, DrawsOnePeriodThroughAHoleWhereEveryStraightSeamMeetsOne) 
            {2.30, 3.34},  {2.68, 3.60},  {3.04, 3.88},  {3.37, 4.21},  {3.34, 4.79},  {3.09, 5.12},  {2.85, 5.41},
            {2.63, 5.69},  {2.41, 5.95},  {2.19, 6.21},  {1.98, 6.45},  {1.76, 6.69},  {1.54, 6.90},  {1.31, 7.09},
            {1.07, 7.24},  {0.82, 7.31},  {0.57, 7.31},  {0.33, 7.22}}}},
+        // The holes of a torus face in a slab tilted off the torus's axis,
+        // each plane of it cutting a cap off one side of the tube (every
+        // fifth point of a Boolean's face): over half a period across both
+        // ways, laid out so that no corner reaches both the side's hole and
+        // the bottom's: the bottom runs through the second hole's image a
+        // period down.
+        {"two caps",
+         {{{6.90, 7.85}, {6.67, 7.25}, {6.43, 6.79}, {6.19, 6.39}, {5.95, 6.03}, {5.70, 5.71}, {5.43, 5.45},
+           {5.14, 5.27}, {4.83, 5.20}, {4.52, 5.29}, {4.23, 5.48}, {3.96, 5.76}, {3.71, 6.08}, {3.48, 6.45},
+           {3.24, 6.86}, {3.00, 7.33}, {2.78, 7.97}, {3.01, 8.67}, {3.54, 9.11}, {4.17, 9.43}, {4.83, 9.58},
+           {5.50, 9.44}, {6.13, 9.13}, {6.66, 8.70}, {6.92, 8.01}},
+          {{0.51, 6.28}, {0.75, 6.62},  {1.01, 6.91},  {1.28, 7.12},  {1.58, 7.24}, {1.88, 7.23},
+           {2.17, 7.10}, {2.45, 6.87},  {2.70, 6.58},  {2.94, 6.23},  {3.18, 5.84}, {3.42, 5.38},
+           {3.64, 4.77}, {3.51, 4.02},  {3.02, 3.56},  {2.40, 3.24},  {1.73, 3.10}, {1.06, 3.23},
+           {0.44, 3.54}, {-0.07, 3.99}, {-0.24, 4.73}, {-0.02, 5.35}, {0.22, 5.81}, {0.46, 6.21}}}},
         // A slanted band taller than a period along v but narrower than one
         // along u (a section that winds round a torus's tube and on): the
         // bottom runs along its upper side, the top along its image's lower

@@ -94,25 +94,25 @@ struct HoleExtent {
 
 // The cut's path beside a hole of one corner that it would run across at
 // the wrap coordinate `copy`: from below the hole round its nearer end
-// along the wrap direction to above it (upward) or the reverse, the share
-// `clear` of the hole's extent clear of it each way (along the wrap, at
-// most half the gap the hole leaves to its next copy a `period` on), moved
-// by whole periods to beside the cut's own wrap coordinate `cut`. Where the
-// hole's corner is the cut's end `touched_end`, the hole reaches the rim
-// there and nothing lies beyond it: the path stops short of the rim inside
-// the face, by `least_clearance` of the margin it keeps elsewhere, so that
-// the straight way on into the corner comes in almost along the rim. A
-// hole tangent to the rim there leaves only a cusp between them, and a way
-// in at a slope s dips into the hole by about s^2 / 2 times its radius of
-// curvature: about 1e-8 of its extent at a slope of 2e-4.
+// (its farther one when `far_end`) along the wrap direction to above it
+// (upward) or the reverse, the share `clear` of the hole's extent clear of
+// it each way (along the wrap, at most half the gap the hole leaves to its
+// next copy a `period` on), moved by whole periods to beside the cut's own
+// wrap coordinate `cut`. Where the hole's corner is the cut's end
+// `touched_end`, the hole reaches the rim there and nothing lies beyond it:
+// the path stops short of the rim inside the face, by `least_clearance` of
+// the margin it keeps elsewhere, so that the straight way on into the
+// corner comes in almost along the rim. A hole tangent to the rim there
+// leaves only a cusp between them, and a way in at a slope s dips into the
+// hole by about s^2 / 2 times its radius of curvature: about 1e-8 of its
+// extent at a slope of 2e-4.
 Crossing passing_beside(const HoleExtent& hole, std::size_t index, double copy, double cut, bool upward, Axis2 axis,
-                        double period, double clear, std::optional<CutEnd> touched_end) {
+                        double period, double clear, bool far_end, std::optional<CutEnd> touched_end) {
     const double width = hole.wrap_high - hole.wrap_low;
     const double wrap_margin = std::min(clear * width, (period - width) / 2.0);
     const double cross_margin = clear * (hole.cross_high - hole.cross_low);
-    const double wrap = (hole.wrap_high - copy < copy - hole.wrap_low ? hole.wrap_high + wrap_margin
-                                                                      : hole.wrap_low - wrap_margin) -
-                        (copy - cut);
+    const bool round_high = (hole.wrap_high - copy < copy - hole.wrap_low) != far_end;
+    const double wrap = (round_high ? hole.wrap_high + wrap_margin : hole.wrap_low - wrap_margin) - (copy - cut);
     // The rim the hole touches lies above it where the cut runs upward to
     // it or downward from it.
     const bool touches_above = touched_end && (*touched_end == CutEnd::End) == upward;
@@ -336,6 +336,33 @@ std::optional<CutEnd> end_touched(const geometry::dim3::Surface& surface, Point2
     if (is_at(cut.to)) return CutEnd::End;
     if (is_at(cut.from)) return CutEnd::Start;
     return std::nullopt;
+}
+
+// The cut's path beside a hole of one corner (see `passing_beside`) whose
+// legs meet no boundary (with the way on into the end of the cut `s1` that
+// the hole touches, `touched`): a tenth of the hole's extent clear of it,
+// or less where that leaves the face (a rim or another hole closer than
+// that), round the hole's nearer end, else round its farther one (a notch
+// in the rim over the nearer end can reach below the hole's top there).
+// When none clears, the nearer end's path at the least clearance, which
+// the check of the whole cut then finds blocked.
+Crossing clear_passing_beside(const UnwrappedFaceDomain& domain, const HoleExtent& hole, std::size_t index, double copy,
+                              double cut, bool upward, Axis2 axis, double period, const SeamedEdge::Stretch& s1,
+                              std::optional<CutEnd> touched) {
+    const auto legs_beside = [&](const Crossing& beside) {
+        std::vector<std::vector<Leg>> legs{{beside_leg(beside)}};
+        if (const auto into = leg_into_touched_end(beside, s1, axis, period)) legs.push_back({*into});
+        return legs;
+    };
+    Crossing nearer_least;
+    for (const bool far_end : {false, true}) {
+        for (double clear = first_clearance; clear >= least_clearance; clear /= 2.0) {
+            Crossing beside = passing_beside(hole, index, copy, cut, upward, axis, period, clear, far_end, touched);
+            if (!is_blocked(domain, legs_beside(beside), axis, period)) return beside;
+            if (!far_end) nearer_least = std::move(beside);
+        }
+    }
+    return nearer_least;
 }
 
 // The legs from `from` across to `level`, along the wrap direction there
@@ -651,22 +678,8 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
         if (crossing.corners.empty()) return std::unexpected(std::string("a hole the cut runs across has no corner"));
         if (crossing.corners.size() == 1) {
             const auto touched = end_touched(surface, crossing.corners.front(), s1, axis, period);
-            const auto beside_at = [&](double clear) {
-                return passing_beside(extent, k + 1, copy, c, upward, axis, period, clear, touched);
-            };
-            const auto legs_beside = [&](const Crossing& beside) {
-                std::vector<std::vector<Leg>> legs{{beside_leg(beside)}};
-                if (const auto into = leg_into_touched_end(beside, s1, axis, period)) legs.push_back({*into});
-                return legs;
-            };
-            // A tenth of the hole's extent clear of it, or less where that
-            // leaves the face (a rim or another hole closer than that).
-            Crossing beside = beside_at(first_clearance);
-            for (double clear = first_clearance / 2.0; clear >= least_clearance; clear /= 2.0) {
-                if (!is_blocked(domain, legs_beside(beside), axis, period)) break;
-                beside = beside_at(clear);
-            }
-            crossings.push_back(std::move(beside));
+            crossings.push_back(
+                clear_passing_beside(domain, extent, k + 1, copy, c, upward, axis, period, s1, touched));
             continue;
         }
         std::size_t i_min = 0;
