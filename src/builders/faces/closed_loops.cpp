@@ -34,21 +34,6 @@ using topology::edit::EditOrigin;
 
 EditOrigin from_face(topology::FaceKey face) { return EditOrigin::from_many({EditKey(face)}); }
 
-// Whether every sample of the loop at `seed` (pcurves in `pcurves`) lies in
-// `polygon`, the samples first moved by whole periods of `surface` next to
-// the polygon's first point: a hole's pcurves may lie in another periodic
-// image than an imprint's.
-std::expected<bool, FaceImprintSplitError> loop_lies_in(const model::Model& model, topology::FaceKey face,
-                                                        const geometry::dim3::Surface& surface, Dart seed,
-                                                        const topology::PcurveMap& pcurves,
-                                                        const std::vector<geometry::Point2>& polygon) {
-    const auto samples = sampled_loop_uvs(model, face, seed, pcurves);
-    if (!samples) return std::unexpected(samples.error());
-    if (samples->empty() || polygon.empty()) return false;
-    const auto shift = periodic_image_near(surface, samples->front(), polygon.front()) - samples->front();
-    return std::ranges::all_of(*samples, [&](geometry::Point2 p) { return polygon_holds(p + shift, polygon); });
-}
-
 // The box of `polygon` grown by twice the imprint tolerance: `polygon_holds`
 // finds no point outside it, since such a point lies farther than the
 // tolerance from every side and beyond the polygon's extent, where no side
@@ -71,15 +56,60 @@ struct HoldingBox {
         box.high = {box.high.x + room, box.high.y + room};
         return box;
     }
-    // False only where `p` surely lies outside (a NaN coordinate is not).
-    [[nodiscard]] bool may_hold(geometry::Point2 p) const {
-        return !(p.x < low.x || p.x > high.x || p.y < low.y || p.y > high.y);
-    }
 };
 
-// Whether the first sample of the loop at `seed` that `loop_lies_in` takes,
-// moved as it moves it, may lie in the polygon of `box`: when not, the loop
-// does not lie in it, and its other samples need not be taken. A missing
+// The moves of `x` by whole periods (`period`, none on an axis without one)
+// that bring it into [low, high]. Where the box cannot tell (an axis without
+// period, a NaN coordinate, an unbounded box) the one move is zero, unless
+// `x` surely lies outside.
+std::vector<double> period_moves_into(double x, double low, double high, std::optional<double> period) {
+    if (!period || !geometry::dim3::is_usable_period(*period) || !std::isfinite(x) || !std::isfinite(low) ||
+        !std::isfinite(high)) {
+        if (x < low || x > high) return {};
+        return {0.0};
+    }
+    std::vector<double> moves;
+    for (double k = std::ceil((low - x) / *period); x + k * *period <= high; k += 1.0) moves.push_back(k * *period);
+    return moves;
+}
+
+// The moves by whole periods of `surface` that bring `p` into `box`, each
+// image of `p` in the box once. A polygon wider than half a period can hold
+// an image of `p` that lies nearer another image of one of its points than
+// that point, so no one image nearest a point of it can stand for all.
+std::vector<geometry::Vector2> moves_into(const geometry::dim3::Surface& surface, geometry::Point2 p,
+                                          const HoldingBox& box) {
+    const auto periods = surface.periodicity();
+    std::vector<geometry::Vector2> moves;
+    for (const double du : period_moves_into(p.x, box.low.x, box.high.x, periods.period_u())) {
+        for (const double dv : period_moves_into(p.y, box.low.y, box.high.y, periods.period_v())) {
+            moves.push_back({du, dv});
+        }
+    }
+    return moves;
+}
+
+// Whether every sample of the loop at `seed` (pcurves in `pcurves`) lies in
+// `polygon` (whose box is `box`), the samples moved together by whole
+// periods of `surface` that bring the first into the box, each such move
+// tried: a hole's pcurves may lie in another periodic image than an
+// imprint's.
+std::expected<bool, FaceImprintSplitError> loop_lies_in(const model::Model& model, topology::FaceKey face,
+                                                        const geometry::dim3::Surface& surface, Dart seed,
+                                                        const topology::PcurveMap& pcurves,
+                                                        const std::vector<geometry::Point2>& polygon,
+                                                        const HoldingBox& box) {
+    const auto samples = sampled_loop_uvs(model, face, seed, pcurves);
+    if (!samples) return std::unexpected(samples.error());
+    if (samples->empty() || polygon.empty()) return false;
+    return std::ranges::any_of(moves_into(surface, samples->front(), box), [&](geometry::Vector2 move) {
+        return std::ranges::all_of(*samples, [&](geometry::Point2 p) { return polygon_holds(p + move, polygon); });
+    });
+}
+
+// Whether the first sample of the loop at `seed` that `loop_lies_in` takes
+// has an image in `box`, the box of `polygon`: when not, the loop does not
+// lie in the polygon, and its other samples need not be taken. A missing
 // pcurve anywhere on the loop leaves the answer to `loop_lies_in`, which
 // reports it.
 bool loop_may_lie_in(const model::Model& model, const geometry::dim3::Surface& surface, Dart seed,
@@ -89,9 +119,7 @@ bool loop_may_lie_in(const model::Model& model, const geometry::dim3::Surface& s
     const auto walk = walked_loop(model, seed);
     if (walk.empty() || !std::ranges::all_of(walk, [&](Dart dart) { return pcurves.contains(dart); })) return true;
     const auto found = pcurves.find(walk.front());
-    const auto first = found->second.point_at(0.0);
-    const auto shift = periodic_image_near(surface, first, polygon.front()) - first;
-    return box.may_hold(first + shift);
+    return !moves_into(surface, found->second.point_at(0.0), box).empty();
 }
 
 // The inner loops of `attr` (the face before the split) that the cap's loop
@@ -111,7 +139,7 @@ std::expected<std::vector<Dart>, FaceImprintSplitError> holes_inside_cap(const m
     const auto box = HoldingBox::of(*polygon);
     for (const Dart seed : inner) {
         if (!loop_may_lie_in(model, attr.surface, seed, attr.pcurves, *polygon, box)) continue;
-        const auto inside = loop_lies_in(model, face, attr.surface, seed, attr.pcurves, *polygon);
+        const auto inside = loop_lies_in(model, face, attr.surface, seed, attr.pcurves, *polygon, box);
         if (!inside) return std::unexpected(inside.error());
         if (*inside) held.push_back(seed);
     }
@@ -187,14 +215,38 @@ std::expected<topology::PcurveMap, FaceImprintSplitError> cap_pcurves_with(const
     return pcurves;
 }
 
+// The holes of `attr` (all its loops) that `held` leaves with the face.
+std::vector<Dart> holes_left(const topology::FaceAttr& attr, const std::vector<Dart>& held) {
+    std::vector<Dart> left;
+    for (const Dart seed : attr.inner_vec()) {
+        if (std::ranges::find(held, seed) == held.end()) left.push_back(seed);
+    }
+    return left;
+}
+
+// Whether each hole of `left` hangs by one cut alone, and that cut on a loop
+// that leaves with the cap: the cuts `hanging` (those from the leaving loops
+// to `left`), one per hole, then move each hole to the face's new loop with
+// nothing else hung on it.
+bool each_hangs_alone_on_cap_side(const model::Model& model, topology::FaceKey face, const std::vector<Dart>& left,
+                                  std::span<const HangingCut> hanging) {
+    if (hanging.size() != left.size()) return false;
+    return std::ranges::all_of(left, [&](Dart seed) {
+        return cuts_to_held_holes(model, face, std::span(&seed, 1)).size() == 1;
+    });
+}
+
 // The split of a face without bounding loop (on a closed surface, holes
-// only) whose new cap encloses every hole it had: the holes go with the
-// cap, joined to its loop by one cut, and the face keeps the imprint's
-// hole alone. None when the face has a bounding loop or a hole outside the
-// cap: then the cap is a disc or takes the holes it holds as usual. The
-// face's first loop is a hole here, so the usual split, which joins the
-// imprint's hole to that loop, would leave every hole on the face's side
-// of the imprint, whichever side they lie on.
+// only) whose new cap encloses the face's first loop: the holes inside the
+// cap go with it, joined to its loop by one cut at the first loop, and the
+// face keeps the imprint's hole and the other holes, each hung on that hole
+// by the cut it hung by. None when the face has a bounding loop or the cap
+// leaves its first loop out: then the cap is a disc or takes the holes it
+// holds as usual, the face's first loop staying. The usual split joins the
+// imprint's hole to that first loop, so it would keep the first loop on the
+// face's side of the imprint whichever side it lies on. Error:
+// InnerLoopUnassigned when a hole that stays is not hung alone on a loop
+// that leaves, so that the holes cannot be parted by moving cuts.
 std::optional<std::expected<FaceImprintSplit, FaceImprintSplitError>> enclosing_cap_split(
     model::edit::ModelEdit& edit, topology::FaceKey face, const topology::FaceAttr& attr, const SectionLoop& hole,
     const SectionLoop& cap, const std::vector<topology::EdgeKey>& edges) {
@@ -205,16 +257,26 @@ std::optional<std::expected<FaceImprintSplit, FaceImprintSplitError>> enclosing_
     }
     auto held = holes_inside_cap(edit.model(), face, attr, cap);
     if (!held) return std::unexpected(held.error());
-    if (held->size() != loops->size()) return std::nullopt;
+    if (std::ranges::find(*held, attr.seed()) == held->end()) return std::nullopt;
+    const auto left = holes_left(attr, *held);
+    const auto staying = cuts_to_held_holes(edit.model(), face, left);
+    if (!each_hangs_alone_on_cap_side(edit.model(), face, left, staying)) {
+        return std::unexpected(FaceImprintSplitError::InnerLoopUnassigned{face});
+    }
     auto cap_pcurves = cap_pcurves_with(edit.model(), face, attr, cap, *held);
     if (!cap_pcurves) return std::unexpected(cap_pcurves.error());
+    if (auto rehung = rehang_on_loop(edit, staying, face, hole.seed); !rehung) {
+        return std::unexpected(rehung.error());
+    }
     {
         auto* record = edit.model().edit_faces().get(face);
         VOREL_CHECK(record != nullptr, "source face must remain staged during a closed-loop split");
         for (const Dart seed : *held) {
             for (const Dart dart : walked_loop(edit.model(), seed)) record->pcurves.erase(dart);
         }
-        record->set_boundary({topology::LoopDefinition::inner(hole.seed)}, hole.seed);
+        std::vector<topology::LoopDefinition> kept{topology::LoopDefinition::inner(hole.seed)};
+        for (const Dart seed : left) kept.push_back(topology::LoopDefinition::inner(seed));
+        record->set_boundary(std::move(kept), hole.seed);
         for (const auto& [dart, pcurve] : hole.pcurves) record->pcurves.insert_or_assign(dart, pcurve);
     }
     auto cap_attr = topology::FaceAttr::with_pcurves(attr.surface, cap.seed, *held, std::move(*cap_pcurves));
