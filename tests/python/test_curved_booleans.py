@@ -2864,40 +2864,61 @@ def test_a_ball_drilled_through_and_cut_across_the_hole(axis, height, above):
                                            "intersect": common})
 
 
-def _radial_hole_in_torus(major, minor, height, radius, outwards):
+def _blind_hole_in_torus(major, minor, start, axis, radius):
     """The volume inside the torus of radii `major` and `minor` about the z
-    axis of a blind hole of `radius` along a radius at `height`, from the
-    circle of the tube's centres out through the tube (`outwards`) or in
-    towards the axis: over the hole's disc, the length from the disc to where
-    the line at offset y across it and height z leaves the tube, at distance
-    major +- sqrt(minor^2 - z^2) from the axis. The lengths are smooth over
-    the disc, and the halved quadratures agree to 1e-13."""
-    sign = 1.0 if outwards else -1.0
+    axis of a blind hole of `radius` along the unit `axis` (off z), from its
+    end disc about `start` inside the tube out through the tube once: over
+    the disc, in polar coordinates about `start`, the length of each line
+    along the axis from the disc to where it leaves the tube, inside at the
+    disc and outside two tube radii along, the tube's equation's root there
+    settled by halving. The lines leave the tube across it, so the lengths
+    are smooth over the disc, and the halved quadratures agree to 1e-12."""
+    across = _unit(_cross(axis, (0.0, 0.0, 1.0)))
+    up = _cross(axis, across)
 
-    def strip(z):
-        half = math.sqrt(max(0.0, radius**2 - (z - height) ** 2))
-        wall = major + sign * math.sqrt(minor**2 - z * z)
-        return integral(lambda y: sign * (math.sqrt(wall * wall - y * y) - major), -half, half, 1e-14)
+    def length(rho, angle):
+        q = [start[k] + rho * (math.cos(angle) * across[k] + math.sin(angle) * up[k]) for k in range(3)]
+        low, high = 0.0, 2.0 * minor
+        for _ in range(60):
+            s = 0.5 * (low + high)
+            p = [q[k] + s * axis[k] for k in range(3)]
+            if (math.hypot(p[0], p[1]) - major) ** 2 + p[2] ** 2 > minor**2:
+                high = s
+            else:
+                low = s
+        return 0.5 * (low + high)
 
-    return integral(strip, height - radius, height + radius, 1e-13)
+    def ring(rho):
+        return rho * integral(lambda angle: length(rho, angle), 0.0, 2.0 * math.pi, 1e-13)
+
+    return integral(ring, 0.0, radius, 1e-12)
 
 
 # A torus of radii 10 and 3 about z with a blind hole along a radius turned
-# `turn` about z from x, and a half space n.p >= offset, n given along that
-# radius, across it and along z, that the hole does not cross. Inwards at
+# `turn` about z from x, raised by `elevation` out of the plane z = height,
+# and a half space n.p >= offset (n and the hole's seam given along that
+# radius, across it and along z) that the hole does not cross. Inwards at
 # z = -0.3, the plane cuts the torus's face (bounded by the hole's exit
 # alone) round a cap that runs more than half a turn round the tube, the
 # exit at its far end. Outwards from the tube's centre, the plane runs along
-# the hole a hair off its wall and meets the tube in two rings slanted
+# the hole a hair off its wall: it meets the tube in two rings slanted
 # across the tube where they pass the exit, which must stay on its side of
-# the nearer ring.
-@pytest.mark.parametrize("outwards, height, radius, turn, seam, normal, offset, hole_beyond", [
-    (False, -0.3, 0.25, 1.0, (0.0, 0.0, 1.0), (0.645, 0.0, 1.0), 3.59, True),
-    (True, 0.0, 1.0, 0.7, (0.0, -1.0, 0.0), (0.0, math.cos(0.95), math.sin(0.95)), 1.001, False),
-    (True, 0.0, 1.0, 0.7, (0.0, -1.0, 0.0), (0.0, math.cos(1.1), math.sin(1.1)), 1.001, False),
-], ids=["cap_over_half_a_turn", "rings_slanted_0.95", "rings_slanted_1.1"])
-def test_a_torus_with_a_radial_hole_and_a_half_space_beside_it(outwards, height, radius, turn, seam, normal, offset,
-                                                               hole_beyond):
+# the nearer ring; raised, in one loop round a cap that holds the exit,
+# passing it closer than the loop's samples are apart.
+_RAISED = 0.5
+_TILT = 1.3
+
+
+@pytest.mark.parametrize("outwards, height, elevation, radius, turn, seam, normal, offset, hole_beyond", [
+    (False, -0.3, 0.0, 0.25, 1.0, (0.0, 0.0, 1.0), (0.645, 0.0, 1.0), 3.59, True),
+    (True, 0.0, 0.0, 1.0, 0.7, (0.0, -1.0, 0.0), (0.0, math.cos(0.95), math.sin(0.95)), 1.001, False),
+    (True, 0.0, 0.0, 1.0, 0.7, (0.0, -1.0, 0.0), (0.0, math.cos(1.1), math.sin(1.1)), 1.001, False),
+    (True, 0.0, _RAISED, 1.0, 0.7, (0.0, -1.0, 0.0),
+     (-math.sin(_TILT) * math.sin(_RAISED), math.cos(_TILT), math.sin(_TILT) * math.cos(_RAISED)),
+     1.001 - 10.0 * math.sin(_TILT) * math.sin(_RAISED), False),
+], ids=["cap_over_half_a_turn", "rings_slanted_0.95", "rings_slanted_1.1", "raised_hole_in_a_cap"])
+def test_a_torus_with_a_radial_hole_and_a_half_space_beside_it(outwards, height, elevation, radius, turn, seam,
+                                                               normal, offset, hole_beyond):
     major, minor = 10.0, 3.0
     out = (math.cos(turn), math.sin(turn), 0.0)
     across = (-math.sin(turn), math.cos(turn), 0.0)
@@ -2905,7 +2926,8 @@ def test_a_torus_with_a_radial_hole_and_a_half_space_beside_it(outwards, height,
     def world(v):
         return tuple(v[0] * out[k] + v[1] * across[k] + v[2] * (k == 2) for k in range(3))
 
-    axis = out if outwards else tuple(-c for c in out)
+    axis = world((math.cos(elevation), 0.0, math.sin(elevation)))
+    axis = axis if outwards else tuple(-c for c in axis)
     start = (major * out[0], major * out[1], height)
     drill = solids.cylinder(radius, 10.0, Frame(Point(*start), Vector(*world(seam)),
                                                 Vector(*_cross(axis, world(seam)))))
@@ -2920,7 +2942,7 @@ def test_a_torus_with_a_radial_hole_and_a_half_space_beside_it(outwards, height,
     corner = [foot[k] - 0.5 * side * (along[k] + over[k]) for k in range(3)]
     half_space = solids.block(side, side, side, Frame(Point(*corner), Vector(*along), Vector(*over)))
 
-    hole = _radial_hole_in_torus(major, minor, height, radius, outwards)
+    hole = _blind_hole_in_torus(major, minor, start, axis, radius)
     volume = 2.0 * math.pi**2 * major * minor**2 - hole
     common = _torus_beyond(major, minor, unit_normal, offset / length) - (hole if hole_beyond else 0.0)
     assert_exact_booleans(drilled, half_space, {"fuse": volume + side**3 - common, "cut": volume - common,

@@ -89,11 +89,34 @@ std::vector<geometry::Vector2> moves_into(const geometry::dim3::Surface& surface
     return moves;
 }
 
-// Whether every sample of the loop at `seed` (pcurves in `pcurves`) lies in
-// `polygon` (whose box is `box`), the samples moved together by whole
-// periods of `surface` that bring the first into the box, each such move
-// tried: a hole's pcurves may lie in another periodic image than an
-// imprint's.
+// The distance from `p` to the nearest side of the closed `polygon`.
+double distance_to_sides(geometry::Point2 p, const std::vector<geometry::Point2>& polygon) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < polygon.size(); ++k) {
+        const auto a = polygon[k];
+        const auto side = polygon[(k + 1) % polygon.size()] - a;
+        const double squared = side.x * side.x + side.y * side.y;
+        const double t = squared > 0.0 ? std::clamp(((p.x - a.x) * side.x + (p.y - a.y) * side.y) / squared, 0.0, 1.0)
+                                       : 0.0;
+        nearest = std::min(nearest, std::hypot(p.x - a.x - t * side.x, p.y - a.y - t * side.y));
+    }
+    return nearest;
+}
+
+// The sample of `samples` farthest from the sides of `polygon`.
+geometry::Point2 clearest_sample(const std::vector<geometry::Point2>& samples,
+                                 const std::vector<geometry::Point2>& polygon) {
+    return *std::ranges::max_element(samples, {}, [&](geometry::Point2 p) { return distance_to_sides(p, polygon); });
+}
+
+// Whether the loop at `seed` (pcurves in `pcurves`) lies in `polygon` (whose
+// box is `box`), its samples moved together by whole periods of `surface`
+// that bring the first into the box, each such move tried: a hole's pcurves
+// may lie in another periodic image than an imprint's. A closed imprint
+// crosses no hole, so the hole's sample farthest from the polygon's sides
+// tells its side: the polygon's chords cut the corners of the loop they
+// sample, and a hole that passes the loop closer than that can have samples
+// on the far side of a chord.
 std::expected<bool, FaceImprintSplitError> loop_lies_in(const model::Model& model, topology::FaceKey face,
                                                         const geometry::dim3::Surface& surface, Dart seed,
                                                         const topology::PcurveMap& pcurves,
@@ -103,7 +126,9 @@ std::expected<bool, FaceImprintSplitError> loop_lies_in(const model::Model& mode
     if (!samples) return std::unexpected(samples.error());
     if (samples->empty() || polygon.empty()) return false;
     return std::ranges::any_of(moves_into(surface, samples->front(), box), [&](geometry::Vector2 move) {
-        return std::ranges::all_of(*samples, [&](geometry::Point2 p) { return polygon_holds(p + move, polygon); });
+        std::vector<geometry::Point2> moved;
+        for (const auto& p : *samples) moved.push_back(p + move);
+        return polygon_holds(clearest_sample(moved, polygon), polygon);
     });
 }
 
