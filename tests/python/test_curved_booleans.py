@@ -2847,9 +2847,10 @@ def _frame_along(axis, origin):
 # A ball of radius 10 drilled through its centre by a hole of radius 3 along
 # a world axis, cut by a plane across the hole: the plane's circle parts
 # the ball's face, bounded by the two exits alone, into a cap that holds one
-# exit and a piece that holds the other. Along x and y the cap of x, y > -4
-# holds the face's first loop, which must leave with it while the other exit
-# stays with the piece; along z the exits ring the poles.
+# exit and a piece that holds the other. Along x and y the plane at -4 cuts
+# off a cap that holds the face's first loop, which must leave with it while
+# the other exit stays with the piece (at +4 the cap holds the other exit);
+# along z the exits ring the poles.
 @pytest.mark.parametrize("axis, height, above", [
     (0, -4.0, True), (0, -4.0, False), (1, -4.0, True), (1, 4.0, False), (2, -4.0, True),
 ], ids=["x>-4", "x<-4", "y>-4", "y<4", "z>-4"])
