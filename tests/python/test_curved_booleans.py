@@ -3220,11 +3220,12 @@ def _rod_in_drilled_torus(beyond_plane):
     return _integral(ring, 0.0, ROD_RADIUS, pieces=2)
 
 
-def _torus_beyond_tilted_plane():
-    """The volume of the drilled torus's solid torus with n.p >= offset: per
-    height z, the part of the section's annulus beyond the line where the
-    plane meets it."""
-    flat = math.hypot(PLANE_NORMAL[0], PLANE_NORMAL[1])
+def _torus_beyond(major, minor, normal, offset):
+    """The volume of the solid torus of radii `major` and `minor` about the z
+    axis with normal.p >= offset (a unit normal off the z axis): per height
+    z, the part of the section's annulus beyond the line where the plane
+    meets it."""
+    flat = math.hypot(normal[0], normal[1])
 
     def beyond(rho, c):
         if c >= rho:
@@ -3234,11 +3235,16 @@ def _torus_beyond_tilted_plane():
         return rho * rho * math.acos(c / rho) - c * math.sqrt(rho * rho - c * c)
 
     def slice_area(z):
-        s = math.sqrt(max(0.0, DRILLED_MINOR**2 - z * z))
-        c = (PLANE_OFFSET - PLANE_NORMAL[2] * z) / flat
-        return beyond(DRILLED_MAJOR + s, c) - beyond(DRILLED_MAJOR - s, c)
+        s = math.sqrt(max(0.0, minor**2 - z * z))
+        c = (offset - normal[2] * z) / flat
+        return beyond(major + s, c) - beyond(major - s, c)
 
-    return integral(slice_area, -DRILLED_MINOR, DRILLED_MINOR, 1e-12)
+    return integral(slice_area, -minor, minor, 1e-12)
+
+
+def _torus_beyond_tilted_plane():
+    """The volume of the drilled torus's solid torus with n.p >= offset."""
+    return _torus_beyond(DRILLED_MAJOR, DRILLED_MINOR, PLANE_NORMAL, PLANE_OFFSET)
 
 
 def test_a_drilled_torus_and_a_half_space_across_the_rod_hole():
@@ -3269,3 +3275,126 @@ def test_a_drilled_torus_and_a_half_space_across_the_rod_hole():
     for name, result in results.items():
         [back] = step_from_string(step_to_string(result), strict=True).solids
         assert solid_properties(back).amount == pytest.approx(volumes[name], rel=1e-9), name
+
+
+def drilled_ball_beyond(a, radius=10.0, hole=3.0):
+    """The part of a ball drilled through its centre, beyond the plane across
+    the hole at height a along it (|a| <= h, h = sqrt(radius^2 - hole^2) the
+    hole's half length): its slices are annuli of area
+    pi (radius^2 - t^2 - hole^2)."""
+    h = math.sqrt(radius**2 - hole**2)
+    return math.pi * ((radius**2 - hole**2) * (h - a) - (h**3 - a**3) / 3)
+
+
+_AXES = ((1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (0.0, 0.0, 1.0))
+
+
+def _frame_along(axis, origin):
+    """The frame at `origin` whose z axis is the world axis `axis` (0, 1, 2)."""
+    return Frame(Point(*origin), Vector(*_AXES[(axis + 1) % 3]), Vector(*_AXES[(axis + 2) % 3]))
+
+
+# A ball of radius 10 drilled through its centre by a hole of radius 3 along
+# a world axis, cut by a plane across the hole: the plane's circle parts
+# the ball's face, bounded by the two exits alone, into a cap that holds one
+# exit and a piece that holds the other. Along x and y the plane at -4 cuts
+# off a cap that holds the face's first loop, which must leave with it while
+# the other exit stays with the piece (at +4 the cap holds the other exit);
+# along z the exits ring the poles.
+@pytest.mark.parametrize("axis, height, above", [
+    (0, -4.0, True), (0, -4.0, False), (1, -4.0, True), (1, 4.0, False), (2, -4.0, True),
+], ids=["x>-4", "x<-4", "y>-4", "y<4", "z>-4"])
+def test_a_ball_drilled_through_and_cut_across_the_hole(axis, height, above):
+    start = tuple(-20.0 * c for c in _AXES[axis])
+    drilled = booleans.cut(solids.sphere(10.0), solids.cylinder(3.0, 40.0, _frame_along(axis, start)))
+    corner = [-20.0 if k != axis else (height if above else height - 40.0) for k in range(3)]
+    block = solids.block(40.0, 40.0, 40.0, _frame_along(axis, corner))
+    volume = drilled_ball_beyond(-math.sqrt(91.0))
+    common = drilled_ball_beyond(height) if above else volume - drilled_ball_beyond(height)
+    assert_exact_booleans(drilled, block, {"fuse": volume + 40.0**3 - common, "cut": volume - common,
+                                           "intersect": common})
+
+
+def _blind_hole_in_torus(major, minor, start, axis, radius):
+    """The volume inside the torus of radii `major` and `minor` about the z
+    axis of a blind hole of `radius` along the unit `axis` (off z), from its
+    end disc about `start` inside the tube out through the tube once: over
+    the disc, in polar coordinates about `start`, the length of each line
+    along the axis from the disc to where it leaves the tube, inside at the
+    disc and outside two tube radii along, the tube's equation's root there
+    settled by halving. The lines leave the tube across it, so the lengths
+    are smooth over the disc, and the halved quadratures agree to 1e-12."""
+    across = _unit(_cross(axis, (0.0, 0.0, 1.0)))
+    up = _cross(axis, across)
+
+    def length(rho, angle):
+        q = [start[k] + rho * (math.cos(angle) * across[k] + math.sin(angle) * up[k]) for k in range(3)]
+        low, high = 0.0, 2.0 * minor
+        for _ in range(60):
+            s = 0.5 * (low + high)
+            p = [q[k] + s * axis[k] for k in range(3)]
+            if (math.hypot(p[0], p[1]) - major) ** 2 + p[2] ** 2 > minor**2:
+                high = s
+            else:
+                low = s
+        return 0.5 * (low + high)
+
+    def ring(rho):
+        return rho * integral(lambda angle: length(rho, angle), 0.0, 2.0 * math.pi, 1e-13)
+
+    return integral(ring, 0.0, radius, 1e-12)
+
+
+# A torus of radii 10 and 3 about z with a blind hole along a radius turned
+# `turn` about z from x, raised by `elevation` out of the plane z = height,
+# and a half space n.p >= offset (n and the hole's seam given along that
+# radius, across it and along z) that the hole does not cross. Inwards at
+# z = -0.3, the plane cuts the torus's face (bounded by the hole's exit
+# alone) round a cap that runs more than half a turn round the tube, the
+# exit at its far end. Outwards from the tube's centre, the plane runs along
+# the hole a hair off its wall: it meets the tube in two rings slanted
+# across the tube where they pass the exit, which must stay on its side of
+# the nearer ring; raised, in one loop round a cap that holds the exit,
+# passing it closer than the loop's samples are apart.
+_RAISED = 0.5
+_TILT = 1.3
+
+
+@pytest.mark.parametrize("outwards, height, elevation, radius, turn, seam, normal, offset, hole_beyond", [
+    (False, -0.3, 0.0, 0.25, 1.0, (0.0, 0.0, 1.0), (0.645, 0.0, 1.0), 3.59, True),
+    (True, 0.0, 0.0, 1.0, 0.7, (0.0, -1.0, 0.0), (0.0, math.cos(0.95), math.sin(0.95)), 1.001, False),
+    (True, 0.0, 0.0, 1.0, 0.7, (0.0, -1.0, 0.0), (0.0, math.cos(1.1), math.sin(1.1)), 1.001, False),
+    (True, 0.0, _RAISED, 1.0, 0.7, (0.0, -1.0, 0.0),
+     (-math.sin(_TILT) * math.sin(_RAISED), math.cos(_TILT), math.sin(_TILT) * math.cos(_RAISED)),
+     1.001 - 10.0 * math.sin(_TILT) * math.sin(_RAISED), False),
+], ids=["cap_over_half_a_turn", "rings_slanted_0.95", "rings_slanted_1.1", "raised_hole_in_a_cap"])
+def test_a_torus_with_a_radial_hole_and_a_half_space_beside_it(outwards, height, elevation, radius, turn, seam,
+                                                               normal, offset, hole_beyond):
+    major, minor = 10.0, 3.0
+    out = (math.cos(turn), math.sin(turn), 0.0)
+    across = (-math.sin(turn), math.cos(turn), 0.0)
+
+    def world(v):
+        return tuple(v[0] * out[k] + v[1] * across[k] + v[2] * (k == 2) for k in range(3))
+
+    axis = world((math.cos(elevation), 0.0, math.sin(elevation)))
+    axis = axis if outwards else tuple(-c for c in axis)
+    start = (major * out[0], major * out[1], height)
+    drill = solids.cylinder(radius, 10.0, Frame(Point(*start), Vector(*world(seam)),
+                                                Vector(*_cross(axis, world(seam)))))
+    drilled = booleans.cut(solids.torus(major, minor), drill)
+
+    length = math.sqrt(_dot(normal, normal))
+    unit_normal = tuple(c / length for c in world(normal))
+    side = 60.0
+    foot = [offset / length * c for c in unit_normal]
+    along = _unit(_cross(unit_normal, (0.0, 0.0, 1.0)))
+    over = _cross(unit_normal, along)
+    corner = [foot[k] - 0.5 * side * (along[k] + over[k]) for k in range(3)]
+    half_space = solids.block(side, side, side, Frame(Point(*corner), Vector(*along), Vector(*over)))
+
+    hole = _blind_hole_in_torus(major, minor, start, axis, radius)
+    volume = 2.0 * math.pi**2 * major * minor**2 - hole
+    common = _torus_beyond(major, minor, unit_normal, offset / length) - (hole if hole_beyond else 0.0)
+    assert_exact_booleans(drilled, half_space, {"fuse": volume + side**3 - common, "cut": volume - common,
+                                                "intersect": common})

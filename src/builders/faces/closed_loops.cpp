@@ -58,28 +58,52 @@ struct HoldingBox {
     }
 };
 
-// Whether every sample of the loop at `seed` (pcurves in `pcurves`) lies in
-// `polygon`, the samples moved together by whole periods of `surface` to
-// one of the images of the first within the polygon's box: a hole's
-// pcurves may lie in another periodic image than an imprint's, and a
-// polygon spanning more than half a period need not hold the image nearest
-// its first point.
+// The distance from `p` to the nearest side of the closed `polygon`.
+double distance_to_sides(geometry::Point2 p, const std::vector<geometry::Point2>& polygon) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < polygon.size(); ++k) {
+        const auto a = polygon[k];
+        const auto side = polygon[(k + 1) % polygon.size()] - a;
+        const double squared = side.x * side.x + side.y * side.y;
+        const double t = squared > 0.0 ? std::clamp(((p.x - a.x) * side.x + (p.y - a.y) * side.y) / squared, 0.0, 1.0)
+                                       : 0.0;
+        nearest = std::min(nearest, std::hypot(p.x - a.x - t * side.x, p.y - a.y - t * side.y));
+    }
+    return nearest;
+}
+
+// The sample of `samples` farthest from the sides of `polygon`.
+geometry::Point2 clearest_sample(const std::vector<geometry::Point2>& samples,
+                                 const std::vector<geometry::Point2>& polygon) {
+    return *std::ranges::max_element(samples, {}, [&](geometry::Point2 p) { return distance_to_sides(p, polygon); });
+}
+
+// Whether the loop at `seed` (pcurves in `pcurves`) lies in `polygon` (whose
+// box is `box`), its samples moved together by whole periods of `surface`
+// that bring the first into the box, each such move tried: a hole's pcurves
+// may lie in another periodic image than an imprint's. A closed imprint
+// crosses no hole, so the hole's sample farthest from the polygon's sides
+// tells its side: the polygon's chords cut the corners of the loop they
+// sample, and a hole that passes the loop closer than that can have samples
+// on the far side of a chord.
 std::expected<bool, FaceImprintSplitError> loop_lies_in(const model::Model& model, topology::FaceKey face,
                                                         const geometry::dim3::Surface& surface, Dart seed,
                                                         const topology::PcurveMap& pcurves,
-                                                        const std::vector<geometry::Point2>& polygon) {
+                                                        const std::vector<geometry::Point2>& polygon,
+                                                        const HoldingBox& box) {
     const auto samples = sampled_loop_uvs(model, face, seed, pcurves);
     if (!samples) return std::unexpected(samples.error());
     if (samples->empty() || polygon.empty()) return false;
-    const auto box = HoldingBox::of(polygon);
     return std::ranges::any_of(periodic_shifts_into(surface, samples->front(), box.low, box.high), [&](auto shift) {
-        return std::ranges::all_of(*samples, [&](geometry::Point2 p) { return polygon_holds(p + shift, polygon); });
+        std::vector<geometry::Point2> moved;
+        for (const auto& p : *samples) moved.push_back(p + shift);
+        return polygon_holds(clearest_sample(moved, polygon), polygon);
     });
 }
 
-// Whether an image of the first sample of the loop at `seed` that
-// `loop_lies_in` takes may lie in the polygon of `box`: when not, the loop
-// does not lie in it, and its other samples need not be taken. A missing
+// Whether the first sample of the loop at `seed` that `loop_lies_in` takes
+// has an image in `box`, the box of `polygon`: when not, the loop does not
+// lie in the polygon, and its other samples need not be taken. A missing
 // pcurve anywhere on the loop leaves the answer to `loop_lies_in`, which
 // reports it.
 bool loop_may_lie_in(const model::Model& model, const geometry::dim3::Surface& surface, Dart seed,
@@ -109,7 +133,7 @@ std::expected<std::vector<Dart>, FaceImprintSplitError> holes_inside_cap(const m
     const auto box = HoldingBox::of(*polygon);
     for (const Dart seed : inner) {
         if (!loop_may_lie_in(model, attr.surface, seed, attr.pcurves, *polygon, box)) continue;
-        const auto inside = loop_lies_in(model, face, attr.surface, seed, attr.pcurves, *polygon);
+        const auto inside = loop_lies_in(model, face, attr.surface, seed, attr.pcurves, *polygon, box);
         if (!inside) return std::unexpected(inside.error());
         if (*inside) held.push_back(seed);
     }
@@ -185,14 +209,38 @@ std::expected<topology::PcurveMap, FaceImprintSplitError> cap_pcurves_with(const
     return pcurves;
 }
 
+// The holes of `attr` (all its loops) that `held` leaves with the face.
+std::vector<Dart> holes_left(const topology::FaceAttr& attr, const std::vector<Dart>& held) {
+    std::vector<Dart> left;
+    for (const Dart seed : attr.inner_vec()) {
+        if (std::ranges::find(held, seed) == held.end()) left.push_back(seed);
+    }
+    return left;
+}
+
+// Whether each hole of `left` hangs by one cut alone, and that cut on a loop
+// that leaves with the cap: the cuts `hanging` (those from the leaving loops
+// to `left`), one per hole, then move each hole to the face's new loop with
+// nothing else hung on it.
+bool each_hangs_alone_on_cap_side(const model::Model& model, topology::FaceKey face, const std::vector<Dart>& left,
+                                  std::span<const HangingCut> hanging) {
+    if (hanging.size() != left.size()) return false;
+    return std::ranges::all_of(left, [&](Dart seed) {
+        return cuts_to_held_holes(model, face, std::span(&seed, 1)).size() == 1;
+    });
+}
+
 // The split of a face without bounding loop (on a closed surface, holes
-// only) whose new cap encloses every hole it had: the holes go with the
-// cap, joined to its loop by one cut, and the face keeps the imprint's
-// hole alone. None when the face has a bounding loop or a hole outside the
-// cap: then the cap is a disc or takes the holes it holds as usual. The
-// face's first loop is a hole here, so the usual split, which joins the
-// imprint's hole to that loop, would leave every hole on the face's side
-// of the imprint, whichever side they lie on.
+// only) whose new cap encloses the face's first loop: the holes inside the
+// cap go with it, joined to its loop by one cut at the first loop, and the
+// face keeps the imprint's hole and the other holes, each hung on that hole
+// by the cut it hung by. None when the face has a bounding loop or the cap
+// leaves its first loop out: then the cap is a disc or takes the holes it
+// holds as usual, the face's first loop staying. The usual split joins the
+// imprint's hole to that first loop, so it would keep the first loop on the
+// face's side of the imprint whichever side it lies on. Error:
+// InnerLoopUnassigned when a hole that stays is not hung alone on a loop
+// that leaves, so that the holes cannot be parted by moving cuts.
 std::optional<std::expected<FaceImprintSplit, FaceImprintSplitError>> enclosing_cap_split(
     model::edit::ModelEdit& edit, topology::FaceKey face, const topology::FaceAttr& attr, const SectionLoop& hole,
     const SectionLoop& cap, const std::vector<topology::EdgeKey>& edges) {
@@ -203,16 +251,26 @@ std::optional<std::expected<FaceImprintSplit, FaceImprintSplitError>> enclosing_
     }
     auto held = holes_inside_cap(edit.model(), face, attr, cap);
     if (!held) return std::unexpected(held.error());
-    if (held->size() != loops->size()) return std::nullopt;
+    if (std::ranges::find(*held, attr.seed()) == held->end()) return std::nullopt;
+    const auto left = holes_left(attr, *held);
+    const auto staying = cuts_to_held_holes(edit.model(), face, left);
+    if (!each_hangs_alone_on_cap_side(edit.model(), face, left, staying)) {
+        return std::unexpected(FaceImprintSplitError::InnerLoopUnassigned{face});
+    }
     auto cap_pcurves = cap_pcurves_with(edit.model(), face, attr, cap, *held);
     if (!cap_pcurves) return std::unexpected(cap_pcurves.error());
+    if (auto rehung = rehang_on_loop(edit, staying, face, hole.seed); !rehung) {
+        return std::unexpected(rehung.error());
+    }
     {
         auto* record = edit.model().edit_faces().get(face);
         VOREL_CHECK(record != nullptr, "source face must remain staged during a closed-loop split");
         for (const Dart seed : *held) {
             for (const Dart dart : walked_loop(edit.model(), seed)) record->pcurves.erase(dart);
         }
-        record->set_boundary({topology::LoopDefinition::inner(hole.seed)}, hole.seed);
+        std::vector<topology::LoopDefinition> kept{topology::LoopDefinition::inner(hole.seed)};
+        for (const Dart seed : left) kept.push_back(topology::LoopDefinition::inner(seed));
+        record->set_boundary(std::move(kept), hole.seed);
         for (const auto& [dart, pcurve] : hole.pcurves) record->pcurves.insert_or_assign(dart, pcurve);
     }
     auto cap_attr = topology::FaceAttr::with_pcurves(attr.surface, cap.seed, *held, std::move(*cap_pcurves));

@@ -14,24 +14,97 @@ using geometry::dim2::Axis2;
 using topology::Dart;
 using topology::FaceKey;
 
-// The chain's level along `across` where it passes `along` on `axis`
-// (modulo the surface's period there), from 32 samples of each link.
-double chain_level_at(const WrappingChain& chain, double along, Axis2 axis, std::optional<double> period) {
-    const Axis2 across = other_axis(axis);
+// Samples taken along each link to find where the chain passes a place.
+constexpr int link_samples = 32;
+// Halvings of a link's parameter step that bracket a crossing: 2^-50 of a
+// link's 1/32 lies far below the imprint tolerance.
+constexpr int crossing_halvings = 50;
+
+// The signed gap from `along` to `value` on an axis of period `period`
+// (none where the axis does not wrap), brought within half a period.
+double gap_to(double value, double along, std::optional<double> period) {
+    const double gap = value - along;
+    if (!period || !(*period > 0.0)) return gap;
+    return gap - std::round(gap / *period) * *period;
+}
+
+// A stretch of one link's pcurve, [t0, t1] in its parameter, over which the
+// link passes a place along the chain's axis.
+struct Crossing {
+    const FaceImprint* imprint = nullptr;
+    double t0 = 0.0;
+    double t1 = 0.0;
+    // The smaller gap at the stretch's ends: the stretch nearest the place
+    // is the one the chain's level is read from.
+    double nearness = std::numeric_limits<double>::infinity();
+};
+
+// The stretch between two samples of the links (32 each) over which the
+// chain passes `along` on `axis` nearest it; none when no stretch does. A
+// step whose gaps differ by half a period or more wraps round the far side
+// of the period and passes nothing.
+Crossing nearest_crossing(const WrappingChain& chain, double along, Axis2 axis, std::optional<double> period) {
+    Crossing best;
+    const double wrap = period ? *period / 2.0 : std::numeric_limits<double>::infinity();
+    for (const auto& link : chain.links) {
+        double before = gap_to(coordinate_along(link.imprint.pcurve.point_at(0.0), axis), along, period);
+        for (int k = 1; k <= link_samples; ++k) {
+            const double t = static_cast<double>(k) / link_samples;
+            const double gap = gap_to(coordinate_along(link.imprint.pcurve.point_at(t), axis), along, period);
+            const double nearness = std::min(std::abs(before), std::abs(gap));
+            if (before * gap <= 0.0 && std::abs(gap - before) < wrap && nearness < best.nearness) {
+                best = {&link.imprint, t - 1.0 / link_samples, t, nearness};
+            }
+            before = gap;
+        }
+    }
+    return best;
+}
+
+// The level along the axis across `axis` at which the stretch `crossing`
+// passes `along`, found by halving the stretch.
+double level_at_crossing(const Crossing& crossing, double along, Axis2 axis, std::optional<double> period) {
+    const auto gap_at = [&](double t) {
+        return gap_to(coordinate_along(crossing.imprint->pcurve.point_at(t), axis), along, period);
+    };
+    double low = crossing.t0;
+    double high = crossing.t1;
+    const bool rising = gap_at(low) <= gap_at(high);
+    for (int step = 0; step < crossing_halvings; ++step) {
+        const double middle = (low + high) / 2.0;
+        ((gap_at(middle) < 0.0) == rising ? low : high) = middle;
+    }
+    return coordinate_along(crossing.imprint->pcurve.point_at((low + high) / 2.0), other_axis(axis));
+}
+
+// The level along the axis across `axis` of the chain's sample (32 per
+// link) nearest `along`.
+double level_at_nearest_sample(const WrappingChain& chain, double along, Axis2 axis, std::optional<double> period) {
     double best_gap = std::numeric_limits<double>::infinity();
     double level = 0.0;
     for (const auto& link : chain.links) {
-        for (int k = 0; k <= 32; ++k) {
-            const auto point = link.imprint.pcurve.point_at(k / 32.0);
-            double gap = std::abs(coordinate_along(point, axis) - along);
-            if (period) gap = std::min(std::fmod(gap, *period), *period - std::fmod(gap, *period));
+        for (int k = 0; k <= link_samples; ++k) {
+            const auto point = link.imprint.pcurve.point_at(static_cast<double>(k) / link_samples);
+            const double gap = std::abs(gap_to(coordinate_along(point, axis), along, period));
             if (gap < best_gap) {
                 best_gap = gap;
-                level = coordinate_along(point, across);
+                level = coordinate_along(point, other_axis(axis));
             }
         }
     }
     return level;
+}
+
+// The chain's level along `across` where it passes `along` on `axis`
+// (modulo the surface's period there): where the stretch of samples nearest
+// it passes it, so that a chain slanted across the axis is read where it
+// passes and not at a sample a step away (a hole beside the chain can lie
+// nearer it than such a step moves the level). Where no stretch passes the
+// place, the level at the sample nearest it.
+double chain_level_at(const WrappingChain& chain, double along, Axis2 axis, std::optional<double> period) {
+    const Crossing crossing = nearest_crossing(chain, along, axis, period);
+    if (crossing.imprint == nullptr) return level_at_nearest_sample(chain, along, axis, period);
+    return level_at_crossing(crossing, along, axis, period);
 }
 
 }  // namespace
