@@ -647,3 +647,94 @@ def test_balls_touching_the_vase_wall_at_a_pole(z, angle, radius, outside):
         return
     for op, volume in (("intersect", common), ("fuse", va + vb - common), ("cut", va - common)):
         _check_answer(getattr(booleans, op)(vase, ball_solid), volume, va + vb)
+
+
+# Solids about the z axis for the meetings of a lofted wall and a cylinder
+# wall on one circle: each is a builder, its height range and its slice at
+# z, ("disc", r) or ("holed square", half side, hole radius).
+def _coaxial_cone(r0, z0, r1, z1):
+    return (lambda: loft.faces([_disc(r0, z0), _disc(r1, z1)]), (z0, z1),
+            lambda z: ("disc", r0 + (r1 - r0) * (z - z0) / (z1 - z0)))
+
+
+def _coaxial_cylinder(r, z0, z1):
+    return (lambda: solids.cylinder(r, z1 - z0, _placed(0, 0, z0)), (z0, z1), lambda z: ("disc", r))
+
+
+def _drilled_block(half, hole, height):
+    def build():
+        plate = solids.block(2 * half, 2 * half, height, _placed(-half, -half, 0))
+        return booleans.cut(plate, solids.cylinder(hole, height))
+
+    return (build, (0.0, height), lambda z: ("holed square", half, hole))
+
+
+def _slice_area(cut):
+    if cut[0] == "disc":
+        return math.pi * cut[1] ** 2
+    _, half, hole = cut
+    return 4 * half * half - math.pi * hole ** 2
+
+
+def _coaxial_common_area(a, b):
+    if a[0] == "holed square":
+        a, b = b, a
+    if b[0] == "disc":
+        return math.pi * min(a[1], b[1]) ** 2
+    _, half, hole = b
+    assert a[1] <= half
+    return math.pi * (max(a[1], hole) ** 2 - hole ** 2)
+
+
+def _coaxial_volume(solid, other=None):
+    """The volume of `solid`, or of its common part with `other`, from its
+    slice areas: quadratic in z but for a kink where two radii cross, which
+    the halving of `integral` settles."""
+    _, (z0, z1), slice_at = solid
+    if other is None:
+        return integral(lambda z: _slice_area(slice_at(z)), z0, z1, 1e-13)
+    lo, hi = max(z0, other[1][0]), min(z1, other[1][1])
+    if hi <= lo:
+        return 0.0
+    return integral(lambda z: _coaxial_common_area(slice_at(z), other[2](z)), lo, hi, 1e-13)
+
+
+# A lofted wall and a cylinder wall that end on one circle or pass through
+# it, crossing there at an angle. The circle lies on the boundary of a face
+# of each over part of an edge's span only, where the search used to split
+# the stretch on the face into ever smaller touching pieces. Each row: the
+# target, the tool, and whether their fuse is one solid (not when they meet
+# along the circle alone).
+RIM_MEETINGS = [
+    pytest.param(_coaxial_cone(2, 0, 5, 5), _coaxial_cylinder(2, -10, 0), True, id="countersink head on its shank"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 10, 1, 20), True,
+                 id="cone on a cylinder of its base radius"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 8, 1, 20), True,
+                 id="cone with its base on the cylinder's wall below the top"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 10, 7, 15), True,
+                 id="flaring cone on a cylinder of its base radius"),
+    pytest.param(_coaxial_cone(5, 0, 2, 5), _coaxial_cylinder(2, 5, 15), True,
+                 id="pipe of the cone's top radius on top"),
+    pytest.param(_drilled_block(10, 4, 10), _coaxial_cone(4, 0, 2, 15), False,
+                 id="cone rising from a hole's bottom rim"),
+]
+
+
+@pytest.mark.parametrize("target, tool, fuses_in_one", RIM_MEETINGS)
+def test_lofted_and_cylinder_walls_meeting_on_a_circle(target, tool, fuses_in_one):
+    a, b = target[0](), tool[0]()
+    va, vb = _coaxial_volume(target), _coaxial_volume(tool)
+    assert solid_properties(a).amount == pytest.approx(va, rel=1e-12, abs=0.0)
+    assert solid_properties(b).amount == pytest.approx(vb, rel=1e-12, abs=0.0)
+    common = _coaxial_volume(target, tool)
+    if common > 0.0:
+        _check_answer(booleans.intersect(a, b), common, va + vb)
+    else:
+        with pytest.raises(ValueError, match="regularized Boolean result is empty"):
+            booleans.intersect(a, b)
+    if fuses_in_one:
+        _check_answer(booleans.fuse(a, b), va + vb - common, va + vb)
+    else:
+        with pytest.raises(ValueError, match=DISCONNECTED):
+            booleans.fuse(a, b)
+    _check_answer(booleans.cut(a, b), va - common, va + vb)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,26 @@ private:
     // grown by the fit tolerance: the span cannot rest on the surface.
     [[nodiscard]] bool may_rest_on_surface(const nurbs::Bezier& span) const;
     void visit_last_resort(const CurvePiece& c, const SurfacePiece& s);
+    // Stretches of the span on the surface that run from one of its ends to
+    // where it leaves the surface (a rim lying on a face's boundary over
+    // part of the span): the parameter where each leaves, nothing where the
+    // span's end is off the surface or the stretch is shorter than a
+    // sixteenth of the span (a crossing at the end). Computed once per span
+    // interval for the whole call.
+    struct EndStretches {
+        std::optional<double> head;
+        std::optional<double> tail;
+    };
+    EndStretches end_stretches_on_surface(const nurbs::Bezier& span);
+    // When the span lies on the surface over a stretch from an end, records
+    // each such stretch as an overlap and visits the rest of the span: false
+    // when there is none, or the rest will not split off.
+    bool visit_beside_end_stretches(const CurvePiece& c, const SurfacePiece& s);
+    // Where the span, from its end at `from` towards `to`, leaves the surface
+    // (see `end_stretches_on_surface`), checked on the whole stretch.
+    [[nodiscard]] std::optional<double> leaves_surface_at(const nurbs::Bezier& span, double from, double to) const;
+    // Whether `p` lies in a patch box grown by the fit tolerance.
+    [[nodiscard]] bool is_near_patches(const Point3& p) const;
     // Whether the span [a, b] comes within the linear tolerance of the
     // surface where its distance to it is least, from the middle of the
     // patch: the point is then recorded as a hit, as `refine` does.
@@ -127,6 +148,8 @@ private:
     IncompleteReasons incomplete_;
     // Span (start, end), bit for bit, to whether it rests on the surface.
     std::map<std::pair<std::uint64_t, std::uint64_t>, bool> on_surface_memo_;
+    // Span (start, end), bit for bit, to its stretches on the surface.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, EndStretches> end_stretches_memo_;
     std::size_t budget_ = visit_budget;
 };
 
