@@ -738,3 +738,50 @@ def test_lofted_and_cylinder_walls_meeting_on_a_circle(target, tool, fuses_in_on
         with pytest.raises(ValueError, match=DISCONNECTED):
             booleans.fuse(a, b)
     _check_answer(booleans.cut(a, b), va - common, va + vb)
+
+
+def _square_turned(side, z, turn):
+    """The square of `side` about the z axis at height z, its corners at
+    the angles turn + 45, 135, 225 and 315 degrees."""
+    r = side / math.sqrt(2)
+    corners = [turn + math.pi / 4 * k for k in (5, 7, 1, 3)]
+    return faces.polygon([(r * math.cos(a), r * math.sin(a), z) for a in corners])
+
+
+def _transition(turn, circle_on_top):
+    """A duct lofted from a square of side 20 to a disc of radius 6, 20
+    apart, the square turned by `turn` (rad), and a pipe of the disc's
+    radius 20 long on the disc, away from the duct, and its volume."""
+    if circle_on_top:
+        duct = lambda: loft.faces([_square_turned(20, 0, turn), _disc(6, 20)])
+        pipe = lambda: solids.cylinder(6, 20, _placed(0, 0, 20))
+    else:
+        duct = lambda: loft.faces([_disc(6, 0), _square_turned(20, 20, turn)])
+        pipe = lambda: solids.cylinder(6, 20, _placed(0, 0, -20))
+    return duct, pipe, math.pi * 36 * 20
+
+
+# Square-to-circle ducts with a pipe of the circle's radius on the circle's
+# disc: the discs coincide, and the duct's wall meets the pipe's along their
+# shared rim, leaning in. The duct's wall splits its rim at the square's
+# corners and the pipe's at its seam, so each edge of one runs on a face of
+# the other over part of its span, and an edge of the duct's rim runs over
+# the pipe's seam.
+TRANSITION_TOUCHES = [
+    pytest.param(0.0, True, id="square to circle, pipe on top"),
+    pytest.param(math.pi / 4, True, id="square turned by 45 degrees, pipe on top"),
+    pytest.param(0.3, True, id="square turned by 0.3, pipe on top"),
+    pytest.param(0.0, False, id="circle to square, pipe below"),
+]
+
+
+@pytest.mark.parametrize("turn, circle_on_top", TRANSITION_TOUCHES)
+def test_pipe_touching_a_transition_duct_face_to_face(turn, circle_on_top):
+    make_duct, make_pipe, vb = _transition(turn, circle_on_top)
+    duct, pipe = make_duct(), make_pipe()
+    assert solid_properties(pipe).amount == pytest.approx(vb, rel=1e-12, abs=0.0)
+    va = solid_properties(duct).amount
+    with pytest.raises(ValueError, match="regularized Boolean result is empty"):
+        booleans.intersect(duct, pipe)
+    _check_answer(booleans.fuse(duct, pipe), va + vb, va + vb)
+    _check_answer(booleans.cut(duct, pipe), va, va + vb)

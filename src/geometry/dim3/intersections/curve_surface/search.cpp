@@ -191,7 +191,7 @@ void Search::visit(CurvePiece c, SurfacePiece s) {
     // Splitting a stretch that lies on the surface only yields ever smaller
     // touching pieces, so a span that lies on it over part of its length
     // gives that part as an overlap up front.
-    if (c.depth() == 0 && visit_beside_end_stretches(c, s)) return;
+    if (c.depth() == 0 && visit_beside_stretches(c, s)) return;
 
     const std::size_t total = c.depth() + s.depth();
     const double m = options_.min_piece_size;
@@ -252,27 +252,46 @@ bool Search::visit_halves(CurvePiece& c, SurfacePiece& s) {
     return false;
 }
 
-bool Search::visit_beside_end_stretches(const CurvePiece& c, const SurfacePiece& s) {
+bool Search::visit_beside_stretches(const CurvePiece& c, const SurfacePiece& s) {
     const nurbs::Bezier& span = c.span();
-    const auto [head, tail] = end_stretches_on_surface(span);
-    if (!head && !tail) return false;
-    const double lo = head.value_or(span.start);
-    const double hi = tail.value_or(span.end);
-    if (!(lo < hi)) return false;
-    auto rest = piece_between(span, lo, hi);
-    if (!rest) return false;
-    if (head) overlaps_.push_back({span.start, lo});
-    if (tail) overlaps_.push_back({hi, span.end});
-    visit(CurvePiece{std::move(*rest), c.depth() + 1}, s);
+    const auto [head, middle, tail] = stretches_on_surface(span);
+    std::vector<std::pair<double, double>> on;
+    if (head) on.emplace_back(span.start, *head);
+    if (middle) on.push_back(*middle);
+    if (tail) on.emplace_back(*tail, span.end);
+    if (on.empty()) return false;
+    // The pieces between the stretches, which must follow one another.
+    std::vector<nurbs::Bezier> rest;
+    double from = span.start;
+    for (const auto& [lo, hi] : on) {
+        if (!(lo >= from && lo < hi)) return false;
+        if (lo > from) {
+            auto piece = piece_between(span, from, lo);
+            if (!piece) return false;
+            rest.push_back(std::move(*piece));
+        }
+        from = hi;
+    }
+    if (from < span.end) {
+        auto piece = piece_between(span, from, span.end);
+        if (!piece) return false;
+        rest.push_back(std::move(*piece));
+    }
+    for (const auto& [lo, hi] : on) overlaps_.push_back({lo, hi});
+    for (nurbs::Bezier& piece : rest) visit(CurvePiece{std::move(piece), c.depth() + 1}, s);
     return true;
 }
 
-Search::EndStretches Search::end_stretches_on_surface(const nurbs::Bezier& span) {
+Search::Stretches Search::stretches_on_surface(const nurbs::Bezier& span) {
     const std::pair key{std::bit_cast<std::uint64_t>(span.start), std::bit_cast<std::uint64_t>(span.end)};
-    if (const auto found = end_stretches_memo_.find(key); found != end_stretches_memo_.end()) return found->second;
-    const EndStretches stretches{leaves_surface_at(span, span.start, span.end),
-                                 leaves_surface_at(span, span.end, span.start)};
-    end_stretches_memo_.emplace(key, stretches);
+    if (const auto found = stretches_memo_.find(key); found != stretches_memo_.end()) return found->second;
+    Stretches stretches{leaves_surface_at(span, span.start, span.end), std::nullopt,
+                        leaves_surface_at(span, span.end, span.start)};
+    const double middle = 0.5 * (span.start + span.end);
+    const auto lower = leaves_surface_at(span, middle, span.start);
+    const auto upper = lower ? leaves_surface_at(span, middle, span.end) : std::nullopt;
+    if (lower && upper) stretches.middle = std::pair{*lower, *upper};
+    stretches_memo_.emplace(key, stretches);
     return stretches;
 }
 

@@ -150,7 +150,7 @@ TEST(IntersectPreparedCurveSurface, SpanInTheSupportOfABoundedFlatPatchCountsOnl
 // A circle on a cylinder's wall that the wall holds over part of its turn
 // only, between the angles `from` and `to`: the circle's quarter spans end
 // inside that stretch, so a span lies on the wall over a stretch from one of
-// its ends, or over the whole span.
+// its ends, about its middle, or over the whole span.
 struct CircleOnAPieceOfWall {
     const char* name;
     double from;
@@ -161,6 +161,7 @@ TEST(IntersectPreparedCurveSurface, CircleOnAPieceOfACylinderWallOverlapsItJustT
     const CircleOnAPieceOfWall rows[] = {
         {"from the start of a span to inside it", 0.0, 1.0},
         {"from inside a span to its end", 0.6, pi / 2},
+        {"within a span, off both its ends", 0.3, 1.2},
         {"across the end of one span into the next", 1.0, 2.2},
         {"across a whole span", 1.0, 3.5},
     };
