@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "boolean/turns.h"
 #include "boolean/vertex_probes.h"
@@ -48,6 +49,31 @@ std::pair<double, double> edge_fractions(std::pair<double, double> range, const 
 
 double at_fraction(std::pair<double, double> range, double f) { return range.first + f * (range.second - range.first); }
 
+// A range of an edge's curve, and the part of it within the edge's interval
+// as fractions of the range.
+struct RangeOnEdge {
+    std::pair<double, double> range;
+    std::pair<double, double> fractions;
+};
+
+// The parts of the range within the edge's interval. A conic's range is
+// moved to the turn next to the middle of the edge's interval and to the
+// turns on either side: an overlap over a whole turn of a circle runs past
+// its seam, and an edge across that seam holds a part of it at each end.
+std::vector<RangeOnEdge> parts_on_edge(std::pair<double, double> range, const TrimmedCurve& edge) {
+    range = in_edge_turn(range, edge);
+    const std::vector<double> turns = is_conic(edge.curve) ? std::vector{-full_turn, 0.0, full_turn} : std::vector{0.0};
+    std::vector<RangeOnEdge> parts;
+    for (const double turn : turns) {
+        const std::pair<double, double> moved{range.first + turn, range.second + turn};
+        const auto fractions = edge_fractions(moved, edge);
+        if (fractions.first >= 0.0 && fractions.first <= fractions.second && fractions.second <= 1.0) {
+            parts.push_back({moved, fractions});
+        }
+    }
+    return parts;
+}
+
 // A straight edge as the line from its start that runs over [0, 1] to its
 // end: the curve-curve search covers only a line's parameters [0, 1], while
 // an edge may run over any interval. Other edges as they are.
@@ -76,25 +102,26 @@ constexpr double least_range_width = std::numeric_limits<double>::epsilon();
 
 }  // namespace
 
-std::optional<Contact::EdgeOverlap> clipped_edge_overlap(std::pair<double, double> range_a,
-                                                         std::pair<double, double> range_b, const TrimmedCurve& a,
-                                                         const TrimmedCurve& b, double linear_tolerance) {
-    range_a = in_edge_turn(range_a, a);
-    range_b = in_edge_turn(range_b, b);
+std::vector<Contact::EdgeOverlap> clipped_edge_overlaps(std::pair<double, double> range_a,
+                                                        std::pair<double, double> range_b, const TrimmedCurve& a,
+                                                        const TrimmedCurve& b, double linear_tolerance) {
     if (std::fabs(range_a.second - range_a.first) <= least_range_width ||
         std::fabs(range_b.second - range_b.first) <= least_range_width) {
-        return std::nullopt;
+        return {};
     }
-    const auto on_a = edge_fractions(range_a, a);
-    const auto on_b = edge_fractions(range_b, b);
-    const double lower = std::max(on_a.first, on_b.first);
-    const double upper = std::min(on_a.second, on_b.second);
-    if (!(lower <= upper)) return std::nullopt;
-    const std::pair<double, double> first{at_fraction(range_a, lower), at_fraction(range_a, upper)};
-    const std::pair<double, double> second{at_fraction(range_b, lower), at_fraction(range_b, upper)};
-    const TrimmedCurve stretch{a.curve, {{first.first}, {first.second}}};
-    if (!(stretch.length() > linear_tolerance)) return std::nullopt;
-    return Contact::EdgeOverlap{first, second};
+    std::vector<Contact::EdgeOverlap> overlaps;
+    for (const RangeOnEdge& on_a : parts_on_edge(range_a, a)) {
+        for (const RangeOnEdge& on_b : parts_on_edge(range_b, b)) {
+            const double lower = std::max(on_a.fractions.first, on_b.fractions.first);
+            const double upper = std::min(on_a.fractions.second, on_b.fractions.second);
+            if (!(lower <= upper)) continue;
+            const std::pair<double, double> first{at_fraction(on_a.range, lower), at_fraction(on_a.range, upper)};
+            const std::pair<double, double> second{at_fraction(on_b.range, lower), at_fraction(on_b.range, upper)};
+            const TrimmedCurve stretch{a.curve, {{first.first}, {first.second}}};
+            if (stretch.length() > linear_tolerance) overlaps.push_back({first, second});
+        }
+    }
+    return overlaps;
 }
 
 std::expected<Probed, BooleanError> probe_edge_edge(const model::Model& model, PreparedGeometry& prepared,
@@ -126,12 +153,13 @@ std::expected<Probed, BooleanError> probe_edge_edge(const model::Model& model, P
             continue;
         }
         const auto& overlap = std::get<CurveCurveIntersection::Overlap>(hit.value);
-        auto clipped = clipped_edge_overlap({overlap.range_a.start.value, overlap.range_a.end.value},
-                                            {overlap.range_b.start.value, overlap.range_b.end.value}, searched_a,
-                                            searched_b, linear_tolerance);
-        if (!clipped) continue;
-        contacts.emplace_back(Contact::EdgeOverlap{edge_range(a, searched_a, clipped->first_range),
-                                                   edge_range(b, searched_b, clipped->second_range)});
+        const auto clipped = clipped_edge_overlaps({overlap.range_a.start.value, overlap.range_a.end.value},
+                                                   {overlap.range_b.start.value, overlap.range_b.end.value}, searched_a,
+                                                   searched_b, linear_tolerance);
+        for (const auto& part : clipped) {
+            contacts.emplace_back(Contact::EdgeOverlap{edge_range(a, searched_a, part.first_range),
+                                                       edge_range(b, searched_b, part.second_range)});
+        }
     }
     return Probed::of(std::move(contacts));
 }

@@ -3,6 +3,7 @@
 #include <expected>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "boolean/contacts.h"
 #include "boolean/errors.h"
@@ -32,17 +33,18 @@ namespace vorel::builders::boolean {
                                                                   const BooleanOptions& options,
                                                                   double contact_tolerance);
 
-// The overlap contact of a shared stretch that the curve-curve search found
-// over `range_a` on edge `a`'s curve and the corresponding `range_b` on
-// `b`'s (native parameters, in corresponding order): a conic's range moved
-// by whole turns next to the middle of its edge's interval, then cut to the
-// part within both edges' intervals. None for a range without width, a
-// stretch outside either edge, or one no longer than `linear_tolerance`
-// (mm).
-[[nodiscard]] std::optional<Contact::EdgeOverlap> clipped_edge_overlap(std::pair<double, double> range_a,
-                                                                       std::pair<double, double> range_b,
-                                                                       const geometry::dim3::TrimmedCurve& a,
-                                                                       const geometry::dim3::TrimmedCurve& b,
-                                                                       double linear_tolerance);
+// The overlap contacts of a shared stretch that the curve-curve search
+// found over `range_a` on edge `a`'s curve and the corresponding `range_b`
+// on `b`'s (native parameters, in corresponding order): a conic's range
+// moved by whole turns next to the middle of its edge's interval, and a turn
+// either side of that, then cut to the parts within both edges' intervals
+// (two where an edge runs across the seam of a whole turn). None for a range
+// without width, a stretch outside either edge, or one no longer than
+// `linear_tolerance` (mm).
+[[nodiscard]] std::vector<Contact::EdgeOverlap> clipped_edge_overlaps(std::pair<double, double> range_a,
+                                                                      std::pair<double, double> range_b,
+                                                                      const geometry::dim3::TrimmedCurve& a,
+                                                                      const geometry::dim3::TrimmedCurve& b,
+                                                                      double linear_tolerance);
 
 }  // namespace vorel::builders::boolean

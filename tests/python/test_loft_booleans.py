@@ -707,3 +707,141 @@ def test_a_transition_cut_by_planes_along_its_sides(axis, at):
         _check_answer(booleans.fuse(a, b), va + vb - vc, va + vb)
         commons.append(vc)
     assert sum(commons) == pytest.approx(va, rel=EXACT, abs=0.0)
+
+
+# Solids about the z axis for the meetings of a lofted wall and a cylinder
+# wall on one circle: each is a builder, its height range and its slice at
+# z, ("disc", r) or ("holed square", half side, hole radius).
+def _coaxial_cone(r0, z0, r1, z1):
+    return (lambda: loft.faces([_disc(r0, z0), _disc(r1, z1)]), (z0, z1),
+            lambda z: ("disc", r0 + (r1 - r0) * (z - z0) / (z1 - z0)))
+
+
+def _coaxial_cylinder(r, z0, z1):
+    return (lambda: solids.cylinder(r, z1 - z0, _placed(0, 0, z0)), (z0, z1), lambda z: ("disc", r))
+
+
+def _drilled_block(half, hole, height):
+    def build():
+        plate = solids.block(2 * half, 2 * half, height, _placed(-half, -half, 0))
+        return booleans.cut(plate, solids.cylinder(hole, height))
+
+    return (build, (0.0, height), lambda z: ("holed square", half, hole))
+
+
+def _slice_area(cut):
+    if cut[0] == "disc":
+        return math.pi * cut[1] ** 2
+    _, half, hole = cut
+    return 4 * half * half - math.pi * hole ** 2
+
+
+def _coaxial_common_area(a, b):
+    if a[0] == "holed square":
+        a, b = b, a
+    if b[0] == "disc":
+        return math.pi * min(a[1], b[1]) ** 2
+    _, half, hole = b
+    assert a[1] <= half
+    return math.pi * (max(a[1], hole) ** 2 - hole ** 2)
+
+
+def _coaxial_volume(solid, other=None):
+    """The volume of `solid`, or of its common part with `other`, from its
+    slice areas: quadratic in z but for a kink where two radii cross, which
+    the halving of `integral` settles."""
+    _, (z0, z1), slice_at = solid
+    if other is None:
+        return integral(lambda z: _slice_area(slice_at(z)), z0, z1, 1e-13)
+    lo, hi = max(z0, other[1][0]), min(z1, other[1][1])
+    if hi <= lo:
+        return 0.0
+    return integral(lambda z: _coaxial_common_area(slice_at(z), other[2](z)), lo, hi, 1e-13)
+
+
+# A lofted wall and a cylinder wall that end on one circle or pass through
+# it, crossing there at an angle. The circle lies on the boundary of a face
+# of each over part of an edge's span only, where the search used to split
+# the stretch on the face into ever smaller touching pieces. Each row: the
+# target, the tool, and whether their fuse is one solid (not when they meet
+# along the circle alone).
+RIM_MEETINGS = [
+    pytest.param(_coaxial_cone(2, 0, 5, 5), _coaxial_cylinder(2, -10, 0), True, id="countersink head on its shank"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 10, 1, 20), True,
+                 id="cone on a cylinder of its base radius"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 8, 1, 20), True,
+                 id="cone with its base on the cylinder's wall below the top"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 10, 7, 15), True,
+                 id="flaring cone on a cylinder of its base radius"),
+    pytest.param(_coaxial_cone(5, 0, 2, 5), _coaxial_cylinder(2, 5, 15), True,
+                 id="pipe of the cone's top radius on top"),
+    pytest.param(_drilled_block(10, 4, 10), _coaxial_cone(4, 0, 2, 15), False,
+                 id="cone rising from a hole's bottom rim"),
+]
+
+
+@pytest.mark.parametrize("target, tool, fuses_in_one", RIM_MEETINGS)
+def test_lofted_and_cylinder_walls_meeting_on_a_circle(target, tool, fuses_in_one):
+    a, b = target[0](), tool[0]()
+    va, vb = _coaxial_volume(target), _coaxial_volume(tool)
+    assert solid_properties(a).amount == pytest.approx(va, rel=1e-12, abs=0.0)
+    assert solid_properties(b).amount == pytest.approx(vb, rel=1e-12, abs=0.0)
+    common = _coaxial_volume(target, tool)
+    if common > 0.0:
+        _check_answer(booleans.intersect(a, b), common, va + vb)
+    else:
+        with pytest.raises(ValueError, match="regularized Boolean result is empty"):
+            booleans.intersect(a, b)
+    if fuses_in_one:
+        _check_answer(booleans.fuse(a, b), va + vb - common, va + vb)
+    else:
+        with pytest.raises(ValueError, match=DISCONNECTED):
+            booleans.fuse(a, b)
+    _check_answer(booleans.cut(a, b), va - common, va + vb)
+
+
+def _square_turned(side, z, turn):
+    """The square of `side` about the z axis at height z, its corners at
+    the angles turn + 45, 135, 225 and 315 degrees."""
+    r = side / math.sqrt(2)
+    corners = [turn + math.pi / 4 * k for k in (5, 7, 1, 3)]
+    return faces.polygon([(r * math.cos(a), r * math.sin(a), z) for a in corners])
+
+
+def _duct_with_pipe(turn, circle_on_top):
+    """A duct lofted from a square of side 20 to a disc of radius 6, 20
+    apart, the square turned by `turn` (rad), and a pipe of the disc's
+    radius 20 long on the disc, away from the duct, and its volume."""
+    if circle_on_top:
+        duct = lambda: loft.faces([_square_turned(20, 0, turn), _disc(6, 20)])
+        pipe = lambda: solids.cylinder(6, 20, _placed(0, 0, 20))
+    else:
+        duct = lambda: loft.faces([_disc(6, 0), _square_turned(20, 20, turn)])
+        pipe = lambda: solids.cylinder(6, 20, _placed(0, 0, -20))
+    return duct, pipe, math.pi * 36 * 20
+
+
+# Square-to-circle ducts with a pipe of the circle's radius on the circle's
+# disc: the discs coincide, and the duct's wall meets the pipe's along their
+# shared rim, leaning in. The duct's wall splits its rim at the square's
+# corners and the pipe's at its seam, so each edge of one runs on a face of
+# the other over part of its span, and an edge of the duct's rim runs over
+# the pipe's seam.
+DUCT_PIPES = [
+    pytest.param(0.0, True, id="square to circle, pipe on top"),
+    pytest.param(math.pi / 4, True, id="square turned by 45 degrees, pipe on top"),
+    pytest.param(0.3, True, id="square turned by 0.3, pipe on top"),
+    pytest.param(0.0, False, id="circle to square, pipe below"),
+]
+
+
+@pytest.mark.parametrize("turn, circle_on_top", DUCT_PIPES)
+def test_pipe_touching_a_transition_duct_face_to_face(turn, circle_on_top):
+    make_duct, make_pipe, vb = _duct_with_pipe(turn, circle_on_top)
+    duct, pipe = make_duct(), make_pipe()
+    assert solid_properties(pipe).amount == pytest.approx(vb, rel=1e-12, abs=0.0)
+    va = solid_properties(duct).amount
+    with pytest.raises(ValueError, match="regularized Boolean result is empty"):
+        booleans.intersect(duct, pipe)
+    _check_answer(booleans.fuse(duct, pipe), va + vb, va + vb)
+    _check_answer(booleans.cut(duct, pipe), va, va + vb)

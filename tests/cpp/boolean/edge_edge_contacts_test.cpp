@@ -156,6 +156,9 @@ TEST(EdgeEdgeContacts, OverlapRangesMoveToTheEdgesTurnBeforeClipping) {
     const dim3::Circle circle{{dim3::Frame::xyz()}, 1.0};
     const dim3::TrimmedCurve arc{circle, {{5.5}, {6.5}}};
     const dim3::TrimmedCurve wide{circle, {{5.0}, {7.0}}};
+    const dim3::TrimmedCurve circle_edge{circle, {{0.0}, {2.0 * pi}}};
+    // An arc across the circle's seam, from -0.5 to 0.5.
+    const dim3::TrimmedCurve across_seam{circle, {{-0.5}, {0.5}}};
     const dim3::TrimmedCurve line{dim3::Line{{{0, 0, 0}, {1, 0, 0}}, 1.0}, {{0.0}, {1.0}}};
     const double turn = 2.0 * pi;
     ASSERT_EQ(-0.8 + turn, 5.483185307179586);
@@ -165,7 +168,7 @@ TEST(EdgeEdgeContacts, OverlapRangesMoveToTheEdgesTurnBeforeClipping) {
         std::pair<double, double> range_a, range_b;
         const dim3::TrimmedCurve* a;
         const dim3::TrimmedCurve* b;
-        std::optional<Contact::EdgeOverlap> expected;
+        std::vector<Contact::EdgeOverlap> expected;
     };
     const std::vector<Row> rows = {
         // [-0.8, 0.2] becomes [5.483185307179586, 6.483185307179586], then
@@ -175,32 +178,41 @@ TEST(EdgeEdgeContacts, OverlapRangesMoveToTheEdgesTurnBeforeClipping) {
          {-0.8, 0.2},
          &arc,
          &wide,
-         Contact::EdgeOverlap{{5.5, 6.483185307179586}, {5.5, 6.483185307179586}}},
+         {Contact::EdgeOverlap{{5.5, 6.483185307179586}, {5.5, 6.483185307179586}}}},
         {"run backwards on the second",
          {-0.8, 0.2},
          {0.2, -0.8},
          &arc,
          &wide,
-         Contact::EdgeOverlap{{5.5, 6.483185307179586}, {6.466370614359172, 5.483185307179586}}},
+         {Contact::EdgeOverlap{{5.5, 6.483185307179586}, {6.466370614359172, 5.483185307179586}}}},
+        // The whole turn [0, 2 pi] of the circle over an arc across its seam:
+        // the arc holds its start, moved a turn down, and its end.
+        {"a whole turn over an arc across the seam",
+         {0.0, turn},
+         {0.0, turn},
+         &across_seam,
+         &circle_edge,
+         {Contact::EdgeOverlap{{-0.5, 0.0}, {turn - 0.5, turn}}, Contact::EdgeOverlap{{0.0, 0.5}, {0.0, 0.5}}}},
         {"a line keeps its range",
          {-0.5, 0.5},
          {0.25, 1.25},
          &line,
          &line,
-         Contact::EdgeOverlap{{0.0, 0.25}, {0.75, 1.0}}},
-        {"no width", {0.3, 0.3}, {0.3, 0.3}, &line, &line, std::nullopt},
-        {"outside the first edge", {1.5, 2.0}, {0.25, 0.75}, &line, &line, std::nullopt},
-        {"shorter than the tolerance", {1.0 - 1e-10, 1.5}, {0.2, 0.7}, &line, &line, std::nullopt},
+         {Contact::EdgeOverlap{{0.0, 0.25}, {0.75, 1.0}}}},
+        {"no width", {0.3, 0.3}, {0.3, 0.3}, &line, &line, {}},
+        {"outside the first edge", {1.5, 2.0}, {0.25, 0.75}, &line, &line, {}},
+        {"shorter than the tolerance", {1.0 - 1e-10, 1.5}, {0.2, 0.7}, &line, &line, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto overlap = clipped_edge_overlap(row.range_a, row.range_b, *row.a, *row.b, 1e-9);
-        ASSERT_EQ(overlap.has_value(), row.expected.has_value());
-        if (!overlap) continue;
-        EXPECT_NEAR(overlap->first_range.first, row.expected->first_range.first, 1e-12);
-        EXPECT_NEAR(overlap->first_range.second, row.expected->first_range.second, 1e-12);
-        EXPECT_NEAR(overlap->second_range.first, row.expected->second_range.first, 1e-12);
-        EXPECT_NEAR(overlap->second_range.second, row.expected->second_range.second, 1e-12);
+        const auto overlaps = clipped_edge_overlaps(row.range_a, row.range_b, *row.a, *row.b, 1e-9);
+        ASSERT_EQ(overlaps.size(), row.expected.size());
+        for (std::size_t i = 0; i < overlaps.size(); ++i) {
+            EXPECT_NEAR(overlaps[i].first_range.first, row.expected[i].first_range.first, 1e-12);
+            EXPECT_NEAR(overlaps[i].first_range.second, row.expected[i].first_range.second, 1e-12);
+            EXPECT_NEAR(overlaps[i].second_range.first, row.expected[i].second_range.first, 1e-12);
+            EXPECT_NEAR(overlaps[i].second_range.second, row.expected[i].second_range.second, 1e-12);
+        }
     }
 }
 

@@ -30,6 +30,10 @@ constexpr std::size_t rest_intervals = 16;
 // they shrink the span by 0.618^60, below any rounding of its parameter.
 constexpr int touch_search_steps = 60;
 
+// Halvings of the sample interval in which a span leaves the surface: they
+// take it below any rounding of its parameter.
+constexpr int leave_search_steps = 60;
+
 // The ratio of a surface's partials below which the shorter counts as
 // vanished, as at a pole; well above the rounding of a pole row's partial.
 constexpr double pole_partial_ratio = 1e-8;
@@ -65,6 +69,23 @@ double least_along(const F& f, double lo, double hi) {
         }
     }
     return 0.5 * (lo + hi);
+}
+
+// The part of `span` on [a, b], inside its interval, or nothing when either
+// split point lies too near an end or the other to split at.
+std::optional<nurbs::Bezier> piece_between(const nurbs::Bezier& span, double a, double b) {
+    nurbs::Bezier piece = span;
+    if (a > piece.start) {
+        auto halves = piece.subdivide(a);
+        if (!halves) return std::nullopt;
+        piece = std::move(halves->second);
+    }
+    if (b < piece.end) {
+        auto halves = piece.subdivide(b);
+        if (!halves) return std::nullopt;
+        piece = std::move(halves->first);
+    }
+    return piece;
 }
 
 // A point that an edge of a patch collapses to, and its parameters.
@@ -167,6 +188,10 @@ void Search::visit(CurvePiece c, SurfacePiece s) {
         add_overlap(c.span());
         return;
     }
+    // Splitting a stretch that lies on the surface only yields ever smaller
+    // touching pieces, so a span that lies on it over part of its length
+    // gives that part as an overlap up front.
+    if (c.depth() == 0 && visit_beside_stretches(c, s)) return;
 
     const std::size_t total = c.depth() + s.depth();
     const double m = options_.min_piece_size;
@@ -225,6 +250,103 @@ bool Search::visit_halves(CurvePiece& c, SurfacePiece& s) {
         return true;
     }
     return false;
+}
+
+bool Search::visit_beside_stretches(const CurvePiece& c, const SurfacePiece& s) {
+    const nurbs::Bezier& span = c.span();
+    const auto [head, middle, tail] = stretches_on_surface(span);
+    std::vector<std::pair<double, double>> on;
+    if (head) on.emplace_back(span.start, *head);
+    if (middle) on.push_back(*middle);
+    if (tail) on.emplace_back(*tail, span.end);
+    if (on.empty()) return false;
+    // The pieces between the stretches, which must follow one another.
+    std::vector<nurbs::Bezier> rest;
+    double from = span.start;
+    for (const auto& [lo, hi] : on) {
+        if (!(lo >= from && lo < hi)) return false;
+        if (lo > from) {
+            auto piece = piece_between(span, from, lo);
+            if (!piece) return false;
+            rest.push_back(std::move(*piece));
+        }
+        from = hi;
+    }
+    if (from < span.end) {
+        auto piece = piece_between(span, from, span.end);
+        if (!piece) return false;
+        rest.push_back(std::move(*piece));
+    }
+    for (const auto& [lo, hi] : on) overlaps_.push_back({lo, hi});
+    for (nurbs::Bezier& piece : rest) visit(CurvePiece{std::move(piece), c.depth() + 1}, s);
+    return true;
+}
+
+Search::Stretches Search::stretches_on_surface(const nurbs::Bezier& span) {
+    const std::pair key{std::bit_cast<std::uint64_t>(span.start), std::bit_cast<std::uint64_t>(span.end)};
+    if (const auto found = stretches_memo_.find(key); found != stretches_memo_.end()) return found->second;
+    Stretches stretches{leaves_surface_at(span, span.start, span.end), std::nullopt,
+                        leaves_surface_at(span, span.end, span.start)};
+    const double middle = 0.5 * (span.start + span.end);
+    const auto lower = leaves_surface_at(span, middle, span.start);
+    const auto upper = lower ? leaves_surface_at(span, middle, span.end) : std::nullopt;
+    if (lower && upper) stretches.middle = std::pair{*lower, *upper};
+    stretches_memo_.emplace(key, stretches);
+    return stretches;
+}
+
+std::optional<double> Search::leaves_surface_at(const nurbs::Bezier& span, double from, double to) const {
+    const nurbs::NurbsSurface& surface = surface_.nurbs();
+    const double tolerance = options_.fit_tolerance;
+    const Point3 start = span.point_at(from);
+    if (!is_near_patches(start)) return std::nullopt;
+    Point2 uv = surface.closest_parameter(start);
+    if (!(distance(surface.point_at(uv.x, uv.y), start) <= tolerance)) return std::nullopt;
+    // Whether the point at t lies within `within` of the surface, refined
+    // from the last point found on it, and from the whole surface when
+    // `global` and that lands off it; `uv` moves to the point only when it is
+    // on.
+    const auto is_on = [&](double t, double within, bool global) {
+        const Point3 p = span.point_at(t);
+        Point2 q = surface.refine_closest_parameter(p, uv);
+        if (global && !(distance(surface.point_at(q.x, q.y), p) <= within)) q = surface.closest_parameter(p);
+        if (!(distance(surface.point_at(q.x, q.y), p) <= within)) return false;
+        uv = q;
+        return true;
+    };
+    double on = from;
+    double off = to;
+    for (std::size_t k = 1; k <= rest_intervals; ++k) {
+        const double t = from + static_cast<double>(k) / static_cast<double>(rest_intervals) * (to - from);
+        if (!is_on(t, tolerance, true)) {
+            off = t;
+            break;
+        }
+        on = t;
+    }
+    // Every sample on the surface is the whole span's case; none past the
+    // end is a crossing there, or too short a stretch to tell from one.
+    if (on == to || on == from) return std::nullopt;
+    // The stretch ends where the span lies within half the tolerance of the
+    // surface: the check of the whole stretch projects its points afresh,
+    // and must not find its last point just past the tolerance.
+    for (int step = 0; step < leave_search_steps; ++step) {
+        const double middle = 0.5 * (on + off);
+        if (is_on(middle, 0.5 * tolerance, false)) {
+            on = middle;
+        } else {
+            off = middle;
+        }
+    }
+    const auto stretch = piece_between(span, std::min(from, on), std::max(from, on));
+    if (!stretch || !span_rests_on(*stretch, surface, tolerance)) return std::nullopt;
+    return on;
+}
+
+bool Search::is_near_patches(const Point3& p) const {
+    return std::ranges::any_of(surface_.patches(), [&](const SurfacePiece& patch) {
+        return is_in_box(patch.bbox(), p, options_.fit_tolerance);
+    });
 }
 
 void Search::visit_last_resort(const CurvePiece& c, const SurfacePiece& s) {
@@ -392,13 +514,8 @@ bool Search::may_rest_on_surface(const nurbs::Bezier& span) const {
     // surface. The ends and the middle are tried before the projections of
     // `span_rests_on`, whose first global search dominates the cost of a
     // span that crosses the surface.
-    const double tolerance = options_.fit_tolerance;
     for (const double f : {0.0, 0.5, 1.0}) {
-        const Point3 p = span.point_at(span.start + f * (span.end - span.start));
-        const bool near = std::ranges::any_of(surface_.patches(), [&](const SurfacePiece& patch) {
-            return is_in_box(patch.bbox(), p, tolerance);
-        });
-        if (!near) return false;
+        if (!is_near_patches(span.point_at(span.start + f * (span.end - span.start)))) return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,28 @@ private:
     // grown by the fit tolerance: the span cannot rest on the surface.
     [[nodiscard]] bool may_rest_on_surface(const nurbs::Bezier& span) const;
     void visit_last_resort(const CurvePiece& c, const SurfacePiece& s);
+    // The stretches of the span on the surface (a rim lying on a face's
+    // boundary over part of the span): the parameter where the span leaves
+    // the surface from each end on it, and the stretch about the span's
+    // middle when it lies on the surface there and ends short of both ends.
+    // Nothing where such a point is off the surface or the stretch is
+    // shorter than a sixteenth of the way to the span's other end or middle
+    // (a crossing there). Computed once per span interval for the whole call.
+    struct Stretches {
+        std::optional<double> head;
+        std::optional<std::pair<double, double>> middle;
+        std::optional<double> tail;
+    };
+    Stretches stretches_on_surface(const nurbs::Bezier& span);
+    // When the span lies on the surface over such stretches, records each as
+    // an overlap and visits the rest of the span: false when there is none,
+    // or the rest will not split off.
+    bool visit_beside_stretches(const CurvePiece& c, const SurfacePiece& s);
+    // Where the span, from the point at `from` towards `to`, leaves the
+    // surface (see `stretches_on_surface`), checked on the whole stretch.
+    [[nodiscard]] std::optional<double> leaves_surface_at(const nurbs::Bezier& span, double from, double to) const;
+    // Whether `p` lies in a patch box grown by the fit tolerance.
+    [[nodiscard]] bool is_near_patches(const Point3& p) const;
     // Whether the span [a, b] comes within the linear tolerance of the
     // surface where its distance to it is least, from the middle of the
     // patch: the point is then recorded as a hit, as `refine` does.
@@ -127,6 +150,8 @@ private:
     IncompleteReasons incomplete_;
     // Span (start, end), bit for bit, to whether it rests on the surface.
     std::map<std::pair<std::uint64_t, std::uint64_t>, bool> on_surface_memo_;
+    // Span (start, end), bit for bit, to its stretches on the surface.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Stretches> stretches_memo_;
     std::size_t budget_ = visit_budget;
 };
 

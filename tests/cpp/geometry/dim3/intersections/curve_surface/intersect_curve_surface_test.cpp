@@ -147,6 +147,54 @@ TEST(IntersectPreparedCurveSurface, SpanInTheSupportOfABoundedFlatPatchCountsOnl
     for (const Hit& p : points_of(result)) EXPECT_NEAR(p.t, 0.25, 1e-6);
 }
 
+// A circle on a cylinder's wall that the wall holds over part of its turn
+// only, between the angles `from` and `to`: the circle's quarter spans end
+// inside that stretch, so a span lies on the wall over a stretch from one of
+// its ends, about its middle, or over the whole span.
+struct CircleOnAPieceOfWall {
+    const char* name;
+    double from;
+    double to;
+};
+
+TEST(IntersectPreparedCurveSurface, CircleOnAPieceOfACylinderWallOverlapsItJustThere) {
+    const CircleOnAPieceOfWall rows[] = {
+        {"from the start of a span to inside it", 0.0, 1.0},
+        {"from inside a span to its end", 0.6, pi / 2},
+        {"within a span, off both its ends", 0.3, 1.2},
+        {"across the end of one span into the next", 1.0, 2.2},
+        {"across a whole span", 1.0, 3.5},
+    };
+    const Cylinder cylinder{Frame::xyz(), 2.0};
+    const Circle circle{{Frame{{0, 0, 0.5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 2.0};
+    const auto curve = PreparedCurve::create(circle);
+    ASSERT_TRUE(curve.has_value());
+    for (const CircleOnAPieceOfWall& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto wall = PreparedSurface::over(cylinder, row.from, row.to, 0.0, 1.0);
+        ASSERT_TRUE(wall.has_value());
+        const auto result = intersect_prepared_curve_surface(*curve, *wall, {});
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->is_complete()) << result->incomplete.debug();
+        // The circle meets the wall where the wall's turn starts and ends,
+        // within the tolerance (1e-9 mm) over the radius in angle.
+        const auto angle_at = [&](double t) {
+            const Point3 p = curve->nurbs().point_at(t);
+            const double angle = std::atan2(p.y, p.x);
+            return angle < 0.0 ? angle + 2 * pi : angle;
+        };
+        const auto overlaps = overlaps_of(*result);
+        ASSERT_EQ(overlaps.size(), 1U);
+        EXPECT_NEAR(angle_at(overlaps[0].start), row.from, 1e-9);
+        EXPECT_NEAR(angle_at(overlaps[0].end), row.to, 1e-9);
+        for (const Hit& p : points_of(*result)) {
+            const double angle = angle_at(p.t);
+            EXPECT_TRUE(std::fabs(angle - row.from) <= 1e-9 || std::fabs(angle - row.to) <= 1e-9) << angle;
+        }
+        expect_consistent(*result, *curve, *wall, 1e-9);
+    }
+}
+
 TEST(IntersectPreparedCurveSurface, CircleThroughASphereCrossesTwice) {
     const Sphere sphere{Frame::xyz(), 2.0};
     const auto surface = PreparedSurface::create(sphere);
