@@ -3175,6 +3175,93 @@ def test_a_blind_hole_beyond_the_bridge_of_a_band_cut_from_a_turned_torus():
         assert solid_properties(back).amount == pytest.approx(volumes[name], rel=1e-9), name
 
 
+def _tube_half_height(rho):
+    """Half the height of the section of the tube (radii 10 and 3) at the
+    distance rho from the axis: 0 off the tube."""
+    return math.sqrt(max(0.0, 9 - (rho - 10) ** 2))
+
+
+def _vertical_hole_beyond_y(c, through):
+    """The torus's part of the hole at x = 10, y = 0 (radius 1, along z) with
+    y > c: over the hole's disc, the tube's height above z = 0, twice for the
+    hole through."""
+    def strip(x):
+        half = math.sqrt(max(0.0, 1 - (x - 10) ** 2))
+        low = max(-half, c)
+        return integral(lambda y: _tube_half_height(math.hypot(x, y)), low, half, 1e-13) if half > low else 0.0
+
+    return (2 if through else 1) * integral(strip, 9, 11, 1e-12)
+
+
+def _torus_beyond_any_y(c):
+    """The part y > c of the torus of radii 10 and 3 (|c| < 7): the part
+    y < c is by symmetry the part y > -c."""
+    return _torus_beyond_y(c) if c >= 0 else 180 * math.pi**2 - _torus_beyond_y(-c)
+
+
+def _rod_above(c):
+    """The torus's part z > c of the rod of radius 1 along y through x = 10,
+    z = 0: over the rod's section, the line along y at (x, z) lies in the
+    tube for |y| up to sqrt((10 + w)^2 - x^2), w = sqrt(9 - z^2) the tube's
+    half width at height z, as the line's nearest point to the axis (y = 0,
+    within 1 of the tube's core circle) lies in the tube."""
+    def strip(z):
+        half = math.sqrt(max(0.0, 1 - z * z))
+        outer = 10 + math.sqrt(9 - z * z)
+        return integral(lambda x: 2 * math.sqrt(outer * outer - x * x), 10 - half, 10 + half, 1e-13)
+
+    return integral(strip, max(c, -1.0), 1.0, 1e-12)
+
+
+def _torus_above(c):
+    """The part z > c of the torus of radii 10 and 3: its section at height t
+    is the annulus of radii 10 -+ w, w = sqrt(9 - t^2), of area 40 pi w."""
+    return integral(lambda t: 40 * math.pi * math.sqrt(max(0.0, 9 - t * t)), c, 3, 1e-12)
+
+
+def _rod_drilled_torus():
+    return booleans.cut(solids.torus(10.0, 3.0), solids.cylinder(1.0, 40.0, Frame(Point(10, -20, 0), Vector(0, 0, 1),
+                                                                                    Vector(1, 0, 0))))
+
+
+# A torus drilled through its tube, cut by a plane through the holes: the
+# torus's face, bounded by the holes alone, is cut along the plane's two
+# sections, one through the holes and one that meets none and runs once
+# around (round the tube for the planes y = c, round the axis for z = c).
+# The clean section opens the face into a band that holds the holes; the
+# other then runs from hole to hole, or from the blind hole back to it,
+# once round the band, and parts it into two bands. The vertical hole of
+# `_holed_torus` lies in |y| <= 1 at x = 10; the rod of `_rod_drilled_torus`
+# runs along y through x = 10, z = 0, in through the outer side of the tube
+# and out through it again. Still refused: the plane x = 10, whose section
+# through both vertical holes runs round neither way.
+@pytest.mark.parametrize("solid, origin, size, common, refusals", [
+    ("through", (-20, 0, -10), (40, 20, 20), lambda: _torus_beyond_y(0) - _vertical_hole_beyond_y(0, True), {}),
+    ("through", (-20, 0.5, -10), (40, 20, 20), lambda: _torus_beyond_y(0.5) - _vertical_hole_beyond_y(0.5, True), {}),
+    ("through", (-20, -0.3, -10), (40, 20, 20),
+     lambda: _torus_beyond_any_y(-0.3) - _vertical_hole_beyond_y(-0.3, True), {}),
+    ("blind", (-20, 0, -10), (40, 20, 20), lambda: _torus_beyond_y(0) - _vertical_hole_beyond_y(0, False), {}),
+    ("blind", (-20, -0.3, -10), (40, 20, 20),
+     lambda: _torus_beyond_any_y(-0.3) - _vertical_hole_beyond_y(-0.3, False), {}),
+    ("rod", (-20, -20, 0), (40, 40, 20), lambda: _torus_above(0) - _rod_above(0), {}),
+    ("rod", (-20, -20, 0.4), (40, 40, 20), lambda: _torus_above(0.4) - _rod_above(0.4), {}),
+    ("rod", (-20, -20, -0.7), (40, 40, 20), lambda: _torus_above(-0.7) - _rod_above(-0.7), {}),
+    ("through", (10, -20, -10), (20, 40, 20), None, dict.fromkeys(("fuse", "cut", "intersect"), _IMPRINT_FAILED)),
+], ids=["through_y>0", "through_y>0.5", "through_y>-0.3", "blind_y>0", "blind_y>-0.3", "rod_z>0", "rod_z>0.4",
+        "rod_z>-0.7", "through_x>10_round_neither_way"])
+def test_a_drilled_torus_cut_by_a_plane_through_its_holes(solid, origin, size, common, refusals):
+    if solid == "rod":
+        holed, volume = _rod_drilled_torus(), 180 * math.pi**2 - _rod_above(-1.0)
+    else:
+        holed, volume = _holed_torus(solid == "through"), _holed_torus_volume(solid == "through")
+    block = solids.block(*size, Frame(Point(*origin), Vector(1, 0, 0), Vector(0, 1, 0)))
+    answers = {}
+    if common is not None:
+        inside, box = common(), size[0] * size[1] * size[2]
+        answers = {"fuse": volume + box - inside, "cut": volume - inside, "intersect": inside}
+    assert_exact_booleans(holed, block, answers | refusals)
+
+
 # A torus (R 1.8, r 0.93) drilled through its tube by a rod of radius 0.24
 # tilted off its plane, and the half space n.p >= 1.93 whose plane crosses
 # the hole where the rod goes in. That hole is joined to the face's

@@ -12,6 +12,7 @@
 #include "builders/faces/hanging_cuts.h"
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/loop_queries.h"
+#include "builders/faces/ring_split.h"
 #include "builders/faces/support.h"
 #include "builders/removal/profile_lookup.h"
 #include "builders/scaffold.h"
@@ -389,6 +390,24 @@ std::optional<WrapAxis> single_period(const geometry::dim3::Surface& surface) {
     if (u && !v) return WrapAxis{geometry::dim2::Axis2::U, *u};
     if (v && !u) return WrapAxis{geometry::dim2::Axis2::V, *v};
     return std::nullopt;
+}
+
+// The axis that a chain travelling `travel` runs once around on the face
+// `attr`: the surface's one period, or on a surface that wraps both ways
+// the axis of a band about which the chain runs round and across which it
+// does not (a band of a torus, whose rims wrap along that axis alone).
+// None for any other face: on a torus whose loops are all holes a chain
+// once around parts nothing.
+std::optional<WrapAxis> wrap_axis(const topology::FaceAttr& attr, geometry::Vector2 travel) {
+    if (const auto single = single_period(attr.surface)) return single;
+    const auto axis = band_axis(attr);
+    if (!axis) return std::nullopt;
+    const auto periods = attr.surface.periodicity();
+    const auto period = *axis == geometry::dim2::Axis2::U ? periods.period_u() : periods.period_v();
+    const auto across = *axis == geometry::dim2::Axis2::U ? periods.period_v() : periods.period_u();
+    const double across_travel = *axis == geometry::dim2::Axis2::U ? travel.y : travel.x;
+    if (!period || (across && std::abs(across_travel) > *across / 2.0)) return std::nullopt;
+    return WrapAxis{*axis, *period};
 }
 
 double along(geometry::Vector2 step, geometry::dim2::Axis2 axis) {
@@ -892,7 +911,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
             return period && std::abs(step) > *period / 2.0;
         };
         if (runs_round(travel.x, periods.period_u()) || runs_round(travel.y, periods.period_v())) {
-            wrap = single_period(attr.surface);
+            wrap = wrap_axis(attr, travel);
             if (!wrap) return std::optional<FaceImprintSplit>{};
             const double across = wrap->axis == geometry::dim2::Axis2::U ? chain->front().y : chain->front().x;
             if (std::ranges::all_of(*loops, &LoopDefinition::is_inner) &&

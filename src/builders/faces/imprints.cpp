@@ -510,6 +510,18 @@ bool ends_on_chains(std::span<const FaceImprint> placed, std::span<const std::si
     return false;
 }
 
+// Whether `attr` lies on a surface that wraps both ways and is no band (a
+// whole torus, or a drilled one whose loops are all holes, where it holds
+// chains once around): its other imprints cannot be cut before those
+// chains, which alone open it into bands.
+bool is_drilled_torus(const topology::FaceAttr& attr) {
+    const auto periods = attr.surface.periodicity();
+    const auto usable = [](std::optional<double> period) {
+        return period && geometry::dim3::is_usable_period(*period);
+    };
+    return usable(periods.period_u()) && usable(periods.period_v()) && !band_axis(attr);
+}
+
 // A band whose open imprints (`placed`, on one periodic image) hold chains
 // once around it besides other imprints: the other imprints are cut first,
 // by the whole imprint split of the band, then the chains into the parts
@@ -524,7 +536,7 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_band_t
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto around = once_around_chains(*attr, placed);
     if (!around || around->positions.size() == placed.size()) return std::vector<FaceImprintSplit>{};
-    if (attr->boundary.is_closed() || ends_on_chains(placed, around->positions)) {
+    if (attr->boundary.is_closed() || is_drilled_torus(*attr) || ends_on_chains(placed, around->positions)) {
         return split_around_then_pieces(edit, face, placed, *around);
     }
 

@@ -980,10 +980,12 @@ bool ends_on_chains_or_joints(std::span<const FaceImprint> imprints, std::size_t
 // round the tube cross at two points. Imprints that join only one another
 // close runs of their own (the section of a third face of the tool, off the
 // chains) and are cut in the band that holds them. None when no axis
-// allows with at least `fewest` chains.
+// allows with at least `fewest` chains. On a face whose loops are all holes
+// (`ends_on_holes`), the other imprints may also end on the holes: the band
+// that holds a hole then holds the imprints that end on it.
 std::optional<OnceAroundChains> chains_apart_once_around(std::span<const FaceImprint> imprints,
                                                          const geometry::dim3::SurfacePeriodicity& periodicity,
-                                                         std::size_t fewest) {
+                                                         std::size_t fewest, bool ends_on_holes = false) {
     for (const Axis2 axis : {Axis2::U, Axis2::V}) {
         const auto period = period_along(periodicity, axis);
         if (!period) continue;
@@ -1004,6 +1006,7 @@ std::optional<OnceAroundChains> chains_apart_once_around(std::span<const FaceImp
             });
         }
         if (chains.size() < fewest) continue;
+        if (ends_on_holes) return found;
         bool between_chains = true;
         for (std::size_t k = 0; k < imprints.size() && between_chains; ++k) {
             const bool on_chain = std::ranges::find(found.positions, k) != found.positions.end();
@@ -1032,6 +1035,11 @@ std::optional<OnceAroundChains> once_around_chains(const topology::FaceAttr& att
         // leave a face with a hole that the chains cannot part.
         return chains_apart_once_around(imprints, periodicity, 2);
     }
+    // A torus drilled through: the chains once around that meet no hole open
+    // it into bands, each hole going with the band that holds it, and the
+    // sections through the holes are then cut in their bands, as on a drilled
+    // tube.
+    if (axes.size() == 2 && has_holes_only(attr)) return chains_apart_once_around(imprints, periodicity, 1, true);
     if (axes.size() != 1) return std::nullopt;
     const auto period = period_along(periodicity, axes.front());
     OnceAroundChains found{axes.front(), {}};
