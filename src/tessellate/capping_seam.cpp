@@ -737,6 +737,9 @@ bool align_capping_bridge(PlaneLoop& outer, PinnedPoints& pinned, std::size_t ax
     // A row end pinned to a curve's point carries that curve's collapsed
     // stretch, which a moved copy would not.
     if (pinned.find(outer[b]) != nullptr || pinned.find(c) != nullptr) return false;
+    // E is A's copy only where it lies level with A: a chain that ends
+    // elsewhere on the seam is not closed up by moving its end.
+    if (!is_same(across(outer[e], axis), across(a, axis))) return false;
     const double turn = std::copysign(period, capping->shift);
     const Point2 new_e = moved(a, axis, turn);
     const Point2 new_b = moved(c, axis, turn);
