@@ -725,4 +725,35 @@ bool align_band_bridges(PlaneLoop& outer, PinnedPoints& pinned, std::size_t axis
     return true;
 }
 
+bool align_capping_bridge(PlaneLoop& outer, PinnedPoints& pinned, std::size_t axis, double period) {
+    if (!(period > 0.0)) return false;
+    const auto capping = find_capping(outer, pinned, axis, period);
+    if (!capping) return false;
+    const std::size_t n = outer.size();
+    const std::size_t e = capping->last;
+    const std::size_t b = (e + 1) % n;
+    const Point2 c = outer[(e + 2) % n];
+    const Point2 a = outer[(e + 3) % n];
+    // A row end pinned to a curve's point carries that curve's collapsed
+    // stretch, which a moved copy would not.
+    if (pinned.find(outer[b]) != nullptr || pinned.find(c) != nullptr) return false;
+    // E is A's copy only where it lies level with A: a chain that ends
+    // elsewhere on the seam is not closed up by moving its end.
+    if (!is_same(across(outer[e], axis), across(a, axis))) return false;
+    const double turn = std::copysign(period, capping->shift);
+    const Point2 new_e = moved(a, axis, turn);
+    const Point2 new_b = moved(c, axis, turn);
+    if (new_e == outer[e] && new_b == outer[b]) return false;
+    const Point2 before = outer[(e + n - 1) % n];
+    pin_copy(pinned, outer[e], new_e);
+    segment_copy(pinned, before, outer[e], before, new_e);
+    pinned.forget_bridge(outer[e], outer[b]);
+    pinned.forget_bridge(outer[b], c);
+    pinned.note_bridge(new_e, new_b);
+    pinned.note_bridge(new_b, c);
+    outer[e] = new_e;
+    outer[b] = new_b;
+    return true;
+}
+
 }  // namespace vorel::tessellate

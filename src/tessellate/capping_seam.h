@@ -84,6 +84,20 @@ bool unwrap_band_seam(PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoi
 // which only the lines along it cut, stay. True when a point moved.
 bool align_band_bridges(PlaneLoop& outer, PinnedPoints& pinned, std::size_t axis, double period);
 
+// Lays the two sides of a capping bridge (as `find_capping` reads it) a
+// whole period apart. The chain's ends A and E are its first and last
+// edges' pcurve ends, which meet at one vertex only to within their fits
+// (2.4e-10 apart in the chart where a drilled hole's pcurves close on a
+// ball), so E need not lie a period from A; the slab lines then cut the
+// bridge's two sides, laid up from A and from E, at points that lie apart
+// on the surface by that gap times the radius (1.6e-9 mm on a ball of
+// radius 7), farther than the weld joins, and the mesh opens along the
+// seam. E and the bridge's end above it move onto the images of A and of
+// the end above A, E pinned to the surface point it had. A bridge whose
+// row end is a point of a curve (a hole through the pole) stays. True
+// when a point moved.
+bool align_capping_bridge(PlaneLoop& outer, PinnedPoints& pinned, std::size_t axis, double period);
+
 // Where a loop around a pole closes through it: the chain's last point E
 // (a copy of its first a period over along `axis`), the two ends of the
 // pole row's bridge, and the chain's first point A, one after the other.

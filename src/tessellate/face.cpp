@@ -633,7 +633,10 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
     }
     if (folded) drop_doubled_vertices(outer, pinned);
     for (std::size_t axis : {0u, 1u}) {
-        if (domain->periods[axis]) align_band_bridges(outer, pinned, axis, *domain->periods[axis]);
+        if (domain->periods[axis]) {
+            align_band_bridges(outer, pinned, axis, *domain->periods[axis]);
+            align_capping_bridge(outer, pinned, axis, *domain->periods[axis]);
+        }
     }
     const GridCounts grid = counts_of(settings);
     // A loop around a pole is meshed a row short of the pole, and a fan

@@ -3262,6 +3262,52 @@ def test_a_drilled_torus_cut_by_a_plane_through_its_holes(solid, origin, size, c
     assert_exact_booleans(holed, block, answers | refusals)
 
 
+# A ball of radius 7.47 drilled blind along x from inside (the hole's axis
+# off the centre in y and z) and the half space z >= c, whose plane crosses
+# the hole: the cap above the plane has the hole's exit on it, whose
+# pcurves close a turn and 2.4e-10 apart at the exit's top, where the cap's
+# loop is closed by the bridge up to the pole.
+DRILLED_BALL_RADIUS = 7.474995081811102
+DRILL_RADIUS = 3.146905201271626
+DRILL_START = (-1.3301822764020037, 0.0074613372162547, 0.5981651009523327)
+
+
+def _off_axis_hole_above(level):
+    """The part above z = `level` of the hole of radius r along x from
+    (x0, y0, z0) to the ball's surface: over the hole's disc, at height
+    z = z0 + r sin t, the strip from y0 - w to y0 + w (w = r cos t), each of
+    whose lines holds the chord from x0 to the sphere,
+    sqrt(R^2 - z^2 - y^2) - x0, which integrates along the strip in closed
+    form."""
+    x0, y0, z0 = DRILL_START
+    big, r = DRILLED_BALL_RADIUS, DRILL_RADIUS
+
+    def strip(t):
+        z, w = z0 + r * math.sin(t), r * math.cos(t)
+        across = math.sqrt(big * big - z * z)
+        along = _half_chord_integral(y0 + w, across) - _half_chord_integral(y0 - w, across) - 2 * w * x0
+        return along * r * math.cos(t)
+
+    return integral(strip, math.asin(max(-1.0, min(1.0, (level - z0) / r))), math.pi / 2, 1e-12)
+
+
+@pytest.mark.parametrize("c", [-1.1655948035753934, 0.5981651009523327, 3.0],
+                         ids=["below_the_axis", "through_the_axis", "by_the_top"])
+def test_a_plane_across_an_off_axis_blind_hole_of_a_ball(c):
+    big = DRILLED_BALL_RADIUS
+    drill = solids.cylinder(DRILL_RADIUS, 29.899980327244407, Frame(Point(*DRILL_START), Vector(0, 1, 0),
+                                                                   Vector(0, 0, 1)))
+    drilled = booleans.cut(solids.sphere(big), drill)
+    volume = 4 * math.pi * big**3 / 3 - _off_axis_hole_above(-big)
+    side = 59.799960654488814
+    block = solids.block(side, side, side, Frame(Point(-26.573808678431767, -31.160028922553753, c),
+                                                 Vector(1, 0, 0), Vector(0, 1, 0)))
+    _, volumes, common = assert_boolean_answers(drilled, block, volume, side**3, False, 1e-9)
+    past = math.pi * (big - c) ** 2 * (2 * big + c) / 3 - _off_axis_hole_above(c)
+    assert common == pytest.approx(past, rel=1e-9)
+    assert volumes["cut"] == pytest.approx(volume - past, rel=1e-9)
+
+
 # A torus (R 1.8, r 0.93) drilled through its tube by a rod of radius 0.24
 # tilted off its plane, and the half space n.p >= 1.93 whose plane crosses
 # the hole where the rod goes in. That hole is joined to the face's

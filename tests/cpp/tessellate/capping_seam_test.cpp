@@ -758,6 +758,131 @@ CappingFixture ball_cap(double dip) {
     return f;
 }
 
+// A cap of a ball of radius 7.47 round its upper pole whose chain closes a
+// turn (`sign` the way it winds) plus `gap` from A = (0, 0.52): its ends
+// are the first and last edges' pcurve ends at one vertex, pinned to that
+// vertex's one point, and the loop closes by the bridge up from E, along
+// the pole row and down to A.
+CappingFixture gapped_ball_cap(double sign, double gap) {
+    const double turn = 2.0 * std::numbers::pi;
+    const double top = std::numbers::pi / 2.0;
+    const geometry::dim3::Sphere ball{geometry::dim3::Frame::xyz(), 7.47};
+    const std::vector<Point2> chain{{0.0, 0.52},
+                                    {sign * 1.5, 0.3},
+                                    {sign * 3.0, -0.15},
+                                    {sign * 4.5, 0.3},
+                                    {sign * turn + gap, 0.52}};
+    CappingFixture f;
+    f.outer.push_back(chain.back());
+    f.outer.push_back({chain.back().x, top});
+    f.outer.push_back({0.0, top});
+    f.outer.insert(f.outer.end(), chain.begin(), chain.end() - 1);
+    for (const Point2& p : chain) f.pinned.pin(p, ball.point_at(p.x, p.y));
+    f.pinned.pin(chain.back(), ball.point_at(0.0, 0.52));
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) f.pinned.pin_chord(chain[i], chain[i + 1], true);
+    f.pinned.note_bridge(chain.back(), f.outer[1]);
+    f.pinned.note_bridge(f.outer[1], f.outer[2]);
+    f.pinned.note_bridge(f.outer[2], chain.front());
+    return f;
+}
+
+TEST(CappingSeam, LaysTheBridgesSidesAWholeTurnApart) {
+    const double turn = 2.0 * std::numbers::pi;
+    const geometry::dim3::Sphere ball{geometry::dim3::Frame::xyz(), 7.47};
+    struct Row {
+        std::string name;
+        double sign;
+        double gap;
+    };
+    // The gap of a drilled hole's pcurves closing on a ball, either way,
+    // and a loop winding the other way round the pole.
+    const std::vector<Row> rows{{"a turn and a bit", 1.0, 2.4e-10},
+                                {"a bit short of a turn", 1.0, -2.4e-10},
+                                {"winding back", -1.0, 2.4e-10}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CappingFixture f = gapped_ball_cap(row.sign, row.gap);
+        // The largest distance between the surface points where rows of v
+        // (as the slab lines lie) cut the bridge's side up from E and its
+        // side down to A.
+        const auto widest_gap = [&](const PlaneLoop& loop) {
+            const Point2 e = loop[0];
+            const Point2 a = loop[3];
+            double widest = 0.0;
+            for (int k = 0; k < 8; ++k) {
+                const double v = e.y + (std::numbers::pi / 2.0 - e.y) * k / 8.0;
+                widest = std::max(widest, geometry::distance(ball.point_at(e.x, v), ball.point_at(a.x, v)));
+            }
+            return widest;
+        };
+        const PlaneLoop before = f.outer;
+        ASSERT_GT(widest_gap(before), 1e-9);
+        ASSERT_TRUE(align_capping_bridge(f.outer, f.pinned, 0, turn));
+        EXPECT_LT(widest_gap(f.outer), 1e-13);
+        EXPECT_EQ(f.outer[0].x, f.outer[3].x + row.sign * turn);
+        EXPECT_EQ(f.outer[1].x, f.outer[0].x);
+        ASSERT_EQ(f.outer.size(), before.size());
+        EXPECT_NEAR(signed_area(f.outer), signed_area(before), 1e-8);
+        for (std::size_t i = 0; i < f.outer.size(); ++i) {
+            const Point2 p = f.outer[i];
+            EXPECT_LT(geometry::distance(p, before[i]), 1e-9) << i;
+            const Point3* point = f.pinned.find(p);
+            if (i == 1 || i == 2) {
+                EXPECT_EQ(point, nullptr) << i;
+            } else {
+                ASSERT_NE(point, nullptr) << i;
+                EXPECT_EQ(*point, *f.pinned.find(before[i])) << i;
+            }
+            const Point2 q = f.outer[(i + 1) % f.outer.size()];
+            EXPECT_EQ(f.pinned.is_bridge(p, q), i < 3) << i;
+            EXPECT_EQ(f.pinned.is_chord(p, q), i >= 3) << i;
+        }
+        // The moved loop still reads as a capping, and laid so it stays.
+        EXPECT_TRUE(find_capping(f.outer, f.pinned, 0, turn).has_value());
+        EXPECT_FALSE(align_capping_bridge(f.outer, f.pinned, 0, turn));
+    }
+}
+
+TEST(CappingSeam, LeavesABridgeItCannotLayAsImages) {
+    const double turn = 2.0 * std::numbers::pi;
+    const double top = std::numbers::pi / 2.0;
+    const Point3 pole{0.0, 0.0, 7.47};
+    struct Row {
+        std::string name;
+        void (*change)(CappingFixture&, Point3);
+    };
+    const std::vector<Row> rows{
+        // A hole's section down the seam's meridian ends its stretch along
+        // the pole row at the bridge's corner: that end is the curve's own.
+        {"a row end is a curve's point",
+         [](CappingFixture& f, Point3 at) {
+             f.pinned.pin(f.outer[2], at);
+             f.pinned.note_collapsed(f.outer[2], {-1.0, std::numbers::pi / 2.0}, at);
+         }},
+        // The chain ends on the seam but not level with its start: its end
+        // is no copy of A.
+        {"the chain ends off A's level",
+         [](CappingFixture& f, Point3) {
+             const geometry::dim3::Sphere ball{geometry::dim3::Frame::xyz(), 7.47};
+             const Point2 end{f.outer[0].x, 0.6};
+             f.pinned.pin(end, ball.point_at(end.x, end.y));
+             f.pinned.pin_chord(f.outer.back(), end, true);
+             f.pinned.note_bridge(end, f.outer[1]);
+             f.outer[0] = end;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CappingFixture f = gapped_ball_cap(1.0, 2.4e-10);
+        row.change(f, pole);
+        ASSERT_TRUE(find_capping(f.outer, f.pinned, 0, turn).has_value());
+        ASSERT_EQ(f.outer[1].y, top);
+        const PlaneLoop before = f.outer;
+        EXPECT_FALSE(align_capping_bridge(f.outer, f.pinned, 0, turn));
+        EXPECT_EQ(f.outer, before);
+    }
+}
+
 TEST(PoleRow, MovesACapsPoleRowOffThePoleTowardsTheLoop) {
     const double turn = 2.0 * std::numbers::pi;
     const double top = std::numbers::pi / 2.0;

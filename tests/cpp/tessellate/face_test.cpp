@@ -261,6 +261,55 @@ TEST(TessellateFace, InnerLoopsOnASphereLeaveTheMeshOpenOnlyAlongTheLoop) {
     EXPECT_NEAR(wound, mesh_area(*mesh), 0.01 * area);
 }
 
+// A cap of a ball of radius 7.47 above the latitude v = 0.52, bounded by
+// four edges whose pcurves run along that latitude from u = 0 round to its
+// copy a turn over, give or take `gap` (where a drilled hole's exit is cut
+// from a ball, its pcurves meet at the vertex only within their fits). The
+// loop is closed through the pole; its bridge's two sides are cut by the
+// same slab lines, and the mesh must be open only along the loop's own
+// edges, straight between corners on the latitude and so in its plane.
+TEST(TessellateFace, CapWhosePcurvesCloseATurnAndABitApartMeshesWithoutACrack) {
+    const geometry::dim3::Sphere ball{Frame::xyz(), 7.47};
+    const double v = 0.52;
+    const double level = 7.47 * std::sin(v);
+    struct Row {
+        std::string name;
+        double gap;
+    };
+    const std::vector<Row> rows{{"a whole turn", 0.0}, {"a turn and 2.4e-10", 2.4e-10}, {"2.4e-10 short", -2.4e-10}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::array<Point2, 5> chart{{{0.0, v}, {0.5 * pi, v}, {pi, v}, {1.5 * pi, v}, {2.0 * pi + row.gap, v}}};
+        Model model = fixtures::model_of(fixtures::square_map());
+        topology::PcurveMap pcurves;
+        for (std::size_t e = 0; e < 4; ++e) {
+            const Point3 from = ball.point_at(chart[e].x, chart[e].y);
+            const Point3 to = ball.point_at(chart[(e + 1) % 4].x, chart[(e + 1) % 4].y);
+            (void)model.edit_vertices().insert({Dart{2 * e}, from, {}});
+            (void)model.edit_edges().insert({Dart{2 * e}, fixtures::segment_line(from, to), {}});
+            pcurves.emplace(Dart{2 * e}, fixtures::chart_segment(chart[e], chart[e + 1]));
+        }
+        const auto key = model.edit_faces().insert(
+            topology::FaceAttr::with_loops(ball,
+                                           {topology::LoopDefinition::capping(Dart{0}, geometry::dim2::Axis2::U,
+                                                                              geometry::dim2::DomainSide::High)},
+                                           std::move(pcurves)));
+        const auto mesh = tessellate_face(Face(model, key, false), settings);
+        ASSERT_TRUE(mesh.has_value());
+        std::size_t open = 0;
+        for (const auto& [edge, uses] : edge_uses(*mesh)) {
+            ASSERT_LE(uses, 2);
+            if (uses == 2) continue;
+            ++open;
+            const Point3& a = mesh->positions[edge.first];
+            const Point3& b = mesh->positions[edge.second];
+            EXPECT_NEAR(a.z, level, 1e-9) << a.x << ", " << a.y << ", " << a.z;
+            EXPECT_NEAR(b.z, level, 1e-9) << b.x << ", " << b.y << ", " << b.z;
+        }
+        EXPECT_GE(open, 4u);
+    }
+}
+
 TEST(TessellateFace, FaceKeyOutsideTheModelIsAnInternalFailure) {
     auto square = fixtures::planar_unit_square();
     EXPECT_THROW((void)tessellate_face(Face(square.model, topology::FaceKey{7, 1}, false), settings),
