@@ -2772,6 +2772,7 @@ def _torus_beyond_y(c):
     return integral(slice_volume, 7, 13, 1e-12)
 
 
+_IMPRINT_FAILED = "imprinting the target and tools[0] on each other failed"
 _TWO_SOLIDS = "regularized Boolean result has 2 disconnected solids"
 
 
