@@ -359,6 +359,32 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_c
     return std::vector<FaceImprintSplit>{{chain_sections(sides->edges, chain.links), face, new_face}};
 }
 
+// The side of a chain that a cap cut along it keeps, and the side that a
+// new cap takes.
+struct CapSides {
+    const SectionLoop& kept;
+    const SectionLoop& moved;
+};
+
+// Restages the cap `face` as the band between its capping loop and the
+// side of the chain that runs against that loop; the other side is left
+// for the new cap. Errors: those of `band_pcurves`.
+std::expected<CapSides, FaceImprintSplitError> stage_band_side(model::edit::ModelEdit& edit, FaceKey face,
+                                                               const topology::FaceAttr& attr,
+                                                               const topology::CappingLoop& cap,
+                                                               const WrappingChain& chain, const ChainSides& sides) {
+    const double cap_travel = loop_travel(edit.model(), attr.pcurves, cap.seed, chain.axis);
+    const bool with_cap = chain.travel() * cap_travel > 0.0;
+    const CapSides chosen{with_cap ? sides.against : sides.along, with_cap ? sides.along : sides.against};
+    auto kept_pcurves = band_pcurves(edit.model(), face, attr.pcurves, cap.seed, chosen.kept);
+    if (!kept_pcurves) return std::unexpected(kept_pcurves.error());
+    auto* record = edit.model().edit_faces().get(face);
+    VOREL_CHECK(record != nullptr, "source face must remain staged during a cap split");
+    record->set_boundary(ring_boundary(chain.axis, cap.seed, chosen.kept.seed), record->seed());
+    record->pcurves = std::move(*kept_pcurves);
+    return chosen;
+}
+
 // Cuts the cap `face` along a chain inside it: the face becomes the band
 // between its capping loop and the side of the chain that runs against
 // that loop, joined by a cut of its own, and a new cap on the same side
@@ -369,18 +395,10 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> split_cap_by_chain(model:
     const topology::FaceAttr attr = *edit.model().faces().get(face);
     auto sides = add_chain_sides(edit, face, attr.surface, chain);
     if (!sides) return std::unexpected(sides.error());
-    const double cap_travel = loop_travel(edit.model(), attr.pcurves, cap.seed, chain.axis);
-    const bool with_cap = chain.travel() * cap_travel > 0.0;
-    const SectionLoop& kept_side = with_cap ? sides->against : sides->along;
-    const SectionLoop& moved_side = with_cap ? sides->along : sides->against;
-    auto kept_pcurves = band_pcurves(edit.model(), face, attr.pcurves, cap.seed, kept_side);
-    if (!kept_pcurves) return std::unexpected(kept_pcurves.error());
-    {
-        auto* record = edit.model().edit_faces().get(face);
-        VOREL_CHECK(record != nullptr, "source face must remain staged during a cap split");
-        record->set_boundary(ring_boundary(chain.axis, cap.seed, kept_side.seed), record->seed());
-        record->pcurves = std::move(*kept_pcurves);
-    }
+    const auto staged = stage_band_side(edit, face, attr, cap, chain, *sides);
+    if (!staged) return std::unexpected(staged.error());
+    const SectionLoop& kept_side = staged->kept;
+    const SectionLoop& moved_side = staged->moved;
     if (auto joined = scaffold::cut_between_loops(edit, face, cap.seed, kept_side.seed); !joined) {
         return std::unexpected(FaceImprintSplitError(joined.error()));
     }
@@ -440,18 +458,10 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> split_holed_cap_by_chain(
 
     auto sides = add_chain_sides(edit, face, attr.surface, chain);
     if (!sides) return std::unexpected(sides.error());
-    const double cap_travel = loop_travel(edit.model(), attr.pcurves, cap.seed, chain.axis);
-    const bool with_cap = chain.travel() * cap_travel > 0.0;
-    const SectionLoop& kept_side = with_cap ? sides->against : sides->along;
-    const SectionLoop& moved_side = with_cap ? sides->along : sides->against;
-    auto kept_pcurves = band_pcurves(edit.model(), face, attr.pcurves, cap.seed, kept_side);
-    if (!kept_pcurves) return std::unexpected(kept_pcurves.error());
-    {
-        auto* record = edit.model().edit_faces().get(face);
-        VOREL_CHECK(record != nullptr, "source face must remain staged during a cap split");
-        record->set_boundary(ring_boundary(chain.axis, cap.seed, kept_side.seed), record->seed());
-        record->pcurves = std::move(*kept_pcurves);
-    }
+    const auto staged = stage_band_side(edit, face, attr, cap, chain, *sides);
+    if (!staged) return std::unexpected(staged.error());
+    const SectionLoop& kept_side = staged->kept;
+    const SectionLoop& moved_side = staged->moved;
     auto part = topology::FaceAttr::with_loops(attr.surface,
                                                {LoopDefinition::capping(moved_side.seed, chain.axis, cap.side)},
                                                topology::PcurveMap(moved_side.pcurves.begin(),
