@@ -16,11 +16,13 @@ import math
 
 import pytest
 
+from boolean_campaign import MESH_VOLUME, closed_mesh_volume
 from campaign_volumes import _half_chord_integral, disc_in_rectangle, integral, lens_area, sign_changes
-from modeling_support import assert_boolean_answers
+from modeling_support import assert_boolean_answers, assert_closed_and_oriented
 from vorel.core import Frame, Plane, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
 from vorel.core.modeling import booleans, edges, faces, profiles, solids, sweep
+from vorel.core.tessellation import tessellate
 
 # Relative to the larger operand's volume.
 EXACT = 1e-9
@@ -50,15 +52,15 @@ def _block(size, corner, axes=None):
     return solids.block(*size, _frame(corner, axes)), size[0] * size[1] * size[2], slices
 
 
-def _common_volume(ring, slant, slices):
-    """The volume of the tool inside the extrusion of the unit disc (less
-    the disc of radius INNER for a ring) along `slant`, from the areas of
-    their slices between the heights where one of those areas changes its
-    form: where the extrusion's circles start or stop meeting the tool's
-    circle (d = R + rho or d = |R - rho|), or a side or a corner of its
-    rectangle."""
+def _common_volume(ring, slant, slices, outer=OUTER):
+    """The volume of the tool inside the extrusion of the disc of radius
+    `outer` (less the disc of radius INNER for a ring) along `slant`, from
+    the areas of their slices between the heights where one of those areas
+    changes its form: where the extrusion's circles start or stop meeting
+    the tool's circle (d = R + rho or d = |R - rho|), or a side or a corner
+    of its rectangle."""
     kx, ky, height = slant[0] / slant[2], slant[1] / slant[2], slant[2]
-    radii = [(OUTER, 1.0)] + ([(INNER, -1.0)] if ring else [])
+    radii = [(outer, 1.0)] + ([(INNER, -1.0)] if ring else [])
     kind = slices[0]
     if kind == "ball":
         _, r, (cx, cy, cz) = slices
@@ -115,10 +117,10 @@ def _common_volume(ring, slant, slices):
     return sum(integral(area, z[k], z[k + 1], 1e-15 * scale) for k in range(len(z) - 1))
 
 
-def _target(ring, slant):
+def _target(ring, slant, outer=OUTER):
     base = Plane(Point(0, 0, 0), Vector(1, 0, 0), Vector(0, 0, 1))
-    face = faces.annulus(OUTER, INNER, base) if ring else faces.circle(OUTER, base)
-    area = math.pi * (OUTER**2 - (INNER**2 if ring else 0.0))
+    face = faces.annulus(outer, INNER, base) if ring else faces.circle(outer, base)
+    area = math.pi * (outer**2 - (INNER**2 if ring else 0.0))
     return sweep.extrude_face(face, Vector(*slant)), area * slant[2]
 
 
@@ -869,3 +871,63 @@ def test_a_block_tilted_off_the_side_about_the_seam(slant, y_axis, turn):
     assert _volume(booleans.cut(target, block)) == pytest.approx(target_volume, abs=EXACT * target_volume)
     with pytest.raises(ValueError, match="result is empty"):
         booleans.intersect(target, block)
+
+
+# A disc of radius 3 extruded along (3, 0, 10) and blocks 3 high, square to
+# the axes, whose side x = X ends their top or bottom face where that
+# face's plane z = Z meets the wall farthest out: the section there is the
+# circle of radius 3 about (0.3 Z, 0), reaching x = 0.3 Z + 3 at the wall's
+# seam, and the intersection search widens a face d wide in x by d / 100 on
+# each side, so X + d / 100 = 0.3 Z + 3 puts the circle's end on the edge of
+# the widened face, or a rounding past it. Marched from a seed there, the
+# circle came back to that edge in ever shorter steps, stopped on it short
+# of the seed and was marched round the other way as well: a section round
+# twice, whose pieces inside the face overlapped and left an open loop.
+SLAB_RADIUS = 3.0
+SLAB_SLANT = (3.0, 0.0, 10.0)
+
+
+def _slab(side, top, offset=0.0):
+    """The block 10 x 10 x 3 about y = 0 whose side is x = `side` and top
+    z = `top` + `offset`."""
+    return (10.0, 10.0, 3.0), (side - 10.0, -5.0, top + offset - 3.0)
+
+
+# (size, corner, whether the cut falls in two: a block across the whole
+# disc in y parts the extrusion unless the wall pokes out past a side from
+# below the block to above it)
+SLABS = {
+    "slab, side x = 5, top z = 7": (*_slab(5.0, 7.0), True),
+    "slab, side x = 5, top z = 7 + 1e-9": (*_slab(5.0, 7.0, 1e-9), True),
+    "slab, side x = 5, top z = 7 - 1e-9": (*_slab(5.0, 7.0, -1e-9), True),
+    "slab, side x = 5, top z = 7 + 3e-8": (*_slab(5.0, 7.0, 3e-8), True),
+    "slab, side x = 4.85, top z = 6.5": (*_slab(4.85, 6.5), True),
+    "slab, side x = 5.15, top z = 7.5": (*_slab(5.15, 7.5), True),
+    "slab 20 wide, side x = 5, top z = 22 / 3": ((20.0, 20.0, 3.0), (-15.0, -10.0, 22.0 / 3.0 - 3.0), True),
+    "block 6 x 8, side x = 5, top z = 2.06 / 0.3": ((6.0, 8.0, 3.0), (-1.0, -4.0, 2.06 / 0.3 - 3.0), True),
+    "slab, side x = 4.4, bottom z = 5": (*_slab(4.4, 8.0), False),
+}
+
+
+@pytest.mark.parametrize("size, corner, cut_in_two", list(SLABS.values()), ids=list(SLABS))
+def test_a_block_whose_face_ends_where_the_section_reaches_farthest(size, corner, cut_in_two):
+    # The slanted wall has no STEP entity in this build: the answers are
+    # checked by their volumes and meshes only.
+    target, target_volume = _target(False, SLAB_SLANT, SLAB_RADIUS)
+    assert _volume(target) == pytest.approx(target_volume, rel=EXACT)
+    block, block_volume, slices = _block(size, corner)
+    expected = _common_volume(False, SLAB_SLANT, slices, SLAB_RADIUS)
+    scale = max(target_volume, block_volume)
+    if not cut_in_two:
+        _, _, common = assert_boolean_answers(target, block, target_volume, block_volume, False, EXACT)
+        assert common == pytest.approx(expected, abs=EXACT * scale)
+        return
+    with pytest.raises(ValueError, match="2 disconnected solids"):
+        booleans.cut(target, block)
+    exact = {"fuse": target_volume + block_volume - expected, "intersect": expected}
+    for name, volume in exact.items():
+        solid = getattr(booleans, name)(target, block)
+        assert _volume(solid) == pytest.approx(volume, abs=EXACT * scale), name
+        mesh = tessellate(solid)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(volume, rel=MESH_VOLUME), name

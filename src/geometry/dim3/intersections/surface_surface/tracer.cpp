@@ -516,6 +516,49 @@ bool closes_loop(const TraceState& state, const TraceState& last, const TraceSta
 // Points a trace must hold before the return to the seed is tested.
 constexpr std::size_t min_points_before_closure = 9;
 
+// Whether `end` stands within `tolerance` on an end of a domain that does
+// not wrap and `seed` within `gap` (or `tolerance`) on the same end: a seed
+// found where the section touches a bound lies on it only as closely as the
+// seed search settles (2e-9 off a plane patch's edge, in mm).
+bool share_bound(const TraceState& end, const TraceState& seed, const Domains& domains, double tolerance, double gap) {
+    const Params p = params_of(end);
+    const Params q = params_of(seed);
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (domains.period[i]) continue;
+        for (const double bound : {domains.start[i], domains.end[i]}) {
+            if (std::abs(p[i] - bound) <= tolerance && std::abs(q[i] - bound) <= std::max(tolerance, gap)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether a march that stopped on a bound it cannot wrap across, heading
+// as it left the seed, stopped short of the seed on that same bound by less
+// than the step `h` it would take next, with the seed ahead on the line of
+// its last step within the tolerance of `closes_loop` off it: the chord on
+// to the seed follows the section, and the march has come round. A section
+// that touches the bound at the seed (a circle whose extreme point lies on
+// a patch's edge, or pokes past it by less than the tolerance) comes back
+// in steps that each end about half way to the bound, never passing the
+// seed as `closes_loop` asks, and stops on the bound short of it; marched
+// the other way as well, the loop would be taken round twice.
+bool stops_at_seed(const std::vector<TraceState>& points, const TraceState& seed, const Params& tau, const Params& tau0,
+                   double h, const Domains& domains, const IntersectionOptions& options) {
+    if (points.size() < min_points_before_closure) return false;
+    const TraceState& end = points.back();
+    const TraceState& last = points[points.size() - 2];
+    const Vector3 step = end.point - last.point;
+    const double length_squared = step.length_squared();
+    if (!(length_squared > 0.0)) return false;
+    const double along = dot(seed.point - last.point, step) / length_squared;
+    const double off = distance(last.point + along * step, seed.point);
+    const double gap = distance_to_seed(end, seed, domains);
+    return dot4(tau, tau0) > 0.9 && along >= 1.0 && off <= 10.0 * options.linear_tolerance && gap <= h &&
+           share_bound(end, seed, domains, options.step_tolerance, gap);
+}
+
 DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSurface& surface_b,
                      const PreparedPair& prepared, const TraceState& seed, const ParameterVector& tangent,
                      const IntersectionOptions& options) {
@@ -568,7 +611,13 @@ DirectionTrace march(const nurbs::NurbsSurface& surface_a, const nurbs::NurbsSur
         double t = boundary_distance(p, tau, domains, tolerance);
         if (t <= tolerance) {
             const auto wrapped = wrapped_at_seam(p, tau, domains, tolerance);
-            if (!wrapped) return finish(TraceEnd::Boundary);
+            if (!wrapped) {
+                if (stops_at_seed(trace.points, seed, tau, tangent, h, domains, options)) {
+                    trace.points.push_back(seed);
+                    return finish(TraceEnd::Closed);
+                }
+                return finish(TraceEnd::Boundary);
+            }
             trace.points.back() = state_at(prepared.a, prepared.b, *wrapped);
             if (trace.points.size() > 2 && distance_to_seed(trace.points.back(), seed, domains) <= tolerance) {
                 return finish(TraceEnd::Closed);

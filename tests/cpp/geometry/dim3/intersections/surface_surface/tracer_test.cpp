@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "geometry/dim3/intersections/surface_surface/parameter_tangent.h"
 #include "trace_fixtures.h"
@@ -78,6 +79,78 @@ TEST(TracerOnSeams, ALoopSeededOnBothSeamsIsWalkedOnce) {
         turned += std::remainder(std::atan2(q.y, q.x - 0.2) - std::atan2(p.y, p.x - 0.2), 2 * pi);
     }
     EXPECT_NEAR(std::fabs(turned), 2 * pi, 1e-6);
+}
+
+// The plane z = 1 over x in [-1, edge], y in [-1, 1] against the cylinder of
+// radius 0.3 about the z axis: the section is the circle of radius 0.3,
+// whose point (0.3, 0, 1) on the cylinder's seam is the seed. An edge at
+// x = 0.3, or a rounding either side of it, touches the circle there: the
+// march comes back to that edge in steps that end about half way to it and
+// stops on it short of the seed.
+struct CircleTouchingAnEdge {
+    const char* name;
+    double edge;
+};
+
+class TracerOnACircleTouchingAnEdge : public ::testing::TestWithParam<CircleTouchingAnEdge> {};
+
+TEST_P(TracerOnACircleTouchingAnEdge, ClosesTheLoopOnce) {
+    const auto& row = GetParam();
+    const Cylinder cylinder{Frame::xyz(), 0.3};
+    const auto tube = fixtures::nurbs_of(cylinder.to_nurbs_over(0, 2 * pi, 0, 2));
+    const auto plane = fixtures::nurbs_of(fixtures::plane_at_height(1.0).to_nurbs_over(-1, row.edge, -1, 1));
+    const TraceState seed = fixtures::seed_at(tube, plane, {0.3, 0, 1});
+    ASSERT_LE(seed.gap, 1e-9);
+    const auto trace = trace_from_seed(tube, plane, seed, {});
+    ASSERT_TRUE(trace.has_value());
+    EXPECT_TRUE(trace->closed);
+    EXPECT_TRUE(trace->incomplete.empty());
+    expect_on_both(tube, plane, trace->points, 1e-9);
+    for (const TraceState& p : trace->points) {
+        EXPECT_NEAR(std::hypot(p.point.x, p.point.y), 0.3, 1e-9);
+    }
+    // Once round the axis, not twice.
+    double turned = 0.0;
+    for (std::size_t i = 1; i < trace->points.size(); ++i) {
+        const Point3& p = trace->points[i - 1].point;
+        const Point3& q = trace->points[i].point;
+        turned += std::remainder(std::atan2(q.y, q.x) - std::atan2(p.y, p.x), 2 * pi);
+    }
+    EXPECT_NEAR(std::fabs(turned), 2 * pi, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracer, TracerOnACircleTouchingAnEdge,
+                         ::testing::Values(CircleTouchingAnEdge{"EdgeThroughTheSeed", 0.3},
+                                           CircleTouchingAnEdge{"EdgeARoundingPastTheSeed", 0.3 + 1e-12},
+                                           CircleTouchingAnEdge{"EdgeARoundingShortOfTheSeed", 0.3 - 1e-12}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Tracer, KeepsOpenACircleLeavingAnEdgeByAMicrometre) {
+    // The edge x = 0.3 - 1e-6 cuts the circle of radius 0.3 in two points
+    // 1.5e-3 apart: marched from one round to the other, the trace ends on
+    // the edge there and stays open, short of the arc beyond the edge.
+    const double edge = 0.3 - 1e-6;
+    const double y = std::sqrt(0.09 - edge * edge);
+    const Cylinder cylinder{Frame::xyz(), 0.3};
+    const auto tube = fixtures::nurbs_of(cylinder.to_nurbs_over(0, 2 * pi, 0, 2));
+    const auto plane = fixtures::nurbs_of(fixtures::plane_at_height(1.0).to_nurbs_over(-1, edge, -1, 1));
+    const TraceState seed = fixtures::seed_at(tube, plane, {edge, y, 1});
+    ASSERT_LE(seed.gap, 1e-9);
+    const auto trace = trace_from_seed(tube, plane, seed, {});
+    ASSERT_TRUE(trace.has_value());
+    EXPECT_FALSE(trace->closed);
+    EXPECT_TRUE(trace->incomplete.empty());
+    expect_on_both(tube, plane, trace->points, 1e-9);
+    for (const TraceState* end : {&trace->points.front(), &trace->points.back()}) {
+        EXPECT_NEAR(end->point.x, edge, 1e-9);
+    }
+    double turned = 0.0;
+    for (std::size_t i = 1; i < trace->points.size(); ++i) {
+        const Point3& p = trace->points[i - 1].point;
+        const Point3& q = trace->points[i].point;
+        turned += std::remainder(std::atan2(q.y, q.x) - std::atan2(p.y, p.x), 2 * pi);
+    }
+    EXPECT_NEAR(std::fabs(turned), 2 * pi - 2 * std::atan2(y, edge), 1e-6);
 }
 
 TEST_F(TracerOnSphere, BudgetOfOnePointEndsBothDirectionsIncomplete) {
