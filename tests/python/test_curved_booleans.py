@@ -3220,6 +3220,26 @@ def _torus_above(c):
     return integral(lambda t: 40 * math.pi * math.sqrt(max(0.0, 9 - t * t)), c, 3, 1e-12)
 
 
+def _torus_beyond_x(c):
+    """The part x > c of the torus of radii 10 and 3 (7 <= c < 13): over
+    each strip x = const, the tube's full height along y."""
+    def strip(x):
+        reach = math.sqrt(max(0.0, 169 - x * x))
+        return integral(lambda y: 2 * _tube_half_height(math.hypot(x, y)), -reach, reach, 1e-13)
+
+    return integral(strip, c, 13, 1e-12)
+
+
+def _vertical_hole_beyond_x(c):
+    """The torus's part x > c of the hole through the tube at x = 10, y = 0
+    (radius 1, along z): over the hole's disc, the tube's full height."""
+    def strip(x):
+        half = math.sqrt(max(0.0, 1 - (x - 10) ** 2))
+        return integral(lambda y: 2 * _tube_half_height(math.hypot(x, y)), -half, half, 1e-13)
+
+    return integral(strip, max(c, 9.0), 11, 1e-12)
+
+
 def _rod_drilled_torus():
     return booleans.cut(solids.torus(10.0, 3.0), solids.cylinder(1.0, 40.0, Frame(Point(10, -20, 0), Vector(0, 0, 1),
                                                                                     Vector(1, 0, 0))))
@@ -3234,8 +3254,9 @@ def _rod_drilled_torus():
 # once round the band, and parts it into two bands. The vertical hole of
 # `_holed_torus` lies in |y| <= 1 at x = 10; the rod of `_rod_drilled_torus`
 # runs along y through x = 10, z = 0, in through the outer side of the tube
-# and out through it again. Still refused: the plane x = 10, whose section
-# through both vertical holes runs round neither way.
+# and out through it again. The plane x = 10, whose section through both
+# vertical holes runs round neither way, cuts the face from hole to hole
+# and back.
 @pytest.mark.parametrize("solid, origin, size, common, refusals", [
     ("through", (-20, 0, -10), (40, 20, 20), lambda: _torus_beyond_y(0) - _vertical_hole_beyond_y(0, True), {}),
     ("through", (-20, 0.5, -10), (40, 20, 20), lambda: _torus_beyond_y(0.5) - _vertical_hole_beyond_y(0.5, True), {}),
@@ -3247,7 +3268,7 @@ def _rod_drilled_torus():
     ("rod", (-20, -20, 0), (40, 40, 20), lambda: _torus_above(0) - _rod_above(0), {}),
     ("rod", (-20, -20, 0.4), (40, 40, 20), lambda: _torus_above(0.4) - _rod_above(0.4), {}),
     ("rod", (-20, -20, -0.7), (40, 40, 20), lambda: _torus_above(-0.7) - _rod_above(-0.7), {}),
-    ("through", (10, -20, -10), (20, 40, 20), None, dict.fromkeys(("fuse", "cut", "intersect"), _IMPRINT_FAILED)),
+    ("through", (10, -20, -10), (20, 40, 20), lambda: _torus_beyond_x(10) - _vertical_hole_beyond_x(10), {}),
 ], ids=["through_y>0", "through_y>0.5", "through_y>-0.3", "blind_y>0", "blind_y>-0.3", "rod_z>0", "rod_z>0.4",
         "rod_z>-0.7", "through_x>10_round_neither_way"])
 def test_a_drilled_torus_cut_by_a_plane_through_its_holes(solid, origin, size, common, refusals):
