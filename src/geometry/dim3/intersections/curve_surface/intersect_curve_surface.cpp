@@ -36,6 +36,23 @@ std::vector<Overlap> merge_overlaps(std::vector<Overlap> overlaps, double step_t
     return merged;
 }
 
+namespace {
+
+// The answer of a finished search: its point hits outside the merged
+// overlaps, then the overlaps, and its reasons.
+CurveSurfaceIntersections results_of(const Search& search, double step_tolerance) {
+    CurveSurfaceIntersections result;
+    const std::vector<Overlap> overlaps = merge_overlaps(search.overlaps(), step_tolerance);
+    for (const CurveSurfaceIntersection::Point& hit : search.hits()) {
+        if (!lies_in_any(hit.t, overlaps, step_tolerance)) result.intersections.emplace_back(hit);
+    }
+    for (const Overlap& o : overlaps) result.intersections.emplace_back(o);
+    result.incomplete = search.incomplete();
+    return result;
+}
+
+}  // namespace
+
 std::expected<CurveSurfaceIntersections, IntersectionError> intersect_prepared_curve_surface(
     const PreparedCurve& curve, const PreparedSurface& surface, const IntersectionOptions& options) {
     if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
@@ -46,18 +63,19 @@ std::expected<CurveSurfaceIntersections, IntersectionError> intersect_prepared_c
         return result;
     }
 
-    Search search(curve, surface, options);
-    for (const CurvePiece& span : curve.spans()) {
-        for (const SurfacePiece& patch : surface.patches()) search.visit(span, patch);
-    }
-
-    const std::vector<Overlap> overlaps = merge_overlaps(search.overlaps(), options.step_tolerance);
-    for (const CurveSurfaceIntersection::Point& hit : search.hits()) {
-        if (!lies_in_any(hit.t, overlaps, options.step_tolerance)) result.intersections.emplace_back(hit);
-    }
-    for (const Overlap& o : overlaps) result.intersections.emplace_back(o);
-    result.incomplete = search.incomplete();
-    return result;
+    const auto searched = [&](bool find_stretches) {
+        Search search(curve, surface, options, find_stretches);
+        for (const CurvePiece& span : curve.spans()) {
+            for (const SurfacePiece& patch : surface.patches()) search.visit(span, patch);
+        }
+        return search;
+    };
+    // A span lying on the surface over part of its length splits into ever
+    // smaller touching pieces until the search gives up: only then is it
+    // searched again looking for such stretches.
+    const Search plain = searched(false);
+    if (plain.incomplete().empty()) return results_of(plain, options.step_tolerance);
+    return results_of(searched(true), options.step_tolerance);
 }
 
 }  // namespace vorel::geometry::dim3::intersections::curve_surface

@@ -157,8 +157,9 @@ std::optional<std::array<double, 3>> newton_step(const Vector3& c1, const Surfac
 
 }  // namespace
 
-Search::Search(const PreparedCurve& curve, const PreparedSurface& surface, const IntersectionOptions& options)
-    : curve_(curve), surface_(surface), options_(options) {}
+Search::Search(const PreparedCurve& curve, const PreparedSurface& surface, const IntersectionOptions& options,
+               bool find_stretches)
+    : curve_(curve), surface_(surface), options_(options), find_stretches_(find_stretches) {}
 
 void Search::visit(CurvePiece c, SurfacePiece s) {
     if (budget_ == 0) {
@@ -191,7 +192,7 @@ void Search::visit(CurvePiece c, SurfacePiece s) {
     // Splitting a stretch that lies on the surface only yields ever smaller
     // touching pieces, so a span that lies on it over part of its length
     // gives that part as an overlap up front.
-    if (c.depth() == 0 && visit_beside_stretches(c, s)) return;
+    if (find_stretches_ && c.depth() == 0 && visit_beside_stretches(c, s)) return;
 
     const std::size_t total = c.depth() + s.depth();
     const double m = options_.min_piece_size;

@@ -49,7 +49,12 @@ enum class Refinement : std::uint8_t {
 // the visits it has left.
 class Search {
 public:
-    Search(const PreparedCurve& curve, const PreparedSurface& surface, const IntersectionOptions& options);
+    // With `find_stretches`, a span that lies on the surface over part of
+    // its length gives that part as an overlap up front: the search of a
+    // pair that stayed incomplete without it is run again so, as looking
+    // for such stretches costs projections onto the surface for every span.
+    Search(const PreparedCurve& curve, const PreparedSurface& surface, const IntersectionOptions& options,
+           bool find_stretches = false);
 
     // One step on a pair of pieces, consuming both: pairs whose boxes are
     // apart, or whose span's hull lies off a sphere that is the surface
@@ -153,6 +158,7 @@ private:
     // Span (start, end), bit for bit, to its stretches on the surface.
     std::map<std::pair<std::uint64_t, std::uint64_t>, Stretches> stretches_memo_;
     std::size_t budget_ = visit_budget;
+    bool find_stretches_ = false;
 };
 
 // Whether the span lies on the surface within `tolerance` (mm): 17 even
