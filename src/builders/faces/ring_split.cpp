@@ -359,6 +359,19 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_into_c
     return std::vector<FaceImprintSplit>{{chain_sections(sides->edges, chain.links), face, new_face}};
 }
 
+// The darts of the face's loops at `seeds`, in their order. Errors:
+// LoopNotOnFace for a seed on no loop of the face.
+std::expected<std::vector<std::vector<Dart>>, FaceImprintSplitError> loop_walks(const model::Model& model, FaceKey face,
+                                                                                std::span<const Dart> seeds) {
+    std::vector<std::vector<Dart>> walks;
+    for (const Dart seed : seeds) {
+        const auto walk = face_loop_at(model, face, seed);
+        if (!walk) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, seed});
+        walks.push_back(walk->darts());
+    }
+    return walks;
+}
+
 // The side of a chain that a cap cut along it keeps, and the side that a
 // new cap takes.
 struct CapSides {
@@ -445,13 +458,9 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> split_holed_cap_by_chain(
     // they are.
     std::vector<Dart> seeds = {cap.seed};
     seeds.insert(seeds.end(), holes.begin(), holes.end());
-    std::vector<std::vector<Dart>> walks;
-    for (const Dart seed : seeds) {
-        const auto walk = face_loop_at(edit.model(), face, seed);
-        if (!walk) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, seed});
-        walks.push_back(walk->darts());
-    }
-    const auto tree = cut_tree_from(edit.model(), walks, 0);
+    const auto walks = loop_walks(edit.model(), face, seeds);
+    if (!walks) return std::unexpected(walks.error());
+    const auto tree = cut_tree_from(edit.model(), *walks, 0);
     if (!tree) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, cap.seed});
     const auto to_made = holes_to_moved(attr, face, holes, cap.seed, chain);
     if (!to_made) return std::unexpected(to_made.error());
@@ -508,13 +517,10 @@ std::optional<std::vector<LoopCut>> cuts_from_schema_cell(const model::Model& mo
                                                           std::span<const Dart> holes) {
     const auto cell = schema_cell(model, holes);
     if (!cell) return std::nullopt;
-    std::vector<std::vector<Dart>> walks = {cell->darts};
-    for (const Dart hole : holes) {
-        const auto walk = face_loop_at(model, face, hole);
-        if (!walk) return std::nullopt;
-        walks.push_back(walk->darts());
-    }
-    return cut_tree_from(model, walks, 0);
+    auto walks = loop_walks(model, face, holes);
+    if (!walks) return std::nullopt;
+    walks->insert(walks->begin(), cell->darts);
+    return cut_tree_from(model, *walks, 0);
 }
 
 // Cuts the face whose loops are all holes, with holes on both sides of
@@ -1156,13 +1162,9 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> split_ring_face_by_wrappi
     // read the same after. Loop 0 stays, loop 1 moves, the holes follow.
     std::vector<Dart> seeds = {kept_loop, moved_loop};
     seeds.insert(seeds.end(), holes.begin(), holes.end());
-    std::vector<std::vector<Dart>> walks;
-    for (const Dart seed : seeds) {
-        const auto walk = face_loop_at(edit.model(), face, seed);
-        if (!walk) return std::unexpected(FaceImprintSplitError::LoopNotOnFace{face, seed});
-        walks.push_back(walk->darts());
-    }
-    const auto tree = cut_tree_from(edit.model(), walks, 1);
+    const auto walks = loop_walks(edit.model(), face, seeds);
+    if (!walks) return std::unexpected(walks.error());
+    const auto tree = cut_tree_from(edit.model(), *walks, 1);
     if (!tree) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, moved_loop});
 
     auto sides = add_chain_sides(edit, face, attr.surface, chain);
