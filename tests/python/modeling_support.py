@@ -84,7 +84,8 @@ def assert_boolean_answers(target, other, target_volume, other_volume, pieces, e
 
 
 def assert_exact_booleans(target, tool, exact, rel=1e-9, snapped=0.0):
-    """Fuses, cuts and intersects `target` with `tool`. `exact` maps each
+    """Fuses, cuts and intersects `target` with `tool` (a solid or a list of
+    tools). `exact` maps each
     operation's name to its exact volume, or to the text of the refusal it
     must give. Each answer is within `rel` of the exact volume (and within
     `snapped`, a volume a shift under the modeling tolerance may move),
@@ -99,7 +100,8 @@ def assert_exact_booleans(target, tool, exact, rel=1e-9, snapped=0.0):
 
     # A sliver's mesh is off by its curved sides' sag, large beside the
     # sliver but a hair beside the operands.
-    sag = 1e-12 * max(solid_properties(target).amount, solid_properties(tool).amount)
+    tools = tool if isinstance(tool, list) else [tool]
+    sag = 1e-12 * max(solid_properties(s).amount for s in [target, *tools])
     for name, answer in exact.items():
         function = getattr(booleans, name)
         if isinstance(answer, str):

@@ -1800,17 +1800,8 @@ HELD_AND_FLUSH = ((0, -2, -1), (6, 6, 6)), ((0, 2, 2), (4, 3, 5))
 @pytest.mark.parametrize("order", [(0, 1), (1, 0)], ids=["large_first", "small_first"])
 def test_a_block_with_a_tool_that_holds_it_and_a_flush_third(order):
     tools = [box(*HELD_AND_FLUSH[i]) for i in order]
-    block = solids.block(4, 4, 4)
-    with pytest.raises(ValueError, match="^regularized Boolean result is empty$"):
-        booleans.cut(block, tools)
-    for function, answer in ((booleans.fuse, 6.0 * 8 * 7), (booleans.intersect, 4.0 * 1 * 2)):
-        result = function(block, tools)
-        assert solid_properties(result).amount == pytest.approx(answer, rel=1e-9), function.__name__
-        mesh = tessellate(result)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
-        assert closed_mesh_volume(mesh) == pytest.approx(answer, rel=MESH_VOLUME), function.__name__
-        [back] = step_from_string(step_to_string(result), strict=True).solids
-        assert solid_properties(back).amount == pytest.approx(answer, rel=1e-9), function.__name__
+    assert_exact_booleans(solids.block(4, 4, 4), tools, {"cut": "regularized Boolean result is empty",
+                                                         "fuse": 6.0 * 8 * 7, "intersect": 4.0 * 1 * 2})
 
 
 # Two box tools of block(4, 4, 4) whose corners touch along the line y = 2,
@@ -1820,7 +1811,7 @@ def test_a_block_with_a_tool_that_holds_it_and_a_flush_third(order):
 # fuse does. Either result meets itself along a line and is refused; the
 # other operation answers. The block's intersection with both tools at once
 # is the line alone.
-PINCH = "^Boolean result failed validation$"
+PINCH = "Boolean result failed validation"
 TOUCHING_TOOLS = [
     ("through the block and beyond it", ((-2, 2, 1), (5, 4, 3)), ((-2, -1, -2), (5, 2, 1)), PINCH, PINCH),
     # The fuse adds the lower tool's part below and in front of the block:
@@ -1843,21 +1834,8 @@ def test_two_tools_touching_along_a_line(first, second, fused, cut, reverse):
     tools = [box(*first), box(*second)]
     if reverse:
         tools.reverse()
-    block = solids.block(4, 4, 4)
-    for function, answer in ((booleans.fuse, fused), (booleans.cut, cut)):
-        if answer == PINCH:
-            with pytest.raises(ValueError, match=PINCH):
-                function(block, tools)
-            continue
-        result = function(block, tools)
-        assert solid_properties(result).amount == pytest.approx(answer, rel=1e-9), function.__name__
-        mesh = tessellate(result)
-        assert_closed_and_oriented(mesh.positions, mesh.indices)
-        assert closed_mesh_volume(mesh) == pytest.approx(answer, rel=MESH_VOLUME), function.__name__
-        [back] = step_from_string(step_to_string(result), strict=True).solids
-        assert solid_properties(back).amount == pytest.approx(answer, rel=1e-9), function.__name__
-    with pytest.raises(ValueError, match="^regularized Boolean result is empty$"):
-        booleans.intersect(block, tools)
+    assert_exact_booleans(solids.block(4, 4, 4), tools,
+                          {"fuse": fused, "cut": cut, "intersect": "regularized Boolean result is empty"})
 
 
 EMPTY = "regularized Boolean result is empty"
