@@ -45,6 +45,20 @@ std::vector<std::size_t> named_imprints(const FaceImprintSplit& split) {
     return named;
 }
 
+// The faces that splits of `face` leave, `face` first and each new face
+// once, and the imprint positions their sections name, sorted.
+std::pair<std::vector<topology::FaceKey>, std::vector<std::size_t>> parts_and_named(
+    topology::FaceKey face, const std::vector<FaceImprintSplit>& splits) {
+    std::vector<topology::FaceKey> parts = {face};
+    std::vector<std::size_t> named;
+    for (const auto& split : splits) {
+        if (std::ranges::find(parts, split.new_face) == parts.end()) parts.push_back(split.new_face);
+        for (const auto index : named_imprints(split)) named.push_back(index);
+    }
+    std::ranges::sort(named);
+    return {parts, named};
+}
+
 // The inner loops of the face, as views.
 std::vector<model::views::Loop> inner_loops(const model::Model& model, topology::FaceKey face) {
     std::vector<model::views::Loop> inner;
@@ -1170,14 +1184,8 @@ TEST(SplitFaceByImprints, AGeneratorJoinsTheLoopsBeforeALoopOfPiecesCutsAHole) {
 
         const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
         ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
-        std::vector<topology::FaceKey> parts = {band.wall};
-        std::vector<std::size_t> named;
-        for (const auto& split : *splits) {
-            if (std::ranges::find(parts, split.new_face) == parts.end()) parts.push_back(split.new_face);
-            for (const auto index : named_imprints(split)) named.push_back(index);
-        }
+        const auto [parts, named] = parts_and_named(band.wall, *splits);
         EXPECT_EQ(parts.size(), 2u);
-        std::ranges::sort(named);
         EXPECT_EQ(named, (std::vector<std::size_t>{0, 1, 2, 3}));
         // The generator's ends give each circle a vertex; the loop of pieces
         // adds three vertices, three edges, the cut that joins the hole to
@@ -1379,14 +1387,8 @@ TEST(SplitFaceByImprints, GeneratorsAndPathsThroughAHoleSplitACylinderWallWithTh
         for (const auto& [from, to] : row.legs) imprints.push_back(fixtures::wall_imprint(surface, from, to));
         const auto splits = split_face_by_imprints_edit(session.edit(), band.wall, imprints);
         ASSERT_TRUE(splits.has_value()) << splits.error().value.index();
-        std::vector<topology::FaceKey> parts = {band.wall};
-        std::vector<std::size_t> named;
-        for (const auto& split : *splits) {
-            if (std::ranges::find(parts, split.new_face) == parts.end()) parts.push_back(split.new_face);
-            for (const auto index : named_imprints(split)) named.push_back(index);
-        }
+        const auto [parts, named] = parts_and_named(band.wall, *splits);
         EXPECT_EQ(parts.size(), 2u);
-        std::ranges::sort(named);
         std::vector<std::size_t> all(imprints.size());
         for (std::size_t k = 0; k < all.size(); ++k) all[k] = k;
         EXPECT_EQ(named, all);
