@@ -13,7 +13,8 @@ import math
 import pytest
 
 from campaign_volumes import disc_in_rectangle, integral, lens_area, segment_area
-from modeling_support import assert_closed_and_oriented
+from boolean_campaign import MESH_VOLUME, closed_mesh_volume
+from modeling_support import assert_boolean_answers, assert_closed_and_oriented
 from vorel.core import Frame, Plane, Point, Vector, step_from_string, step_to_string
 from vorel.core.measurement import solid_properties
 from vorel.core.modeling import booleans, faces, loft, solids
@@ -798,6 +799,37 @@ def test_lofted_and_cylinder_walls_meeting_on_a_circle(target, tool, fuses_in_on
         with pytest.raises(ValueError, match=DISCONNECTED):
             booleans.fuse(a, b)
     _check_answer(booleans.cut(a, b), va - common, va + vb)
+
+
+# A wall lofted through a circle of radius 5, a square of side 8 10 above
+# it and a circle of radius 3 10 above that: no closed form gives its
+# slices. Its faces run between the square's corner lines, the face over
+# the circles' seam (at the angle 0) skinned across arcs in two parts,
+# the others across single arcs. Blocks across the corner lines beside the
+# seam (at 45 and 315 degrees) and away from it, at the square's height
+# and below it: the answers keep the volume identities, mesh closed near
+# their volumes and read back from STEP.
+DISC_SQUARE_DISC_BLOCKS = [
+    pytest.param((2.5, 2.5, 2), (3, 3, 6), id="across the corner line at 45 degrees"),
+    pytest.param((2.5, -5.5, 2), (3, 3, 6), id="across the corner line at 315 degrees"),
+    pytest.param((-5.5, 2.5, 2), (3, 3, 6), id="across the corner line at 135 degrees"),
+    pytest.param((3.0, 3.0, 9), (2, 2, 2), id="over the square's corner at 45 degrees"),
+    pytest.param((2.0, -5.0, 3), (5, 6, 4), id="across the seam and the corner line at 315 degrees"),
+]
+
+
+@pytest.mark.parametrize("corner, size", DISC_SQUARE_DISC_BLOCKS)
+def test_blocks_across_the_corner_lines_of_a_wall_through_a_circle_a_square_and_a_circle(corner, size):
+    a = loft.faces([_disc(5, 0), _square(8, 10), _disc(3, 20)])
+    b = solids.block(*size, _placed(*corner))
+    va, vb = solid_properties(a).amount, size[0] * size[1] * size[2]
+    mesh = tessellate(a)
+    assert closed_mesh_volume(mesh) == pytest.approx(va, rel=MESH_VOLUME)
+    results, volumes, _ = assert_boolean_answers(a, b, va, vb, False, EXACT)
+    for op, result in results.items():
+        read = step_from_string(step_to_string(result)).solids
+        assert len(read) == 1, op
+        assert abs(solid_properties(read[0]).amount - volumes[op]) <= STEP_READ_BACK * (va + vb), op
 
 
 def _square_turned(side, z, turn):

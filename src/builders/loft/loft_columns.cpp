@@ -1,6 +1,7 @@
 #include "builders/loft/loft_columns.h"
 
 #include "builders/loft/sew_edges.h"
+#include "geometry/dim3/nurbs/skinning.h"
 
 namespace vorel::builders::loft {
 namespace {
@@ -16,7 +17,7 @@ std::expected<LoftColumns, LoftError> add_column_faces(model::edit::ModelEdit& e
     columns.faces.reserve(plan.columns.size());
     for (std::size_t j = 0; j < plan.columns.size(); ++j) {
         const auto& curves = plan.columns[j];
-        auto surface = geometry::dim3::nurbs::NurbsSurface::skinned(curves, plan.v_degree);
+        auto surface = geometry::dim3::nurbs::skinned_at(curves, plan.v_degree, plan.v_parameters);
         if (!surface) return std::unexpected(LoftError::SkinningFailed{surface.error(), j, curves.size()});
         auto face = plan.single_column && closed == ClosedColumn::Band
                         ? add_loft_band_face(edit, j, std::move(*surface), plan.seam_points, plan.lineage)

@@ -8,6 +8,7 @@
 
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/nurbs/make_compatible.h"
+#include "geometry/dim3/nurbs/skinning.h"
 #include "model/views/section_matching.h"
 
 namespace vorel::builders::loft {
@@ -53,6 +54,22 @@ std::expected<NurbsCurve, NurbsError> piece_as_nurbs(const TrimmedCurve& piece) 
     if (!trimmed) return std::unexpected(trimmed.error());
     if (const auto* nurbs = trimmed->get_if<NurbsCurve>()) return *nurbs;
     return trimmed->to_nurbs();
+}
+
+// The v parameters every column is skinned at: each column's sections must
+// move apart on their own, and all share the parameters of the whole run,
+// since columns skinned each at its own would part along their common
+// sides between the sections.
+std::expected<std::vector<double>, LoftError> column_parameters(std::span<const std::vector<NurbsCurve>> columns) {
+    const std::size_t n = columns.front().size();
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        if (auto own = geometry::dim3::nurbs::skinning_parameters(columns[j]); !own) {
+            return std::unexpected(LoftError::SkinningFailed{own.error(), j, n});
+        }
+    }
+    auto shared = geometry::dim3::nurbs::shared_skinning_parameters(columns);
+    if (!shared) return std::unexpected(LoftError::SkinningFailed{shared.error(), 0, n});
+    return std::move(*shared);
 }
 
 }  // namespace
@@ -200,6 +217,8 @@ std::expected<LoftPlan<Section>, LoftError> LoftPlan<Section>::read(const model:
         if (!column) return std::unexpected(column.error());
         columns.push_back(std::move(*column));
     }
+    auto v_parameters = column_parameters(columns);
+    if (!v_parameters) return std::unexpected(v_parameters.error());
     std::vector<topology::edit::EditKey> lineage;
     for (const auto& section : sections) {
         for (const auto& key : lineage_keys(section)) lineage.push_back(key);
@@ -218,7 +237,8 @@ std::expected<LoftPlan<Section>, LoftError> LoftPlan<Section>::read(const model:
                     direction,
                     forward,
                     single_column,
-                    degree};
+                    degree,
+                    std::move(*v_parameters)};
 }
 
 template struct LoftPlan<OpenSection>;

@@ -53,6 +53,9 @@ struct LoftPlan {
     bool single_column = false;
     // The degree across the sections.
     std::size_t v_degree = 0;
+    // The v parameter of each section on every column's surface, shared by
+    // all columns so that neighbouring ones meet along their common side.
+    std::vector<double> v_parameters;
 
     // Reads the run: every section into a curve, directions agreed, closed
     // seams aligned to the first, all cut at `breakpoint_union`, the columns
@@ -60,7 +63,9 @@ struct LoftPlan {
     // first ending the read: TooFewSections; those of `read_section`;
     // SectionNotOneTraversal for an alignment failure (always section 0) or
     // a cut; SkinningFailed (column 0, reason SkinningDegreeTooHigh) for a
-    // degree not below n; those of `compatible_column`. Only reads the model.
+    // degree not below n; those of `compatible_column`; SkinningFailed (the
+    // column, reason that of `skinning_parameters`) for a column whose
+    // sections do not move apart. Only reads the model.
     [[nodiscard]] static std::expected<LoftPlan, LoftError> read(const model::Model& model,
                                                                  std::vector<Section> sections,
                                                                  std::optional<std::size_t> v_degree);

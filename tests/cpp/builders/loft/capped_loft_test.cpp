@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "builders/loft/loft_fixtures.h"
@@ -160,6 +163,92 @@ TEST(LoftSolid, TheMiddleSectionsStayOutsideTheSolid) {
     topology::fixtures::expect_valid_with_cells(run.model.topology(), {12, 16, 7, 2});
     EXPECT_EQ(run.model.solids().size(), 1u);
     EXPECT_EQ(run.model.sheets().size(), 1u);
+}
+
+// The greatest distance from points along each edge between two wall faces
+// to the nearest points of those faces' surfaces, and the count of such edges.
+std::pair<double, std::size_t> widest_gap_along_wall_edges(const Model& model) {
+    double widest = 0.0;
+    std::size_t shared = 0;
+    for (const auto& [key, attr] : model.edges()) {
+        const auto faces = model::edge_faces(model, attr.dart);
+        std::vector<const dim3::nurbs::NurbsSurface*> walls;
+        for (const auto& face : faces) {
+            const auto* surface = model.faces().get(face.key)->surface.get_if<dim3::nurbs::NurbsSurface>();
+            if (surface != nullptr) walls.push_back(surface);
+        }
+        if (faces.size() != 2 || walls.size() != 2) continue;
+        ++shared;
+        const auto [lo, hi] = attr.curve.domain();
+        constexpr int samples = 40;
+        for (int k = 0; k <= samples; ++k) {
+            const Point3 p = attr.curve.point_at(lo + (hi - lo) * k / samples);
+            for (const auto* wall : walls) {
+                const auto uv = wall->closest_parameter(p);
+                widest = std::max(widest, distance(p, wall->point_at(uv.x, uv.y)));
+            }
+        }
+    }
+    return {widest, shared};
+}
+
+TEST(LoftSolid, NeighbouringWallFacesMeetAlongTheirWholeCommonEdge) {
+    // Each face of the wall is skinned across one column of pieces, and the
+    // columns' pieces differ: arcs against the square's sides, one arc in
+    // two parts where it crosses the circles' seam, sides that lean out more
+    // on one side of the shifted squares than on the other. The faces still
+    // meet along every edge between them, from the bottom section to the
+    // top, within the length tolerance (1e-9 mm). The shifted squares slice
+    // into squares of side 2 + z about (0, z (2 - z) / 2), so their volume
+    // is the integral of (2 + z)^2 over [0, 2].
+    struct Row {
+        const char* name;
+        std::vector<Shape<FaceTag>> sections;
+        std::size_t wall_edges;
+        std::array<std::size_t, 4> cells;
+        std::optional<double> volume;
+    };
+    const auto shifted_square = [](double side, double y, double z) {
+        auto points = square_points(side, z);
+        for (auto& p : points) p.y += y;
+        return polygon_face(points);
+    };
+    std::vector<Row> rows;
+    // The circles' seam at the angle 0 is a fifth corner of theirs, so the
+    // wall has five faces and each circle five edges; the middle face keeps
+    // its own cells outside the solid.
+    rows.push_back({"circle, square, circle",
+                    {disc(5.0, 0.0), polygon_face(square_points(8.0, 10.0)), disc(3.0, 20.0)},
+                    5,
+                    {14, 19, 8, 2},
+                    std::nullopt});
+    rows.push_back({"squares shifted sideways",
+                    {shifted_square(2.0, 0.0, 0.0), shifted_square(3.0, 0.5, 1.0), shifted_square(4.0, 0.0, 2.0)},
+                    4,
+                    {12, 16, 7, 2},
+                    56.0 / 3.0});
+    // The middle circle keeps its one edge and vertex.
+    rows.push_back({"square, circle, square",
+                    {polygon_face(square_points(8.0, 0.0)), disc(5.0, 10.0), polygon_face(square_points(6.0, 20.0))},
+                    4,
+                    {9, 13, 7, 2},
+                    std::nullopt});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto run = one_model({}, row.sections);
+        const auto solid = add_loft(run.model, sections_of(run), std::nullopt);
+        ASSERT_TRUE(solid.has_value()) << solid.error().display();
+        EXPECT_TRUE(measure::validate_solid_orientation(run.model, *solid).has_value());
+        const auto [widest, shared] = widest_gap_along_wall_edges(run.model);
+        EXPECT_EQ(shared, row.wall_edges);
+        EXPECT_LE(widest, 1e-9);
+        topology::fixtures::expect_valid_with_cells(run.model.topology(), row.cells);
+        if (!row.volume) continue;
+        const auto volume = measure::solid_volume_properties(
+            run.model, model::views::Solid(run.model, *solid, run.model.solids().get(*solid)->outer_shell));
+        ASSERT_TRUE(volume.has_value());
+        EXPECT_NEAR(volume->amount, *row.volume, 1e-12);
+    }
 }
 
 TEST(LoftSolid, TooFewFacesAreRefusedBeforeAnythingIsRead) {

@@ -191,6 +191,50 @@ TEST(SkinningParameters, FollowTheChordLengthsOfTheColumns) {
     EXPECT_NEAR(middle.z, 2.0, 1e-14);
 }
 
+TEST(SkinningParameters, SharedByGroupsAreTheMeanOverAllTheirColumns) {
+    // Two groups of line pieces with a common end chain (the point moving
+    // 1 then 3, a quarter); the first group's other chain moves 2 then 2
+    // (a half), the second's 3 then 1 (three quarters). On its own each
+    // group would interpolate the common chain at its own parameter, 0.375
+    // or 0.5, and the two surfaces would part along their common side; at
+    // the shared (0.25 + 0.5 + 0.25 + 0.75) / 4 = 0.4375 both pass through
+    // the same points there.
+    const auto line = [](Point3 a, Point3 b) { return make_curve(1, {a, b}, {1, 1}, {0, 0, 1, 1}); };
+    const std::vector<NurbsCurve> first = {line({0, 0, 0}, {1, 0, 0}), line({0, 0, 2}, {1, 0, 1}),
+                                           line({0, 0, 4}, {1, 0, 4})};
+    const std::vector<NurbsCurve> second = {line({1, 0, 0}, {2, 0, 0}), line({1, 0, 1}, {2, 0, 3}),
+                                            line({1, 0, 4}, {2, 0, 4})};
+    const std::vector<std::vector<NurbsCurve>> groups{first, second};
+    EXPECT_EQ(skinning_parameters(first).value(), (std::vector<double>{0, 0.375, 1}));
+    EXPECT_EQ(skinning_parameters(second).value(), (std::vector<double>{0, 0.5, 1}));
+    const std::vector<double> shared = shared_skinning_parameters(groups).value();
+    EXPECT_EQ(shared, (std::vector<double>{0, 0.4375, 1}));
+
+    // The common chain's quadratic through (1, 0, 0), (1, 0, 1), (1, 0, 4) at
+    // the shared parameters: z(v) = a v + b v^2 with z(0.4375) = 1, z(1) = 4.
+    const double t = 0.4375;
+    const double b = (1.0 - 4.0 * t) / (t * t - t);
+    const double a = 4.0 - b;
+    const auto left = skinned_at(first, 2, shared);
+    const auto right = skinned_at(second, 2, shared);
+    ASSERT_TRUE(left.has_value());
+    ASSERT_TRUE(right.has_value());
+    for (const double v : {0.1, 0.3, 0.4375, 0.6, 0.9}) {
+        SCOPED_TRACE(v);
+        const Point3 on_left = left->point_at(1.0, v);
+        const Point3 on_right = right->point_at(0.0, v);
+        EXPECT_NEAR(distance(on_left, on_right), 0.0, 1e-14);
+        EXPECT_NEAR(on_left.x, 1.0, 1e-14);
+        EXPECT_NEAR(on_left.z, a * v + b * v * v, 1e-14);
+    }
+    // Apart from the shared parameters the two sides part.
+    const auto own_left = NurbsSurface::skinned(first, 2);
+    const auto own_right = NurbsSurface::skinned(second, 2);
+    ASSERT_TRUE(own_left.has_value());
+    ASSERT_TRUE(own_right.has_value());
+    EXPECT_GT(distance(own_left->point_at(1.0, 0.7), own_right->point_at(0.0, 0.7)), 0.1);
+}
+
 TEST(SkinningParameters, RejectsSectionsThatDoNotMoveApart) {
     const NurbsCurve a = triangle_section({0, 0, 0}, {1, 0, 0}, {2, 1, 0});
     const NurbsCurve b = triangle_section({0, 0, 1}, {1, 0, 1}, {2, 1, 1});
@@ -208,6 +252,8 @@ TEST(SkinningParameters, RejectsSectionsThatDoNotMoveApart) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(skinning_parameters(row.sections).error(), row.error);
         EXPECT_EQ(NurbsSurface::skinned(row.sections, 1).error(), row.error);
+        const std::vector<std::vector<NurbsCurve>> groups{row.sections, row.sections};
+        EXPECT_EQ(shared_skinning_parameters(groups).error(), row.error);
     }
 }
 
