@@ -412,29 +412,56 @@ bool Search::passes_through_pole(const SurfacePiece& s, double a, double b) {
 void Search::keep_hit(const CurveSurfaceIntersection::Point& hit) {
     const double tolerance = options_.linear_tolerance;
     const double radius = duplicate_radius(tolerance);
-    const auto known = std::ranges::find_if(hits_, [&](const CurveSurfaceIntersection::Point& kept) {
-        return distance(kept.point, hit.point) <= radius;
-    });
+    const auto within = [&](double reach) {
+        return std::ranges::find_if(hits_, [&](const CurveSurfaceIntersection::Point& kept) {
+            return distance(kept.point, hit.point) <= reach;
+        });
+    };
+    const auto known = within(radius);
     if (known == hits_.end()) {
         hits_.push_back(hit);
         return;
     }
-    if (!(distance(known->point, hit.point) > tolerance)) return;
-    const nurbs::PreparedNurbsCurve& curve = curve_.evaluator();
-    const nurbs::NurbsSurface& surface = surface_.nurbs();
+    // A hit kept beside the first one within the radius may be this one.
+    if (within(tolerance) != hits_.end()) return;
+    const auto [from, to] = shorter_way(known->t, hit.t);
     Point2 uv{known->u, known->v};
-    const auto gap_at = [&](double t) {
-        uv = surface.refine_closest_parameter(curve.point_at(t), uv);
-        return distance(curve.point_at(t), surface.point_at(uv.x, uv.y));
-    };
+    if (to > curve_.evaluator().domain().second) {
+        // Two hits either side of a closed curve's seam, between which it
+        // strays farther than the tolerance across the seam, are crossings
+        // of their own: a closed edge that dips through the surface by more
+        // than the tolerance about its vertex (a hole's exit, its vertex at
+        // the top, and a plane just below). The touch is not searched for
+        // across the seam: within the tolerance, the hit kept first stands
+        // for it.
+        if (!(gap_at(0.5 * (from + to), uv) <= tolerance)) hits_.push_back(hit);
+        return;
+    }
     // Between its two crossings the curve strays from the surface most
     // where, passed on by the tolerance, it would touch it.
-    const double lo = std::min(known->t, hit.t);
-    const double hi = std::max(known->t, hit.t);
-    if (!(gap_at(0.5 * (lo + hi)) <= tolerance)) return;
-    const double t = least_along([&](double x) { return -gap_at(x); }, lo, hi);
-    if (!(gap_at(t) <= tolerance)) return;
-    *known = {midpoint(curve.point_at(t), surface.point_at(uv.x, uv.y)), t, uv.x, uv.y};
+    if (!(gap_at(0.5 * (from + to), uv) <= tolerance)) return;
+    const double t = least_along([&](double x) { return -gap_at(x, uv); }, from, to);
+    if (!(gap_at(t, uv) <= tolerance)) return;
+    *known = {midpoint(curve_.evaluator().point_at(t), surface_.nurbs().point_at(uv.x, uv.y)), t, uv.x, uv.y};
+}
+
+double Search::gap_at(double x, Point2& uv) const {
+    const nurbs::PreparedNurbsCurve& curve = curve_.evaluator();
+    const nurbs::NurbsSurface& surface = surface_.nurbs();
+    const auto [t_lo, t_hi] = curve.domain();
+    const Point3 p = curve.point_at(x > t_hi ? x - (t_hi - t_lo) : x);
+    uv = surface.refine_closest_parameter(p, uv);
+    return distance(p, surface.point_at(uv.x, uv.y));
+}
+
+std::pair<double, double> Search::shorter_way(double a, double b) const {
+    const nurbs::PreparedNurbsCurve& curve = curve_.evaluator();
+    const auto [t_lo, t_hi] = curve.domain();
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    const bool closed = distance(curve.point_at(t_lo), curve.point_at(t_hi)) <= options_.linear_tolerance;
+    if (!closed || !(hi - lo > 0.5 * (t_hi - t_lo))) return {lo, hi};
+    return {hi, lo + (t_hi - t_lo)};
 }
 
 Refinement Search::refine(const SurfacePiece& s, double a, double b) {

@@ -144,8 +144,19 @@ private:
     // such hits farther apart than the tolerance, between which the curve
     // stays within the tolerance of the surface, are the two crossings of a
     // curve that passes a surface it touches within the tolerance: they are
-    // one touch, recorded where the curve comes nearest the surface.
+    // one touch, recorded where the curve comes nearest the surface. Two
+    // either side of a closed curve's seam between which it strays farther
+    // across the seam are both kept.
     void keep_hit(const CurveSurfaceIntersection::Point& hit);
+    // The distance (mm) from the curve's point at x, which may run past the
+    // domain's end across a closed curve's seam (see `shorter_way`), to the
+    // surface, its closest point refined from `uv`, which moves there.
+    [[nodiscard]] double gap_at(double x, Point2& uv) const;
+    // The parameters a and b as an interval (from, to) along the shorter way
+    // between them: on a closed curve whose seam lies between them nearer
+    // than the other way round, `to` runs past the domain's end by the part
+    // beyond the seam.
+    [[nodiscard]] std::pair<double, double> shorter_way(double a, double b) const;
 
     const PreparedCurve& curve_;
     const PreparedSurface& surface_;

@@ -396,6 +396,36 @@ TEST(IntersectPreparedCurveSurface, TwoCrossingsAroundATouchWithinTheToleranceAr
     EXPECT_NEAR(points[1].point.x, std::sqrt(std::pow(0.8 + reach, 2) - 0.0625), 1e-7);
 }
 
+// A unit circle in the plane y = 0 dipping through the plane z = 1 - d at
+// its top by d, a few tolerances (1e-9 mm): it crosses it at x = +-sqrt(2 d
+// - d^2), two crossings nearer each other than the duplicate radius between
+// which the circle lies d above the plane, farther than the tolerance, with
+// the circle's seam at the top between them, where its form's parameter
+// starts and ends. Both are crossings.
+TEST(IntersectPreparedCurveSurface, CircleDippingThroughAPlaneByAFewTolerancesCrossesItTwice) {
+    // The circle's form starts at its top.
+    const Circle circle{{Frame::from_xz({0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, {0.0, 1.0, 0.0})}, 1.0};
+    const auto curve = PreparedCurve::create(circle);
+    ASSERT_TRUE(curve.has_value());
+    for (const double dip : {1e-8, 5e-9, 2e-9}) {
+        SCOPED_TRACE(dip);
+        const Plane plane{Frame::from_xz({0.0, 0.0, 1.0 - dip}, {1.0, 0.0, 0.0}, {0.0, 0.0, 1.0})};
+        const auto surface = PreparedSurface::over(plane, -2.0, 2.0, -2.0, 2.0);
+        ASSERT_TRUE(surface.has_value());
+        const auto result = intersect_prepared_curve_surface(*curve, *surface, {});
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->is_complete());
+        auto points = points_of(*result);
+        ASSERT_EQ(points.size(), 2U);
+        std::ranges::sort(points, {}, [](const Hit& hit) { return hit.point.x; });
+        const double half_chord = std::sqrt(2.0 * dip - dip * dip);
+        // A crossing this flat is placed to within the tolerance over its slope.
+        EXPECT_NEAR(points[0].point.x, -half_chord, 1e-5);
+        EXPECT_NEAR(points[1].point.x, half_chord, 1e-5);
+        expect_consistent(*result, *curve, *surface, 1e-9);
+    }
+}
+
 TEST(IntersectPreparedCurveSurface, LinesThroughABicubicSurfaceMeetItOnce) {
     const auto surface = PreparedSurface::create(nurbs::fixtures::wavy_bicubic());
     ASSERT_TRUE(surface.has_value());
