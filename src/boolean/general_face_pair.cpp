@@ -237,6 +237,12 @@ bool is_inside(const model::views::FaceTrimDomain& domain, const Point2& uv) {
     return domain.classify(uv).is<model::views::TrimClassification::Inside>();
 }
 
+bool holds_coincidence(const ssi::SurfaceSurfaceIntersections& answer) {
+    return std::ranges::any_of(answer.intersections, [](const ssi::SurfaceSurfaceIntersection& item) {
+        return item.is<ssi::SurfaceSurfaceIntersection::Coincident>();
+    });
+}
+
 // The answer as the pair's probe result: points inside both trims, every
 // branch deferred, coincident regions counted, the reasons kept.
 std::expected<Probed, BooleanError> translated(const model::Model& model, TrimCache& trims, topology::FaceKey first,
@@ -289,6 +295,13 @@ std::expected<Probed, BooleanError> probe_general_face_pair(const model::Model& 
         if (!answer) return std::unexpected(std::move(answer.error()));
     }
     if (!*answer) return Probed{};
+    // One surface under both faces (a shaft of two cylinders of one radius
+    // end to end, holes drilled towards each other along one axis): where
+    // a plane at an end of one face parts them, they share at most that
+    // end's edges, and the edge probes find those.
+    if (holds_coincidence(**answer) && can_meet_only_on_edges(model, first, second, intersection.linear_tolerance)) {
+        return Probed{};
+    }
     return translated(model, trims, first, second, std::move(**answer), intersection.step_tolerance);
 }
 

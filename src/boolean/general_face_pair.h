@@ -21,7 +21,9 @@ namespace vorel::builders::boolean {
 // prepared surfaces, except a pair that `can_meet_only_on_edges`, which
 // gives nothing. Points strictly inside both trims become point
 // contacts; branches are deferred whole (with a count of those whose fit
-// was not accepted); coincident regions are counted. The trim domains are
+// was not accepted); coincident regions are counted, but for faces on one
+// surface that a plane at an end of one parts (`can_meet_only_on_edges`),
+// which give nothing. The trim domains are
 // built only when the answer holds something. Errors: IntersectionFailed
 // (invalid intersection options, a failing closed form, seed search or
 // fit); those of the two caches, unchanged.

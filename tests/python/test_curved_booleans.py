@@ -5,9 +5,9 @@ import math
 
 import pytest
 
-from vorel.core import Axis, Frame, Point, Vector, step_from_string, step_to_string
+from vorel.core import Axis, Frame, Point, Rigid, Vector, step_from_string, step_to_string
 from vorel.core.measurement import face_properties, solid_properties
-from vorel.core.modeling import blend, booleans, faces, revolve, solids
+from vorel.core.modeling import blend, booleans, faces, revolve, solids, transform
 from vorel.core.tessellation import tessellate
 
 from boolean_campaign import MESH_VOLUME, closed_mesh_volume
@@ -3553,3 +3553,67 @@ def test_a_torus_with_a_radial_hole_and_a_half_space_beside_it(outwards, height,
     common = _torus_beyond(major, minor, unit_normal, offset / length) - (hole if hole_beyond else 0.0)
     assert_exact_booleans(drilled, half_space, {"fuse": volume + side**3 - common, "cut": volume - common,
                                                 "intersect": common})
+
+
+def _upright(radius, height, base, down=False, turn=0.0):
+    """A cylinder about the z axis from `base` up (or down) `height`, the
+    seam of its wall turned by `turn` about the axis."""
+    x = Vector(math.cos(turn), math.sin(turn), 0)
+    y = Vector(-math.sin(turn), math.cos(turn), 0)
+    return solids.cylinder(radius, height, Frame(Point(0, 0, base), x, Vector(-y.x, -y.y, 0) if down else y))
+
+
+def _ring(inner, outer, z0, z1):
+    section = faces.polygon([(inner, 0, z0), (outer, 0, z0), (outer, 0, z1), (inner, 0, z1)])
+    return revolve.face(section, Axis(Point(0, 0, 0), Vector(0, 0, 1)), 2 * math.pi)
+
+
+def _drilled_from_the_left():
+    """block(4, 4, 4) with a hole of radius 0.5 along x from its side x = 0
+    to x = 2."""
+    hole = solids.cylinder(0.5, 3, Frame(Point(-1, 2, 2), Vector(0, 1, 0), Vector(0, 0, 1)))
+    return booleans.cut(solids.block(4, 4, 4), hole)
+
+
+EMPTY = "regularized Boolean result is empty"
+RING = 75 * math.pi * 2  # the ring of radii 5 and 10, 2 high
+
+
+# Walls on one cylinder that meet only along a circle at an end of each: a
+# plane across the axis there parts the two faces, so they share no area and
+# the circle is found as an edge.
+@pytest.mark.parametrize("target, tool, exact", [
+    pytest.param(lambda: _upright(1, 1, 0), lambda: _upright(1, 1, 1),
+                 {"fuse": 2 * math.pi, "cut": math.pi, "intersect": EMPTY}, id="cylinder stacked on its copy"),
+    pytest.param(lambda: _upright(1, 1, 0), lambda: _upright(1, 1, 1, turn=1.0),
+                 {"fuse": 2 * math.pi, "cut": math.pi, "intersect": EMPTY}, id="stacked with its seam turned"),
+    pytest.param(lambda: _upright(1, 2, 0), lambda: _upright(1, 1.5, 0, down=True),
+                 {"fuse": 3.5 * math.pi, "cut": 2 * math.pi, "intersect": EMPTY}, id="below, the axis reversed"),
+    pytest.param(lambda: _upright(2, 1, 0), lambda: _upright(2, 1, 1.5),
+                 {"fuse": "regularized Boolean result has 2 disconnected solids", "cut": 4 * math.pi,
+                  "intersect": EMPTY}, id="apart along the axis"),
+    pytest.param(lambda: _ring(5, 10, 0, 2), lambda: _ring(5, 10, 2, 4),
+                 {"fuse": 2 * RING, "cut": RING, "intersect": EMPTY}, id="washer on a washer"),
+    pytest.param(lambda: _ring(5, 10, 0, 2), lambda: _ring(5, 9, 2, 4),
+                 {"fuse": RING + 56 * math.pi * 2, "cut": RING, "intersect": EMPTY}, id="narrower washer, one bore"),
+    pytest.param(lambda: _upright(10, 2, 0), lambda: _ring(5, 10, 2, 4),
+                 {"fuse": 200 * math.pi + RING, "cut": 200 * math.pi, "intersect": EMPTY}, id="washer on a disc"),
+    pytest.param(lambda: _ring(5, 10, 0, 2), lambda: _upright(10, 3, 2),
+                 {"fuse": RING + 300 * math.pi, "cut": RING, "intersect": EMPTY}, id="disc on a washer"),
+    # The second hole meets the first at x = 2: the holes' walls and end
+    # discs lie on one cylinder and one plane.
+    pytest.param(_drilled_from_the_left,
+                 lambda: solids.cylinder(0.5, 3, Frame(Point(5, 2, 2), Vector(0, 1, 0), Vector(0, 0, -1))),
+                 {"fuse": 64 - math.pi / 4, "cut": 64 - math.pi, "intersect": math.pi / 2},
+                 id="holes drilled towards each other"),
+])
+@pytest.mark.parametrize("placement", [
+    pytest.param(None, id="home"),
+    pytest.param(Rigid.translation(Vector(1.5e3, -2e3, 750)).compose(
+        Rigid.rotation(Axis(Point(0, 0, 0), Vector(0.3, -0.5, 0.8)), 0.7)), id="turned far away"),
+])
+def test_walls_on_one_cylinder_meeting_along_a_circle(target, tool, exact, placement):
+    a, b = target(), tool()
+    if placement is not None:
+        a, b = transform.moved_solid(a, placement), transform.moved_solid(b, placement)
+    assert_exact_booleans(a, b, exact)
