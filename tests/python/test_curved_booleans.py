@@ -3284,6 +3284,62 @@ def test_a_drilled_torus_cut_by_a_plane_through_its_holes(solid, origin, size, c
     assert_exact_booleans(holed, block, answers | refusals)
 
 
+def _vertical_hole_above(x0, r, c):
+    """The part z > c (0 <= c < 3) of the torus of radii 10 and 3 in the
+    hole of radius r along z through (x0, 0): over the hole's disc, within
+    the annulus of radii 10 -+ sqrt(9 - c^2) where the tube's top rises above
+    c, the height of the top above c. The strips are integrated between the
+    places where their ends change form: the hole's edge meeting the
+    annulus's circles, and x passing their radii."""
+    w = math.sqrt(9 - c * c)
+    inner, outer = 10 - w, 10 + w
+
+    def strip(x):
+        half = math.sqrt(max(0.0, r * r - (x - x0) ** 2))
+        low = math.sqrt(max(0.0, inner * inner - x * x))
+        high = min(half, math.sqrt(max(0.0, outer * outer - x * x)))
+        return 2 * integral(lambda y: _tube_top(x, y) - c, low, high, 1e-14) if high > low else 0.0
+
+    meets = [(q * q - r * r + x0 * x0) / (2 * x0) for q in (inner, outer)]
+    ends = sorted({x0 - r, x0 + r} | {x for x in (inner, outer, *meets) if x0 - r < x < x0 + r})
+    return sum(integral(strip, a, b, 1e-13) for a, b in zip(ends, ends[1:]))
+
+
+# A torus of radii 10 and 3 about z drilled through its tube along z (a
+# hole of radius 0.5 at the distance rho from the axis, at the angle
+# `turn` round it) and a half space whose plane z = +-c lies near the
+# tube's top or bottom: of the plane's two circles on the torus, one
+# crosses the hole's exit there and the other meets no hole. The clean
+# circle opens the torus's face, bounded by the holes alone, into a band
+# whose near rim holds both the cut to its far rim and the holes' cut;
+# the other circle then runs from the hole once round the band back to
+# it, and the part it cuts off takes the near rim, whose cuts both lead
+# out of that part. The torus is symmetric in z = 0, so the part beyond
+# z = -c is the part beyond z = c.
+@pytest.mark.parametrize("rho, turn, c, below", [
+    (8.2, 0.0, 2.5, False),
+    (8.6, 90.0, 2.5, False),
+    (12.1, 0.0, 2.0, True),
+    (12.3, 180.0, 1.8, True),
+], ids=["inner_circle_above", "inner_circle_above_turned_quarter", "outer_circle_below",
+        "outer_circle_below_turned_half"])
+def test_a_torus_drilled_through_and_a_plane_across_one_exit(rho, turn, c, below):
+    r = 0.5
+    angle = math.radians(turn)
+    drill = solids.cylinder(r, 20.0, Frame(Point(rho * math.cos(angle), rho * math.sin(angle), -10), Vector(1, 0, 0),
+                                           Vector(0, 1, 0)))
+    drilled = booleans.cut(solids.torus(10.0, 3.0), drill)
+    volume = 180 * math.pi**2 - 2 * _vertical_hole_above(rho, r, 0.0)
+    assert solid_properties(drilled).amount == pytest.approx(volume, rel=1e-9)
+    block = solids.block(40.0, 40.0, 20.0, Frame(Point(-20, -20, -c - 20 if below else c), Vector(1, 0, 0),
+                                                 Vector(0, 1, 0)))
+    inside, box = _torus_above(c) - _vertical_hole_above(rho, r, c), 40.0 * 40.0 * 20.0
+    # The part beyond the plane is as good as the fitted exits of the holes
+    # through the tube, a hair beside the torus.
+    assert_exact_booleans(drilled, block, {"fuse": volume + box - inside, "cut": volume - inside,
+                                           "intersect": inside}, snapped=1e-9 * volume)
+
+
 # A ball of radius 7.47 drilled blind along x from inside (the hole's axis
 # off the centre in y and z) and the half space z >= c, whose plane crosses
 # the hole: the cap above the plane has the hole's exit on it, whose

@@ -12,6 +12,7 @@
 #include "builders/faces/hanging_cuts.h"
 #include "builders/faces/imprint_values.h"
 #include "builders/faces/loop_queries.h"
+#include "builders/faces/ring_holes.h"
 #include "builders/faces/ring_split.h"
 #include "builders/faces/support.h"
 #include "builders/removal/profile_lookup.h"
@@ -540,6 +541,40 @@ std::optional<WrappedSides> wrapped_sides(const model::Model& model, topology::F
     return result;
 }
 
+// The cuts of a face's one boundary cycle as a tree from the hole `loop`
+// that a chord splits, with the piece each loop goes to: 1 for the `held`
+// loops, which leave with the region, 0 for the others.
+struct PartedCutTree {
+    std::vector<LoopCut> tree;
+    std::vector<std::size_t> piece_of;
+};
+
+// The cut tree of `face` (its loops `loops`) from the hole `loop`, parted
+// between the region that takes the `held` loops and the rest. Needed where
+// a held loop does not hang on the rest by one cut of its own: a band's far
+// rim, joined to its near rim by the cut that opened the band, has the near
+// rim and the holes hung on it beyond it, so that both its cuts lead out of
+// the region. None when the tree cannot be read.
+std::optional<PartedCutTree> cut_tree_parted_by_chord(const model::Model& model, topology::FaceKey face,
+                                                      std::span<const LoopDefinition> loops, const LoopDefinition& loop,
+                                                      std::span<const Dart> held) {
+    std::vector<std::vector<Dart>> walks;
+    PartedCutTree parted;
+    std::optional<std::size_t> root;
+    for (const auto& definition : loops) {
+        const auto walk = face_loop_at(model, face, definition.seed());
+        if (!walk) return std::nullopt;
+        if (definition == loop) root = walks.size();
+        walks.push_back(walk->darts());
+        parted.piece_of.push_back(std::ranges::find(held, definition.seed()) != held.end() ? 1 : 0);
+    }
+    if (!root) return std::nullopt;
+    auto tree = cut_tree_from(model, walks, *root);
+    if (!tree) return std::nullopt;
+    parted.tree = std::move(*tree);
+    return parted;
+}
+
 }  // namespace
 
 void hand_over_owned_cells(model::edit::ModelEdit& edit, topology::FaceKey face, Dart retained_seed,
@@ -954,8 +989,14 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
             if (polygon_holds(samples->front(), region)) held.push_back(seed);
         }
     }
+    // Held loops that each hang on the rest by one cut leave along those
+    // cuts; else the whole cut tree is hung again piece by piece.
     const auto held_cuts = cuts_to_held_holes(model, face, held);
-    if (held_cuts.size() != held.size()) return std::optional<FaceImprintSplit>{};
+    std::optional<PartedCutTree> parted;
+    if (held_cuts.size() != held.size()) {
+        parted = cut_tree_parted_by_chord(model, face, *loops, loop, held);
+        if (!parted) return std::optional<FaceImprintSplit>{};
+    }
     const auto is_held = [&](const LoopDefinition& definition) {
         return std::ranges::find(held, definition.seed()) != held.end();
     };
@@ -1058,7 +1099,14 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
                                                                                    std::move(region_loops),
                                                                                    std::move(region_pcurves)),
                                                     EditOrigin::from(EditKey(face)));
-    if (auto rehung = rehang_on_loop(edit, held_cuts, new_face, region_seed); !rehung) {
+    if (parted) {
+        // The subtrees of loops that stay hang on the grown hole, those of
+        // loops that leave on the region's loop.
+        const std::array<Dart, 2> anchors = {hole_seed, region_seed};
+        if (auto hung = hang_subtrees_on_their_pieces(edit, parted->tree, parted->piece_of, anchors); !hung) {
+            return std::unexpected(hung.error());
+        }
+    } else if (auto rehung = rehang_on_loop(edit, held_cuts, new_face, region_seed); !rehung) {
         return std::unexpected(rehung.error());
     }
     hand_over_owned_cells(edit, face, kept_seed, new_face);
