@@ -11,7 +11,7 @@ from vorel.core.measurement import solid_properties
 from vorel.core.modeling import booleans, faces, loft, revolve, solids
 
 from campaign_volumes import integral
-from modeling_support import assert_boolean_answers, close, vertex_points
+from modeling_support import assert_boolean_answers, assert_exact_booleans, close, vertex_points
 
 DATA = pathlib.Path(__file__).resolve().parents[1] / "data" / "step"
 SOLIDS = DATA / "solids.step"
@@ -415,6 +415,60 @@ def test_a_bore_holed_over_more_than_a_turn_reads_back():
     for op, answer in answers.items():
         [back] = step_from_string(step_to_string(answer), strict=True).solids
         assert solid_properties(back).amount == pytest.approx(amounts[op], rel=1e-9), op
+
+
+def _torus_cap_volume(major, minor, frame_axes, centre, normal, point):
+    """The volume of the torus (radii `major`, `minor`, axes `frame_axes`
+    about `centre`) on the side of the plane through `point` that `normal`
+    points to: about the axis, each half plane at angle phi meets the tube's
+    disc in a segment, whose area and first moment are closed forms, and
+    the sum of its rho over the segment is integrated over phi."""
+    def dot(u, v):
+        return sum(a * b for a, b in zip(u, v))
+
+    x, y, z = frame_axes
+    offset = dot(normal, centre) - dot(normal, point)
+    along_z, along_x, along_y = dot(normal, z), dot(normal, x), dot(normal, y)
+
+    def rho_moment(phi):
+        along_rho = math.cos(phi) * along_x + math.sin(phi) * along_y
+        length = math.hypot(along_rho, along_z)
+        # The chord's distance from the disc's centre, toward the side cut off.
+        h = -(along_rho * major + offset) / length
+        if h >= minor:
+            return 0.0
+        if h <= -minor:
+            return major * math.pi * minor**2
+        half = math.sqrt(minor**2 - h * h)
+        area = minor**2 * math.acos(h / minor) - h * half
+        return major * area + along_rho / length * 2.0 / 3.0 * half**3
+
+    return integral(rho_moment, 0.0, 2.0 * math.pi, 1e-13)
+
+
+# A plane across a torus leaves a band of the torus between two closed
+# edges whose corners lie a hair apart along the tube: the writer's cut
+# runs from one to the other nearly along the tube's circle, and its two
+# copies a turn apart must be one seam, whichever side of a straight run
+# along the circle rounding puts each.
+def test_a_torus_cut_by_a_plane_reads_back_with_its_seam_used_twice():
+    major, minor = 5.012360570488557, 3.6308556162312384
+    axes = ((0.35067689793726453, 0.12701774087148043, 0.9278427704934727),
+            (0.2850140800457085, 0.9292857836563542, -0.234935962487428),
+            (-0.8920721312925296, 0.3468348681982554, 0.289677211345841))
+    torus = solids.torus(major, minor, Frame(Point(0.0, 0.0, 0.0), Vector(*axes[0]), Vector(*axes[1])))
+    side = 69.14572949375837
+    corner = (19.706960360526114, 45.4552514249427, 22.933563137821167)
+    block_axes = ((-0.34959435278604595, -0.19213515581839957, -0.9169884788800489),
+                  (-0.2360458689761591, -0.9291112643751114, 0.2846657797322539),
+                  (-0.9066786289746748, 0.31596889136419976, 0.27945934131941796))
+    block = solids.block(side, side, side, Frame(Point(*corner), Vector(*block_axes[0]), Vector(*block_axes[1])))
+    # The block's face through its corner crosses the torus; the others
+    # lie far off it.
+    common = _torus_cap_volume(major, minor, axes, (0.0, 0.0, 0.0), block_axes[2], corner)
+    torus_volume = 2.0 * math.pi**2 * major * minor**2
+    assert_exact_booleans(torus, block, {"fuse": torus_volume + side**3 - common, "cut": torus_volume - common,
+                                         "intersect": common})
 
 
 NAMES = [
