@@ -597,6 +597,14 @@ private:
     std::optional<std::expected<model::views::UnwrappedFaceDomain, model::views::UnwrappedFaceDomainError>> laid_;
 };
 
+// Closes `mesh` onto the pole whose row `lift_pole_row` moved off it, where
+// it moved one (`side`), from the chart column `u` of the loop's start.
+void close_onto_lifted_pole(FaceMesh& mesh, const Surface& support, const std::optional<PoleSide>& side, double u) {
+    if (!side) return;
+    const PoleSide lifted = *side;
+    close_onto_pole(mesh, support, lifted.row, {u, lifted.pole});
+}
+
 // The mesh of a face that an outer (or wrapping, or capping) loop bounds.
 std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& face, const Surface& support,
                                                      DomainSource& source, const TessellationSettings& settings,
@@ -641,11 +649,11 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
     const GridCounts grid = counts_of(settings);
     // A loop around a pole is meshed a row short of the pole, and a fan
     // closes the gap.
-    const auto pole_side = domain->periods[0] ? lift_pole_row(support, outer, holes, pinned, *domain->periods[0], grid)
-                                              : std::nullopt;
+    std::optional<PoleSide> pole_side;
+    if (domain->periods[0]) pole_side = lift_pole_row(support, outer, holes, pinned, *domain->periods[0], grid);
     const bool keep_orientation = signed_area(outer) > 0.0;
     const auto closed_at_pole = [&](std::expected<FaceMesh, TessellateError> mesh) {
-        if (mesh && pole_side) close_onto_pole(*mesh, support, pole_side->row, {outer.front().x, pole_side->pole});
+        if (mesh) close_onto_lifted_pole(*mesh, support, pole_side, outer.front().x);
         return mesh;
     };
     const double tolerance = grid_sag(support, outer, grid);
@@ -927,7 +935,7 @@ std::optional<FaceMesh> mesh_beside_pole_loop(const model::views::Face& face, co
     auto mesh = slabbed_polygon_mesh(support, *outer, holes, grid_sag(support, *outer, grid), signed_area(*outer) > 0.0,
                                      grid, {}, {}, &pinned);
     if (!mesh) return std::nullopt;
-    if (pole_side) close_onto_pole(*mesh, support, pole_side->row, {outer->front().x, pole_side->pole});
+    close_onto_lifted_pole(*mesh, support, pole_side, outer->front().x);
     return std::move(*mesh);
 }
 

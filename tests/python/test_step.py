@@ -11,7 +11,7 @@ from vorel.core.measurement import solid_properties
 from vorel.core.modeling import booleans, faces, loft, revolve, solids
 
 from campaign_volumes import integral
-from modeling_support import close, vertex_points
+from modeling_support import assert_boolean_answers, assert_exact_booleans, close, vertex_points
 
 DATA = pathlib.Path(__file__).resolve().parents[1] / "data" / "step"
 SOLIDS = DATA / "solids.step"
@@ -369,6 +369,106 @@ def test_a_drilled_drum_notched_over_the_hole_reads_back(side):
         assert solid_properties(answer).amount == pytest.approx(truth, rel=1e-9), op
         [back] = step_from_string(step_to_string(answer), strict=True).solids
         assert solid_properties(back).amount == pytest.approx(truth, rel=1e-9), op
+
+
+def _block_drilled_aslant():
+    """A block 4.29 x 2.31 x 1.22 turned at random, drilled through its two
+    end faces by a rod of radius 0.148 at 0.97 of a right angle to them, and
+    its volume: the block's less the rod's over the end faces' distance,
+    divided by the cosine."""
+    along = (0.9864390320355946, -0.13289183540557037, -0.09632131726268059)
+    block = solids.block(4.290362790276661, 2.305599899337756, 1.2216653787046583,
+                         Frame(Point(0.0, 0.0, 0.0), Vector(*along),
+                               Vector(-0.02410321138169956, 0.46320932141275106, -0.8859210798696617)))
+    radius = 0.14841290170082558
+    drill = solids.cylinder(radius, 17.161451161106644,
+                            Frame(Point(9.676296837916695, -0.08860015977733937, -3.606911271978042),
+                                  Vector(-0.2974166521800457, -0.8097726718719623, -0.5057781676736913),
+                                  Vector(0.20472374807787144, -0.5715188478668505, 0.7946410469550987)))
+    length = 4.290362790276661
+    axis = (-0.932540359437039, 0.13279467768811604, 0.33575891886701614)
+    cosine = abs(sum(a * b for a, b in zip(axis, along)))
+    volume = length * 2.305599899337756 * 1.2216653787046583 - math.pi * radius**2 * length / cosine
+    return booleans.cut(block, drill), volume
+
+
+def _torus_across_the_bore():
+    """A torus (radii 0.736 and 0.367) whose tube runs across the drilled
+    hole near its exit, grazing the bore over more than a turn round it, and
+    its volume."""
+    major, minor = 0.7355453805202831, 0.3674374906321402
+    frame = Frame(Point(1.9125140091194293, 1.07793732991272, -0.5728105059152886),
+                  Vector(0.3217324490092258, 0.12665902797632758, -0.9383206924536076),
+                  Vector(-0.8887031966848277, -0.3014872954877903, -0.3454157478483374))
+    return solids.torus(major, minor, frame), 2.0 * math.pi**2 * major * minor**2
+
+
+# The torus's tube cuts a hole into the bore's wall whose image spans more
+# than a turn round the bore: no cut of the wall from rim to rim runs beside
+# it along one line, and the copies of the hole a turn apart interleave.
+# The answers read back from their texts with their volumes.
+def test_a_bore_holed_over_more_than_a_turn_reads_back():
+    drilled, volume = _block_drilled_aslant()
+    torus, torus_volume = _torus_across_the_bore()
+    assert solid_properties(drilled).amount == pytest.approx(volume, rel=1e-9)
+    answers, amounts, _ = assert_boolean_answers(drilled, torus, volume, torus_volume, False, 1e-9)
+    for op, answer in answers.items():
+        [back] = step_from_string(step_to_string(answer), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(amounts[op], rel=1e-9), op
+
+
+def _torus_cap_volume(major, minor, frame_axes, centre, normal, point):
+    """The volume of the torus (radii `major`, `minor`, axes `frame_axes`
+    about `centre`) on the side of the plane through `point` that `normal`
+    points to: about the axis, each half plane at angle phi meets the tube's
+    disc in a segment, whose area and first moment are closed forms, and
+    the sum of its rho over the segment is integrated over phi."""
+    def dot(u, v):
+        return sum(a * b for a, b in zip(u, v))
+
+    x, y, z = frame_axes
+    offset = dot(normal, centre) - dot(normal, point)
+    along_z, along_x, along_y = dot(normal, z), dot(normal, x), dot(normal, y)
+
+    def rho_moment(phi):
+        along_rho = math.cos(phi) * along_x + math.sin(phi) * along_y
+        length = math.hypot(along_rho, along_z)
+        # The chord's distance from the disc's centre, toward the side cut off.
+        h = -(along_rho * major + offset) / length
+        if h >= minor:
+            return 0.0
+        if h <= -minor:
+            return major * math.pi * minor**2
+        half = math.sqrt(minor**2 - h * h)
+        area = minor**2 * math.acos(h / minor) - h * half
+        return major * area + along_rho / length * 2.0 / 3.0 * half**3
+
+    return integral(rho_moment, 0.0, 2.0 * math.pi, 1e-13)
+
+
+# A plane across a torus leaves a band of the torus between two closed
+# edges whose corners lie a hair apart along the tube: the writer's cut
+# runs from one to the other nearly along the tube's circle, and its two
+# copies a turn apart must be one seam, whichever side of a straight run
+# along the circle rounding puts each.
+def test_a_torus_cut_by_a_plane_reads_back_with_its_seam_used_twice():
+    major, minor = 5.012360570488557, 3.6308556162312384
+    axes = ((0.35067689793726453, 0.12701774087148043, 0.9278427704934727),
+            (0.2850140800457085, 0.9292857836563542, -0.234935962487428),
+            (-0.8920721312925296, 0.3468348681982554, 0.289677211345841))
+    torus = solids.torus(major, minor, Frame(Point(0.0, 0.0, 0.0), Vector(*axes[0]), Vector(*axes[1])))
+    side = 69.14572949375837
+    corner = (19.706960360526114, 45.4552514249427, 22.933563137821167)
+    block_axes = ((-0.34959435278604595, -0.19213515581839957, -0.9169884788800489),
+                  (-0.2360458689761591, -0.9291112643751114, 0.2846657797322539),
+                  (-0.9066786289746748, 0.31596889136419976, 0.27945934131941796))
+    block = solids.block(side, side, side, Frame(Point(*corner), Vector(*block_axes[0]), Vector(*block_axes[1])))
+    # The block's face through its corner crosses the torus; the others
+    # lie far off it.
+    common = _torus_cap_volume(major, minor, axes, (0.0, 0.0, 0.0), block_axes[2], corner)
+    torus_volume = 2.0 * math.pi**2 * major * minor**2
+    assert_exact_booleans(torus, block, {"fuse": torus_volume + side**3 - common, "cut": torus_volume - common,
+                                         "intersect": common})
 
 
 NAMES = [

@@ -544,30 +544,42 @@ private:
     }
 
     // Per node, the node before it on the shortest route from nodes[0]
-    // found best first toward nodes[1]; `none` where none reaches it.
+    // found best first toward nodes[1]; `none` where none reaches it. Legs
+    // are checked only as they come up best (a leg's length never falls
+    // when it turns out blocked, so the first clear leg into a node that
+    // comes up is its shortest way in): most legs between far nodes never
+    // come up before the route is found.
     std::vector<std::size_t> searched(const std::vector<Point2>& nodes) const {
         const std::size_t n = nodes.size();
-        std::vector<double> reached(n, std::numeric_limits<double>::infinity());
         std::vector<std::size_t> previous(n, none);
         std::vector<bool> settled(n, false);
-        using Entry = std::pair<double, std::size_t>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-        reached[0] = 0.0;
-        open.emplace(length(nodes[0], nodes[1]), 0);
-        while (!open.empty()) {
-            const std::size_t at = open.top().second;
-            open.pop();
-            if (settled[at]) continue;
+        // A leg into `node` from `from`, its route's length up to `node`,
+        // and that plus the straight way on to nodes[1].
+        struct Candidate {
+            double estimate;
+            double reached;
+            std::size_t node;
+            std::size_t from;
+            bool operator>(const Candidate& other) const { return estimate > other.estimate; }
+        };
+        std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> open;
+        const auto settle = [&](std::size_t at, double reached) {
             settled[at] = true;
-            if (at == 1) break;
             for (std::size_t next = 1; next < n; ++next) {
-                const double via = reached[at] + length(nodes[at], nodes[next]);
-                if (settled[next] || !(via < reached[next])) continue;
-                if (!is_clear(nodes[at], nodes[next], at == 0 && next == 1)) continue;
-                reached[next] = via;
-                previous[next] = at;
-                open.emplace(via + length(nodes[next], nodes[1]), next);
+                if (settled[next]) continue;
+                const double via = reached + length(nodes[at], nodes[next]);
+                open.push(Candidate{via + length(nodes[next], nodes[1]), via, next, at});
             }
+        };
+        settle(0, 0.0);
+        while (!open.empty()) {
+            const Candidate best = open.top();
+            open.pop();
+            if (settled[best.node]) continue;
+            if (!is_clear(nodes[best.from], nodes[best.node], best.from == 0 && best.node == 1)) continue;
+            previous[best.node] = best.from;
+            if (best.node == 1) break;
+            settle(best.node, best.reached);
         }
         return previous;
     }
@@ -774,8 +786,18 @@ std::expected<void, std::string> bridge_crossing_holes(const model::views::Face&
         }
         return is_blocked(domain, legs, axis, period);
     };
-    const std::vector<std::vector<Leg>> bridges = bridges_of();
-    if (is_path_blocked(bridges)) return std::unexpected(std::string(blocked));
+    std::vector<std::vector<Leg>> bridges = bridges_of();
+    if (is_path_blocked(bridges)) {
+        // A hole of one corner whose image spans more than a turn along the
+        // wrap direction (where a torus's tube grazes a drilled bore) leaves
+        // no way beside it along a row or a column, and its copies a turn
+        // apart interleave: the cut then runs its whole way from rim to rim
+        // through the gaps between them, and every hole keeps its own bound.
+        auto routed = route_inside(domain, s1.from, s1.to, axis, period);
+        if (!routed) return std::unexpected(std::string(blocked));
+        bridges = {std::move(*routed)};
+        crossings.clear();
+    }
 
     // The cut's way back runs a turn on, where the rim between the two
     // stretches ends: a rim whose own corner lies elsewhere is then laid

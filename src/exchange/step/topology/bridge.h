@@ -36,8 +36,12 @@ struct Leg {
 // levels, or round a hole's corner that lies straight across from its
 // end; where none of those clears the boundary (an end in a corner of the
 // boundary that opens away from the parameter lines through it), along
-// the route of `route_inside`. The way back runs in the copy of the cut a
-// turn on, where the rim between the stretches ends. Any other face is
+// the route of `route_inside`. Where the path so made still meets the
+// boundary (beside a hole of one corner whose image spans more than a
+// turn), the whole cut runs from rim to rim along the route of
+// `route_inside` instead and every hole keeps its bound. The way back runs
+// in the copy of the cut a turn on, where the rim between the stretches
+// ends. Any other face is
 // left as it is. Fails with a sentence saying why no such path exists;
 // changes nothing then.
 [[nodiscard]] std::expected<void, std::string> bridge_crossing_holes(const model::views::Face& face,

@@ -33,6 +33,14 @@ bool coordinates_match(double a, double b, const std::optional<double>& period) 
     return std::min(wrapped, *period - wrapped) <= tolerance;
 }
 
+// Whether two runs of stretches in the chart are one: the copies of a
+// seam differ by the rounding of the periods they are moved by, two seams
+// between the same corners by whole periods or more.
+bool same_run(geometry::Vector2 a, geometry::Vector2 b) {
+    constexpr double run_gap = 1e-7;
+    return std::abs(a.x - b.x) <= run_gap && std::abs(a.y - b.y) <= run_gap;
+}
+
 Curve circle(const Frame& frame, double radius) { return Circle{geometry::dim3::Plane{frame}, radius}; }
 
 // The straight seam from the support point at `from` to the one at `to`.
@@ -168,12 +176,11 @@ std::expected<EdgeUse, StepError> FaceCut::seam(InstanceBuilder& builder, const 
         return std::unexpected(StepError{TopologyError{TopologyError::MissingSeamCurve{face_}}});
     };
     if (du <= tolerance && dv <= tolerance) return missing();
-    const double a = along_v ? stretch.from.y : stretch.from.x;
-    const double b = along_v ? stretch.to.y : stretch.to.x;
-    const bool increasing = b > a;
-    const SeamKey key{std::min(start, end), std::max(start, end), along_v};
-    if (const auto found = seams_.find(key); found != seams_.end()) {
-        return EdgeUse{found->second.edge, found->second.increasing == increasing};
+    const geometry::Vector2 run = stretch.to - stretch.from;
+    std::vector<WrittenSeam>& same_ends = seams_[SeamKey{std::min(start, end), std::max(start, end)}];
+    for (const WrittenSeam& seam : same_ends) {
+        if (same_run(run, seam.run)) return EdgeUse{seam.edge, true};
+        if (same_run(run, -seam.run)) return EdgeUse{seam.edge, false};
     }
     std::optional<Curve> curve;
     if (along_v || along_u) curve = seam_curve(*support_, along_v, stretch.from, stretch.to);
@@ -181,14 +188,14 @@ std::expected<EdgeUse, StepError> FaceCut::seam(InstanceBuilder& builder, const 
     if (!curve) return missing();
     auto written = convert::write_curve(builder, *curve);
     if (!written) return std::unexpected(written.error());
-    bool same_sense = increasing;
+    bool same_sense = (along_v ? run.y : run.x) > 0.0;
     if (!curve->is<Circle>()) {
         const double t_from = curve->parameter_at(support_->point_at(stretch.from.x, stretch.from.y));
         const double t_to = curve->parameter_at(support_->point_at(stretch.to.x, stretch.to.y));
         same_sense = !(t_to < t_from);
     }
     const EntityId edge = builder.add(schema::EdgeCurve{start, end, *written, same_sense}.record());
-    seams_.emplace(key, WrittenSeam{edge, increasing});
+    same_ends.push_back(WrittenSeam{edge, run});
     return EdgeUse{edge, true};
 }
 

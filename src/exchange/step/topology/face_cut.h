@@ -14,16 +14,16 @@
 #include "exchange/step/topology/seamed_face.h"
 #include "geometry/dim3/surface.h"
 #include "geometry/point2.h"
+#include "geometry/vector2.h"
 #include "topology/cell_key.h"
 
 namespace vorel::exchange::step::topology {
 
-// A seam as one face writes it: its end vertex points (the smaller name
-// first) and whether it runs along v (u fixed).
+// The ends of a seam as one face writes it: their vertex points, the
+// smaller name first.
 struct SeamKey {
     part21::EntityId low;
     part21::EntityId high;
-    bool along_v = false;
 
     friend bool operator==(const SeamKey&, const SeamKey&) = default;
 };
@@ -32,15 +32,15 @@ struct SeamKeyHash {
     std::size_t operator()(const SeamKey& key) const noexcept {
         const std::size_t low = std::hash<std::uint64_t>{}(key.low.value);
         const std::size_t high = std::hash<std::uint64_t>{}(key.high.value);
-        return (low * 31 + high) * 2 + (key.along_v ? 1 : 0);
+        return low * 31 + high;
     }
 };
 
-// The EDGE_CURVE of a written seam, and whether the stretch that wrote it
-// ran toward increasing values of its running parameter.
+// The EDGE_CURVE of a written seam, and the run (end less start) of the
+// stretch that wrote it in the chart.
 struct WrittenSeam {
     part21::EntityId edge;
-    bool increasing = false;
+    geometry::Vector2 run;
 };
 
 // One use of an edge curve in a bound: the curve and whether the use runs
@@ -64,7 +64,10 @@ public:
     part21::EntityId corner(InstanceBuilder& builder, geometry::Point2 point);
 
     // The seam EDGE_CURVE for `stretch` from vertex point `start` to `end`,
-    // written on the first use of its key, and this use's orientation: the
+    // written on the first use of its ends and its run in the chart (a use
+    // whose run is the opposite one, within 1e-7, is the same seam run the
+    // other way: the cut's way back a turn on), and this use's
+    // orientation: the
     // support's analytic curve along one parameter, else the B-spline
     // traced along the stretch. Errors: MissingSeamCurve for a stretch of
     // no length in the chart, one whose image is a point, or one no traced
@@ -84,7 +87,7 @@ private:
     std::optional<double> period_u_;
     std::optional<double> period_v_;
     std::vector<Corner> corners_;
-    std::unordered_map<SeamKey, WrittenSeam, SeamKeyHash> seams_;
+    std::unordered_map<SeamKey, std::vector<WrittenSeam>, SeamKeyHash> seams_;
 };
 
 }  // namespace vorel::exchange::step::topology
