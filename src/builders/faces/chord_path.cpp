@@ -1,6 +1,7 @@
 #include "builders/faces/chord_path.h"
 
 #include "builders/faces/exact_side.h"
+#include "builders/faces/row_crossings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,7 @@ struct ChordPath::Frame {
 ChordPath::ChordPath(std::span<const FaceImprint> imprints, std::span<const BoundaryCorner> corners,
                      std::span<const ImprintEndVertices> ends, const model::views::FaceTrimDomain& domain,
                      std::size_t start_corner, std::optional<double> reference_orientation, bool branching,
-                     std::vector<bool> cut, std::size_t budget)
+                     std::vector<bool> cut, CollapsedRows rows, std::size_t budget)
     : imprints_(imprints),
       corners_(corners),
       ends_(ends),
@@ -57,7 +58,8 @@ ChordPath::ChordPath(std::span<const FaceImprint> imprints, std::span<const Boun
       branching_(branching),
       budget_(budget),
       used_(imprints.size(), false),
-      cut_(std::move(cut)) {
+      cut_(std::move(cut)),
+      rows_(std::move(rows)) {
     VOREL_CHECK(cut_.empty() || cut_.size() == imprints.size(), "a chord walk's cut flags go one per imprint");
 }
 
@@ -130,16 +132,20 @@ std::vector<std::pair<std::size_t, bool>> ChordPath::candidates_at(Point2 point)
     for (std::size_t i = 0; i < imprints_.size(); ++i) {
         if (used_[i] || (!cut_.empty() && cut_[i])) continue;
         const auto& pcurve = imprints_[i].pcurve;
-        if (geometry::distance(pcurve.point_at(0.0), point) <= imprint_tolerance) candidates.emplace_back(i, false);
-        if (geometry::distance(pcurve.point_at(1.0), point) <= imprint_tolerance) candidates.emplace_back(i, true);
+        if (ends_meet(pcurve.point_at(0.0), point)) candidates.emplace_back(i, false);
+        if (ends_meet(pcurve.point_at(1.0), point)) candidates.emplace_back(i, true);
     }
     return candidates;
+}
+
+bool ChordPath::ends_meet(Point2 a, Point2 b) const {
+    return geometry::distance(a, b) <= imprint_tolerance || is_on_one_row(rows_, a, b);
 }
 
 bool ChordPath::revisits_inner_point() const {
     const Point2 end = steps_.back().imprint.pcurve.point_at(1.0);
     for (std::size_t k = 1; k + 1 < steps_.size(); ++k) {
-        if (geometry::distance(steps_[k].imprint.pcurve.point_at(0.0), end) <= imprint_tolerance) return true;
+        if (ends_meet(steps_[k].imprint.pcurve.point_at(0.0), end)) return true;
     }
     return false;
 }

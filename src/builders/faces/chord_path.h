@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "builders/faces/imprint_graph.h"
 #include "builders/faces/imprint_records.h"
 #include "geometry/dim3/surface.h"
 #include "geometry/point2.h"
@@ -39,11 +40,14 @@ public:
     // other way (its sign counts). `branching` lets the walk go on where
     // several imprints meet. `cut` marks the imprints that an earlier chord
     // made edges of (empty, or one flag per imprint): the walk never takes
-    // them. `budget` bounds the steps of one `follow`.
+    // them. `rows` are the collapsed rows of the face's surface: imprint
+    // ends on one of them meet at its one point wherever along it they lie
+    // (a section through a ball's pole, cut there, goes on half a turn along
+    // the pole's row). `budget` bounds the steps of one `follow`.
     ChordPath(std::span<const FaceImprint> imprints, std::span<const BoundaryCorner> corners,
               std::span<const ImprintEndVertices> ends, const model::views::FaceTrimDomain& domain,
               std::size_t start_corner, std::optional<double> reference_orientation, bool branching,
-              std::vector<bool> cut = {}, std::size_t budget = chord_walk_budget);
+              std::vector<bool> cut = {}, CollapsedRows rows = {}, std::size_t budget = chord_walk_budget);
 
     // The first chord that starts with imprint `imprint` (reversed when
     // `reversed`) from the start corner and ends at a corner, found
@@ -69,6 +73,9 @@ private:
     void leave();
     [[nodiscard]] std::optional<std::size_t> end_corner(const ChordStep& step) const;
     [[nodiscard]] std::vector<std::pair<std::size_t, bool>> candidates_at(geometry::Point2 point) const;
+    // Whether imprint ends at `a` and `b` meet: within 1e-9, or on one
+    // collapsed row.
+    [[nodiscard]] bool ends_meet(geometry::Point2 a, geometry::Point2 b) const;
     // Whether the last step ends at an inner point the path passed already:
     // a chord through one point twice would bound a piece that touches
     // itself there, with the loop it closes on the wrong side of the rest.
@@ -89,6 +96,7 @@ private:
     // Used imprints by position: a fixed order, whatever the history.
     std::vector<bool> used_;
     std::vector<bool> cut_;
+    CollapsedRows rows_;
 };
 
 // The loop definitions that are not Inner, in order: the outer loop, and on

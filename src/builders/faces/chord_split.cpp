@@ -14,6 +14,7 @@
 #include "builders/faces/loop_queries.h"
 #include "builders/faces/ring_holes.h"
 #include "builders/faces/ring_split.h"
+#include "builders/faces/row_crossings.h"
 #include "builders/faces/support.h"
 #include "builders/removal/profile_lookup.h"
 #include "builders/scaffold.h"
@@ -421,11 +422,15 @@ double along(geometry::Vector2 step, geometry::dim2::Axis2 axis) {
 // each moved by whole periods to follow on from the one before: a polyline
 // without the jumps of the pcurves' own images (a hole's corner on the
 // chart's seam), whose end lies as far from its start as they travel
-// together. None where a use has no pcurve.
+// together. A curve that follows on across a collapsed row (a ball's pole)
+// is moved so that the step along the row runs round the region left of
+// the side, counter-clockwise where `face_left` (clockwise otherwise), as
+// that side's loop bounds it: along the row no image is nearer than
+// another. None where a use has no pcurve.
 std::optional<std::vector<geometry::Point2>> chained_side(const FaceImprintCut& cut, bool chord_first,
                                                           bool chord_reversed, const std::vector<Dart>& darts,
                                                           std::size_t from, std::size_t to,
-                                                          const topology::FaceAttr& attr) {
+                                                          const topology::FaceAttr& attr, bool face_left) {
     // Each curve with whether it is run backwards.
     std::vector<std::pair<const geometry::dim2::TrimmedCurve2*, bool>> chord;
     for (const auto& piece : cut.pieces) chord.emplace_back(&piece.imprint.pcurve, chord_reversed);
@@ -441,12 +446,19 @@ std::optional<std::vector<geometry::Point2>> chained_side(const FaceImprintCut& 
     }
     if (!chord_first) curves.insert(curves.end(), chord.begin(), chord.end());
     const auto periods = attr.surface.periodicity();
+    const auto rows = CollapsedRows::of(attr.surface);
     std::vector<geometry::Point2> chain;
+    geometry::Vector2 shift{0.0, 0.0};
     for (const auto& [curve, backwards] : curves) {
         const auto at = [&](double s) { return curve->point_at(backwards ? 1.0 - s : s); };
         const geometry::Point2 start = at(0.0);
-        const geometry::Vector2 shift = chain.empty() ? geometry::Vector2{0.0, 0.0}
-                                                      : periodic_image_near(periods, start, chain.back()) - start;
+        if (!chain.empty() && is_on_one_row(rows, chain.back(), start + shift)) {
+            // The sample before the end is the middle of the curve before.
+            const geometry::Point2 beside = chain[chain.size() - 1 - side_samples / 2];
+            shift = shift + step_along_row_shift(attr.surface, rows, chain.back(), start + shift, beside, face_left);
+        } else if (!chain.empty()) {
+            shift = periodic_image_near(periods, start, chain.back()) - start;
+        }
         for (std::size_t j = 0; j < side_samples; ++j)
             chain.push_back(at(static_cast<double>(j) / side_samples) + shift);
         chain.push_back(at(1.0) + shift);
@@ -938,7 +950,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     bool region_on_chord_side = false;
     std::optional<std::vector<geometry::Point2>> chain;
     if (!same_corner) {
-        chain = chained_side(cut, true, false, darts, last, first, attr);
+        chain = chained_side(cut, true, false, darts, last, first, attr, face_left);
         if (!chain) return std::optional<FaceImprintSplit>{};
         const geometry::Vector2 travel = chain->back() - chain->front();
         const auto periods = attr.surface.periodicity();
@@ -975,7 +987,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
         region_on_chord_side = !same_corner && (area > 0.0) == (boundary_sign > 0.0);
         std::vector<geometry::Point2> region = chain ? *chain : chord_side;
         if (!same_corner && !region_on_chord_side) {
-            const auto other = chained_side(cut, false, true, darts, first, last, attr);
+            const auto other = chained_side(cut, false, true, darts, first, last, attr, face_left);
             if (!other) return std::optional<FaceImprintSplit>{};
             region = *other;
         }
@@ -1070,6 +1082,17 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
             return std::unexpected(copied.error());
         }
     }
+    // Where the chord or the hole passes a pole, the region's loop and the
+    // grown hole each take the way along the pole's row that bounds their
+    // own side: the two uses of an edge from the pole may lie a period
+    // apart.
+    if (!wrap) {
+        if (auto laid = lay_loop_across_collapsed_rows(model, face, region_seed, attr.surface, true, face_left,
+                                                       region_pcurves);
+            !laid) {
+            return std::unexpected(laid.error());
+        }
+    }
     // Held loops keep their kinds: the rim of a band that goes with a
     // wrapped region stays a rim, ahead of the holes.
     for (const bool inner : {false, true}) {
@@ -1094,6 +1117,13 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
         record->pcurves = attr.pcurves;
         for (const auto& entry : region_pcurves) record->pcurves.erase(entry.first);
         record->set_boundary(std::move(kept_loops), record->seed());
+        if (!wrap) {
+            if (auto laid = lay_loop_across_collapsed_rows(model, face, hole_seed, attr.surface, false, face_left,
+                                                           record->pcurves);
+                !laid) {
+                return std::unexpected(laid.error());
+            }
+        }
     }
     const auto new_face = edit.add_face_with_origin(topology::FaceAttr::with_loops(attr.surface,
                                                                                    std::move(region_loops),

@@ -31,6 +31,9 @@ std::expected<std::optional<FaceImprintCut>, FaceImprintSplitError> find_chord(
     const auto corners = loop_boundary_edges(model, face, loop.seed());
     if (!corners) return std::unexpected(corners.error());
     const std::optional<double> orientation = boundary_orientation_sign(model, face);
+    const auto* attr = model.faces().get(face);
+    if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
+    const auto rows = CollapsedRows::of(attr->surface);
     for (const bool branching : {false, true}) {
         for (std::size_t i = 0; i < imprints.size(); ++i) {
             VOREL_CHECK(i < ends.size(), "every open imprint must have its end vertices");
@@ -39,7 +42,7 @@ std::expected<std::optional<FaceImprintCut>, FaceImprintSplitError> find_chord(
                 const auto point = imprints[i].pcurve.point_at(from_end ? 1.0 : 0.0);
                 const auto corner = corner_of_end(*corners, vertex, point);
                 if (!corner) continue;
-                ChordPath path(imprints, *corners, ends, domain, *corner, orientation, branching, cut);
+                ChordPath path(imprints, *corners, ends, domain, *corner, orientation, branching, cut, rows);
                 if (auto chord = path.follow(i, from_end)) return chord;
             }
         }

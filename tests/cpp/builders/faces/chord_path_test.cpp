@@ -47,7 +47,7 @@ protected:
                                  std::optional<double> reference = std::nullopt, bool branching = false,
                                  std::size_t budget = chord_walk_budget, std::vector<bool> cut = {}) {
         ends_.assign(imprints.size(), {});
-        return {imprints, corners_, ends_, *domain_, start, reference, branching, std::move(cut), budget};
+        return {imprints, corners_, ends_, *domain_, start, reference, branching, std::move(cut), {}, budget};
     }
 
     model::Model model_;
