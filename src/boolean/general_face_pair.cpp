@@ -279,12 +279,14 @@ std::expected<Probed, BooleanError> probe_general_face_pair(const model::Model& 
     const auto& intersection = options.intersection;
     if (!intersection.is_valid()) return std::unexpected(intersection_failed(ssi::IntersectionError::InvalidOptions{}));
 
+    // Their common points are then the edge probes' to find; a closed form
+    // or a march could only add sections that run along the faces' rims
+    // (tangential there, where a tube is continued by a tube of its radius)
+    // or off both faces.
+    if (can_meet_only_on_edges(model, first, second, intersection.linear_tolerance)) return Probed{};
     auto answer = closed_form(model, first, second, surface_a, surface_b, intersection);
     if (!answer) return std::unexpected(std::move(answer.error()));
     if (!*answer) {
-        // Their common points are then the edge probes' to find; a march
-        // could only meet them as a tangential section on the faces' rims.
-        if (can_meet_only_on_edges(model, first, second, intersection.linear_tolerance)) return Probed{};
         answer = marched(model, prepared, first, second, intersection);
         if (!answer) return std::unexpected(std::move(answer.error()));
     }
