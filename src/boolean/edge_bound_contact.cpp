@@ -20,6 +20,7 @@ namespace {
 using geometry::Point3;
 using geometry::Vector3;
 using geometry::dim3::Cylinder;
+using geometry::dim3::Plane;
 using geometry::dim3::Surface;
 using geometry::dim3::Torus;
 
@@ -99,9 +100,21 @@ double torus_height_bound(const Torus& torus, const BoxedFace& box, const SidePl
     return dot(frame.origin - plane.origin, n) + product + upward;
 }
 
+// The largest height above `plane` of the planar face's box: (O - P).n + u
+// X.n + v Y.n, linear in (u, v), so greatest at a corner.
+double planar_height_bound(const Plane& surface, const BoxedFace& box, const SidePlane& plane) {
+    const auto& frame = surface.frame;
+    const Vector3& n = plane.normal;
+    const double along_u = dot(frame.x_dir, n);
+    const double along_v = dot(frame.y_dir, n);
+    return dot(frame.origin - plane.origin, n) + std::max(box.u0 * along_u, box.u1 * along_u) +
+           std::max(box.v0 * along_v, box.v1 * along_v);
+}
+
 // The largest height of the face above `plane`; none for a kind without a
 // bound here.
 std::optional<double> height_bound(const BoxedFace& face, const SidePlane& plane) {
+    if (const auto* planar = face.surface->get_if<Plane>()) return planar_height_bound(*planar, face, plane);
     if (const auto* cylinder = face.surface->get_if<Cylinder>()) return cylinder_height_bound(*cylinder, face, plane);
     if (const auto* torus = face.surface->get_if<Torus>()) return torus_height_bound(*torus, face, plane);
     return std::nullopt;

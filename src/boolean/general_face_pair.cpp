@@ -285,12 +285,20 @@ std::expected<Probed, BooleanError> probe_general_face_pair(const model::Model& 
     const auto& intersection = options.intersection;
     if (!intersection.is_valid()) return std::unexpected(intersection_failed(ssi::IntersectionError::InvalidOptions{}));
 
+    // Their common points are then the edge probes' to find; a march could
+    // only meet them as a tangential section on the faces' rims. So could a
+    // torus's closed forms, or cross a rim at a grazing angle off both
+    // faces (where a tube is continued by a tube of its radius, or by one
+    // standing a hair off its end), which the trims cannot resolve.
+    const bool torus = surface_a.is<geometry::dim3::Torus>() || surface_b.is<geometry::dim3::Torus>();
+    const auto only_on_edges = [&] {
+        return can_meet_only_on_edges(model, first, second, intersection.linear_tolerance);
+    };
+    if (torus && only_on_edges()) return Probed{};
     auto answer = closed_form(model, first, second, surface_a, surface_b, intersection);
     if (!answer) return std::unexpected(std::move(answer.error()));
     if (!*answer) {
-        // Their common points are then the edge probes' to find; a march
-        // could only meet them as a tangential section on the faces' rims.
-        if (can_meet_only_on_edges(model, first, second, intersection.linear_tolerance)) return Probed{};
+        if (!torus && only_on_edges()) return Probed{};
         answer = marched(model, prepared, first, second, intersection);
         if (!answer) return std::unexpected(std::move(answer.error()));
     }

@@ -2,7 +2,10 @@
 straight legs of the tube's radius. A leg shares the end disc of the
 quarter and its wall is tangent to the torus all round that disc's rim,
 while the two walls meet nowhere else: the leg lies on one side of the end
-plane and the quarter on the other."""
+plane and the quarter on the other. A leg pulled back off the end along its
+axis leaves a gap: its end disc and the quarter's lie in parallel planes a
+hair apart, where the torus's section in the leg's end plane crosses the
+disc's rim at a grazing angle beside it."""
 import math
 
 import pytest
@@ -96,3 +99,14 @@ TURN = (0.3, -0.5, 0.7)
 ])
 def test_elbow_legs_give_exact_volumes(target, tool, exact):
     assert_exact_booleans(target(), tool(), exact)
+
+
+TURNS = [pytest.param((0, 0, 0), id="upright"), pytest.param(TURN, id="turned")]
+
+
+@pytest.mark.parametrize("gap", [0.01, 0.03, 0.1])
+@pytest.mark.parametrize("turn", TURNS)
+def test_a_leg_standing_just_off_the_end_stays_apart(turn, gap):
+    apart = {"fuse": "regularized Boolean result has 2 disconnected solids", "intersect": EMPTY}
+    assert_exact_booleans(quarter(turn, MINOR), first_leg(turn, MINOR, start_y=-gap), {**apart, "cut": QUARTER})
+    assert_exact_booleans(first_leg(turn, MINOR, start_y=-gap), quarter(turn, MINOR), {**apart, "cut": LEG})

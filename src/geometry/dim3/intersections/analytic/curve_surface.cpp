@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -260,12 +261,54 @@ CircleCylinderRoots circle_cylinder(const Circle& circle, const Cylinder& cylind
     return NoClosedForm{};
 }
 
+// A circle of the tube's radius whose axis is tangent to the tube's centre
+// circle at P, s along that tangent from P: a section of the cylinder that
+// continues the tube straight past P. That cylinder meets the torus in the
+// meridian circle through P and in the loop x = R - y^2 / 4R (on the frame
+// at the torus's centre, x towards P, y along the tangent, z along the
+// axis), so the circle meets the torus where the loop passes y = s: at x =
+// R - q, z = +-sqrt(r^2 - q^2), q = s^2 / 4R, two points that merge into one
+// at the circle's innermost point where q is r. None for a circle placed
+// otherwise, or at P itself (the meridian circle, lying on the torus); the
+// circle's radius and its centre's place within the linear tolerance, its
+// axis square to the torus's within the angular one.
+std::optional<std::vector<double>> tube_section_circle_torus(const Circle& circle, const Torus& torus, Tolerances tol) {
+    const Frame& frame = circle.plane.frame;
+    const Vector3& z = torus.frame.z_dir;
+    const Vector3& n = frame.z_dir;
+    const double big_r = torus.major_radius;
+    const double tube = std::fabs(torus.minor_radius);
+    if (!(big_r > tube) || !(std::fabs(circle.radius - tube) <= tol.linear) || !(std::fabs(dot(n, z)) <= tol.angular))
+        return std::nullopt;
+    const Vector3 from_centre = frame.origin - torus.frame.origin;
+    const double s = dot(from_centre, n);
+    const Vector3 foot = from_centre - s * n;
+    const Vector3 level = foot - dot(foot, z) * z;
+    if (!(std::fabs(dot(foot, z)) <= tol.linear) || !(std::fabs(level.length() - big_r) <= tol.linear) ||
+        !(std::fabs(s) > tol.linear)) {
+        return std::nullopt;
+    }
+    const Vector3 outward = level / level.length();
+    const double q = s * s / (4.0 * big_r);
+    if (q > tube + tol.linear) return std::vector<double>{};
+    const double rise = std::sqrt(std::fmax((tube - q) * (tube + q), 0.0));
+    const auto angle_of = [&](double height) {
+        const Vector3 offset = -q * outward + height * z;
+        return normalized_angle(std::atan2(dot(offset, frame.y_dir), dot(offset, frame.x_dir)));
+    };
+    if (q >= tube - tol.linear) return std::vector<double>{angle_of(0.0)};
+    std::vector<double> roots{angle_of(rise), angle_of(-rise)};
+    std::ranges::sort(roots);
+    return roots;
+}
+
 // A circle in a plane across the torus's axis, at height h from its centre,
 // meets the torus where it meets the torus's section in that plane: the
 // circles of radii R ± sqrt(r² - h²) about the axis, which merge into the
 // circle of radius R where the plane touches the torus (|h| = r within the
 // linear tolerance). Each is met as a coplanar circle is in
-// `circle_cylinder`. A tilted circle, a circle about the axis that lies on
+// `circle_cylinder`. A section of a cylinder continuing the tube is met as
+// in `tube_section_circle_torus`. Any other tilted circle, a circle about the axis that lies on
 // the torus and a torus that passes through its own axis are left to the
 // general search.
 CircleCylinderRoots circle_torus(const Circle& circle, const Torus& torus, Tolerances tol) {
@@ -274,6 +317,7 @@ CircleCylinderRoots circle_torus(const Circle& circle, const Torus& torus, Toler
     const double r = circle.radius;
     const double big_r = torus.major_radius;
     const double tube = std::fabs(torus.minor_radius);
+    if (auto section = tube_section_circle_torus(circle, torus, tol)) return std::move(*section);
     const double tilt = std::hypot(dot(frame.x_dir, z), dot(frame.y_dir, z));
     if (!(tilt <= tol.angular || std::fabs(r) * tilt <= tol.linear) || !(big_r > tube)) return NoClosedForm{};
     const Vector3 from_centre = frame.origin - torus.frame.origin;

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/dim3/circle.h"
+#include "geometry/dim3/intersections/analytic/hermite_curve.h"
 #include "geometry/dim3/intersections/analytic/plane_torus.h"
 
 namespace vorel::geometry::dim3::intersections::analytic {
@@ -61,6 +63,45 @@ struct CircleToAxis {
         return 0.5 * (lo + hi);
     }
 };
+
+// The loop where a cylinder continuing the tube crosses the torus. On the
+// frame at the torus's centre, x towards the point where the cylinder's axis
+// touches the tube centre circle and y along the axis, the walls are (x -
+// R)^2 + z^2 = r^2 and (rho - R)^2 + z^2 = r^2 with rho^2 = x^2 + y^2, so
+// that rho = x (the meridian circle y = 0) or rho = 2R - x, x = R - y^2 /
+// 4R. With s = sin t, c = cos t, the point (R - r s^2, 2 sqrt(R r) s, r c
+// sqrt(1 + s^2)) satisfies both: (x - R)^2 + z^2 = r^2 (s^4 + c^2 + c^2
+// s^2) = r^2, and rho = R + r s^2. It passes the circle's top at t = 0 and
+// its bottom at t = pi, smooth all round.
+struct CrossingLoop {
+    Frame frame;
+    double major = 0.0;
+    double minor = 0.0;
+
+    [[nodiscard]] Point3 point_at(double t) const {
+        const double s = std::sin(t);
+        const double c = std::cos(t);
+        return frame.origin + (major - minor * s * s) * frame.x_dir + 2.0 * std::sqrt(major * minor) * s * frame.y_dir +
+               minor * c * std::sqrt(1.0 + s * s) * frame.z_dir;
+    }
+};
+
+// The frame at the torus's centre with x towards the point where the
+// cylinder's axis touches the tube centre circle and z along the torus's
+// axis, when the axis does so within the tolerances.
+std::optional<Frame> touching_axis_frame(const Cylinder& cylinder, const Torus& torus,
+                                         const IntersectionOptions& options) {
+    const Vector3& axis = torus.frame.z_dir;
+    const Vector3& along = cylinder.frame.z_dir;
+    if (!(std::fabs(dot(along, axis)) <= options.angular_tolerance)) return std::nullopt;
+    const Vector3 to_centre = torus.frame.origin - cylinder.frame.origin;
+    const Vector3 offset = cylinder.frame.origin + dot(to_centre, along) * along - torus.frame.origin;
+    const double height = dot(offset, axis);
+    const Vector3 level = offset - height * axis;
+    const double lin = options.linear_tolerance;
+    if (!(std::fabs(height) <= lin) || !(std::fabs(level.length() - torus.major_radius) <= lin)) return std::nullopt;
+    return Frame::from_xz(torus.frame.origin, level / level.length(), axis);
+}
 
 }  // namespace
 
@@ -134,6 +175,46 @@ Answer coaxial_cylinder_torus(const Cylinder& cylinder, const Torus& torus, bool
     if (apart >= minor - lin) return circle_sections({at_height(0.0)}, true, first, second, options);
     const double height = std::sqrt(minor * minor - apart * apart);
     return circle_sections({at_height(height), at_height(-height)}, false, first, second, options);
+}
+
+Answer continuing_cylinder_torus(const Cylinder& cylinder, const Torus& torus, bool torus_first,
+                                 const IntersectionOptions& options) {
+    if (!options.is_valid()) return std::unexpected(IntersectionError::InvalidOptions{});
+    const double lin = options.linear_tolerance;
+    const double major = torus.major_radius;
+    const double minor = torus.minor_radius;
+    if (!(major > minor + lin) || !(std::fabs(cylinder.radius - minor) <= lin)) return std::nullopt;
+    const auto frame = touching_axis_frame(cylinder, torus, options);
+    if (!frame) return std::nullopt;
+    const Surface torus_surface{torus};
+    const Surface cylinder_surface{cylinder};
+    const Surface& first = torus_first ? torus_surface : cylinder_surface;
+    const Surface& second = torus_first ? cylinder_surface : torus_surface;
+    constexpr double half_turn = std::numbers::pi;
+
+    // The circle from its top (t = 0) over the outside to its bottom (t =
+    // pi), where the loop meets it too.
+    const Point3 touch = frame->origin + major * frame->x_dir;
+    const Curve circle = Circle{Plane{Frame::from_xz(touch, frame->z_dir, frame->y_dir)}, minor};
+    std::vector<AnalyticSection> all;
+    for (const double start : {0.0, half_turn}) {
+        auto arcs = sections_between(circle, first, second, options, start, start + half_turn);
+        if (!arcs) return std::unexpected(std::move(arcs.error()));
+        for (AnalyticSection& arc : *arcs) {
+            arc.tangential = true;
+            all.push_back(std::move(arc));
+        }
+    }
+    const CrossingLoop loop{*frame, major, minor};
+    for (const double start : {0.0, half_turn}) {
+        auto curve = hermite_curve([&loop](double t) { return loop.point_at(t); }, start, start + half_turn, lin);
+        if (!curve) return std::unexpected(IntersectionError::Nurbs{std::move(curve.error())});
+        if (!*curve) return std::nullopt;
+        auto arcs = sections_between(**curve, first, second, options, start, start + half_turn);
+        if (!arcs) return std::unexpected(std::move(arcs.error()));
+        for (AnalyticSection& arc : *arcs) all.push_back(std::move(arc));
+    }
+    return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Sections{std::move(all)}};
 }
 
 }  // namespace vorel::geometry::dim3::intersections::analytic

@@ -9,8 +9,8 @@
 #include "geometry/dim3/intersections/intersection_options.h"
 #include "geometry/dim3/torus.h"
 
-// The cylinder and the ring torus that are apart, touch at one point, or
-// share an axis.
+// The cylinder and the ring torus that are apart, touch at one point, share
+// an axis, or continue one another (a straight tube leaving a bend).
 namespace vorel::geometry::dim3::intersections::analytic {
 
 // The cylinder against the ring torus (major radius above minor radius plus
@@ -35,6 +35,24 @@ namespace vorel::geometry::dim3::intersections::analytic {
 // puts the torus's pcurves first. Errors: InvalidOptions; those of
 // `sections_for`.
 [[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> coaxial_cylinder_torus(
+    const Cylinder& cylinder, const Torus& torus, bool torus_first, const IntersectionOptions& options);
+
+// A cylinder of the tube's radius (within `linear_tolerance`) whose axis is
+// tangent to the torus's tube centre circle (square to the torus's axis
+// within `angular_tolerance`, in its equator plane and R from its centre
+// within the tolerance), the tube continued straight past the meridian
+// plane through the point P where the axis touches the circle: the walls
+// touch along the meridian circle about P (radius r, marked tangential) and
+// cross along a loop through that circle's two points off the equator, x =
+// R - y^2 / 4R on the frame at the torus's centre with x towards P and y
+// along the axis, reaching 2 sqrt(R r) along the axis either way. Each of
+// the circle and the loop comes as two arcs between those two points, the
+// loop's a cubic of Hermite pieces through its exact points within a
+// hundredth of the tolerance. Nothing decided (nullopt) for any other
+// placement or a torus whose tube reaches its axis. `torus_first` puts the
+// torus's pcurves first. Errors: InvalidOptions; Nurbs with the error of
+// building the loop's arcs; those of `sections_between`.
+[[nodiscard]] std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> continuing_cylinder_torus(
     const Cylinder& cylinder, const Torus& torus, bool torus_first, const IntersectionOptions& options);
 
 }  // namespace vorel::geometry::dim3::intersections::analytic

@@ -64,6 +64,21 @@ std::expected<AnalyticSurfaceIntersection, IntersectionError> sphere_sphere(cons
     return AnalyticSurfaceIntersection::Sections{std::move(*sections)};
 }
 
+namespace {
+
+// A cylinder about the torus's axis, one continuing its tube, then the
+// placements `cylinder_torus` tells apart.
+Answer cylinder_with_torus(const Cylinder& cylinder, const Torus& torus, bool torus_first,
+                           const IntersectionOptions& options) {
+    auto coaxial = coaxial_cylinder_torus(cylinder, torus, torus_first, options);
+    if (!coaxial || *coaxial) return coaxial;
+    auto continuing = continuing_cylinder_torus(cylinder, torus, torus_first, options);
+    if (!continuing || *continuing) return continuing;
+    return cylinder_torus(cylinder, torus, options);
+}
+
+}  // namespace
+
 std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> intersect_analytic_surfaces(
     const Surface& a, const Surface& b, const IntersectionOptions& options) {
     // A revolved circle answers as the torus it traces, its pcurves mapped
@@ -119,16 +134,8 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> int
     const auto* torus_a = a.get_if<Torus>();
     const auto* torus_b = b.get_if<Torus>();
     if (torus_a != nullptr && torus_b != nullptr) return torus_torus(*torus_a, *torus_b, options);
-    if (cylinder_a != nullptr && torus_b != nullptr) {
-        auto coaxial = coaxial_cylinder_torus(*cylinder_a, *torus_b, false, options);
-        if (!coaxial || *coaxial) return coaxial;
-        return cylinder_torus(*cylinder_a, *torus_b, options);
-    }
-    if (torus_a != nullptr && cylinder_b != nullptr) {
-        auto coaxial = coaxial_cylinder_torus(*cylinder_b, *torus_a, true, options);
-        if (!coaxial || *coaxial) return coaxial;
-        return cylinder_torus(*cylinder_b, *torus_a, options);
-    }
+    if (cylinder_a != nullptr && torus_b != nullptr) return cylinder_with_torus(*cylinder_a, *torus_b, false, options);
+    if (torus_a != nullptr && cylinder_b != nullptr) return cylinder_with_torus(*cylinder_b, *torus_a, true, options);
     if (sphere_a != nullptr && torus_b != nullptr) return sphere_torus(*sphere_a, *torus_b, false, options);
     if (torus_a != nullptr && sphere_b != nullptr) return sphere_torus(*sphere_b, *torus_a, true, options);
     return std::nullopt;

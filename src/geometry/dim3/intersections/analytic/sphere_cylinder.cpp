@@ -8,8 +8,7 @@
 
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/frame.h"
-#include "geometry/dim3/nurbs/nurbs_curve.h"
-#include "geometry/nurbs/curve_operations.h"
+#include "geometry/dim3/intersections/analytic/hermite_curve.h"
 
 namespace vorel::geometry::dim3::intersections::analytic {
 
@@ -31,19 +30,10 @@ constexpr int start_candidates = 8;
 // Within this many linear tolerances of touching (the loops about to merge
 // or to vanish) the section is left to marching.
 constexpr double touch_slack = 1000.0;
-// Hermite pieces of a loop: the first count tried, doubled up to the last,
-// until the pieces lie within a hundredth of the linear tolerance of it.
-constexpr std::size_t first_piece_count = 256;
-constexpr std::size_t last_piece_count = 16384;
-constexpr double piece_share_of_tolerance = 0.01;
 // The half width and the steps of the search that settles a pole's
 // parameter on a loop.
 constexpr double nearest_search_width = 1e-3;
 constexpr int nearest_search_steps = 80;
-// The parameter step of the five-point central difference giving the
-// tangents: its error, of the fourth order in it, and its rounding both
-// stay near 1e-12 of the loop's size.
-constexpr double tangent_step = 1e-3;
 
 // One loop of the section of a sphere whose centre lies off the
 // cylinder's axis: over the cylinder's angle delta from the side of the
@@ -83,55 +73,6 @@ struct SectionLoop {
                w * frame.z_dir;
     }
 };
-
-// The C1 cubic of n Hermite pieces through the loop at t = t0 + j (t1 -
-// t0) / n with the loop's tangents there, over [t0, t1]; closed when t1 is
-// t0 + 2pi.
-std::expected<nurbs::NurbsCurve, NurbsError> hermite_pieces(const SectionLoop& loop, double t0, double t1,
-                                                            std::size_t n) {
-    const auto tangent = [&](double t) {
-        const Vector3 near = loop.point_at(t + tangent_step) - loop.point_at(t - tangent_step);
-        const Vector3 far = loop.point_at(t + 2.0 * tangent_step) - loop.point_at(t - 2.0 * tangent_step);
-        return (8.0 * near - far) / (12.0 * tangent_step);
-    };
-    const double h = (t1 - t0) / static_cast<double>(n);
-    const bool closed = t1 - t0 == full_turn;
-    std::vector<nurbs::HPoint> control;
-    control.reserve(3 * n + 1);
-    std::vector<double> knots(4, t0);
-    const Point3 first = loop.point_at(t0);
-    control.push_back(nurbs::HPoint::from_cartesian(first, 1.0));
-    for (std::size_t j = 0; j < n; ++j) {
-        const double a = t0 + h * static_cast<double>(j);
-        const double b = j + 1 == n ? t1 : t0 + h * static_cast<double>(j + 1);
-        const Point3 p0 = loop.point_at(a);
-        const Point3 p1 = j + 1 == n && closed ? first : loop.point_at(b);
-        control.push_back(nurbs::HPoint::from_cartesian(p0 + (h / 3.0) * tangent(a), 1.0));
-        control.push_back(nurbs::HPoint::from_cartesian(p1 - (h / 3.0) * tangent(b), 1.0));
-        control.push_back(nurbs::HPoint::from_cartesian(p1, 1.0));
-        if (j + 1 < n) knots.insert(knots.end(), 3, b);
-    }
-    knots.insert(knots.end(), 4, t1);
-    return geometry::nurbs::curve_from_lists<nurbs::NurbsCurve>(3, std::move(control), std::move(knots));
-}
-
-// The loop over [t0, t1] as Hermite pieces within a hundredth of
-// `tolerance` (mm) of it at the middle of every piece; none when the last
-// count does not reach it.
-std::expected<std::optional<Curve>, NurbsError> loop_curve(const SectionLoop& loop, double t0, double t1,
-                                                           double tolerance) {
-    for (std::size_t n = first_piece_count; n <= last_piece_count; n *= 2) {
-        auto curve = hermite_pieces(loop, t0, t1, n);
-        if (!curve) return std::unexpected(std::move(curve.error()));
-        double largest = 0.0;
-        for (std::size_t j = 0; j < n; ++j) {
-            const double t = t0 + (t1 - t0) * (static_cast<double>(j) + 0.5) / static_cast<double>(n);
-            largest = std::fmax(largest, distance(curve->point_at(t), loop.point_at(t)));
-        }
-        if (largest <= piece_share_of_tolerance * tolerance) return Curve{std::move(*curve)};
-    }
-    return std::nullopt;
-}
 
 // The parameter next to `t` at which the loop comes nearest to `p`, by
 // golden-section search: where one loop turns (delta = alpha sin t is
@@ -268,7 +209,7 @@ std::expected<std::optional<AnalyticSurfaceIntersection>, IntersectionError> off
         for (std::size_t k = 0; k < cuts.size(); ++k) {
             const double t0 = cuts[k];
             const double t1 = k + 1 < cuts.size() ? cuts[k + 1] : cuts.front() + full_turn;
-            auto curve = loop_curve(loop, t0, t1, lin);
+            auto curve = hermite_curve([&loop](double t) { return loop.point_at(t); }, t0, t1, lin);
             if (!curve) return std::unexpected(IntersectionError::Nurbs{std::move(curve.error())});
             if (!*curve) return std::nullopt;
             auto sections = sections_between(**curve, first, second, options, t0, t1);

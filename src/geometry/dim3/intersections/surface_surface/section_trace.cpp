@@ -113,7 +113,8 @@ const Frame* plane_frame(const Surface& surface) {
 
 std::expected<SectionTrace, NurbsError> SectionTrace::build(const Curve& curve, const Surface& surface, double start,
                                                             double end, double tolerance) {
-    SectionTrace trace(curve, surface, Interval{{start}, {end}}, surface.periodicity().period_u());
+    SectionTrace trace(curve, surface, Interval{{start}, {end}}, surface.periodicity().period_u(),
+                       surface.periodicity().period_v());
     trace.fractions_.reserve(sample_count);
     trace.uvs_.reserve(sample_count);
     auto first = surface.param_at(trace.curve_point_at(0.0));
@@ -126,6 +127,13 @@ std::expected<SectionTrace, NurbsError> SectionTrace::build(const Curve& curve, 
         const double f = static_cast<double>(k) / static_cast<double>(sample_count - 1);
         if (auto sampled = trace.sample_up_to(f, shift, tolerance, 0); !sampled) {
             return std::unexpected(sampled.error());
+        }
+    }
+
+    if (trace.v_period_) {
+        for (std::size_t k = 1; k < trace.uvs_.size(); ++k) {
+            double shift = 0.0;
+            trace.uvs_[k].y = continued_u(trace.uvs_[k].y, trace.uvs_[k - 1].y, *trace.v_period_, shift);
         }
     }
 
@@ -211,16 +219,17 @@ std::expected<Point2, NurbsError> SectionTrace::end_uv(double f, double toward) 
 
 Point3 SectionTrace::curve_point_at(double f) const { return curve_.point_at(interval_.at(NormalizedParam{f}).value); }
 
-double SectionTrace::trace_u_at(double f) const {
+double SectionTrace::trace_at(double f, std::size_t axis) const {
+    const auto coordinate = [axis](const Point2& uv) { return axis == 0 ? uv.x : uv.y; };
     const auto after = std::upper_bound(fractions_.begin(), fractions_.end(), f,
                                         [](double a, double b) { return support::total_cmp(a, b) < 0; });
-    if (after == fractions_.begin()) return uvs_.front().x;
+    if (after == fractions_.begin()) return coordinate(uvs_.front());
     const auto k = static_cast<std::size_t>(after - fractions_.begin());
     // An exact hit, or f beyond the last sample.
-    if (support::total_cmp(fractions_[k - 1], f) == 0 || k == fractions_.size()) return uvs_[k - 1].x;
+    if (support::total_cmp(fractions_[k - 1], f) == 0 || k == fractions_.size()) return coordinate(uvs_[k - 1]);
     const double width = fractions_[k] - fractions_[k - 1];
     const double w = std::fabs(width) <= std::numeric_limits<double>::epsilon() ? 0.0 : (f - fractions_[k - 1]) / width;
-    return uvs_[k - 1].x + (uvs_[k].x - uvs_[k - 1].x) * w;
+    return coordinate(uvs_[k - 1]) + (coordinate(uvs_[k]) - coordinate(uvs_[k - 1])) * w;
 }
 
 std::expected<Point2, NurbsError> SectionTrace::uv_at(double f) const {
@@ -229,13 +238,16 @@ std::expected<Point2, NurbsError> SectionTrace::uv_at(double f) const {
     // On a collapsed row every u names the point: the trace's u keeps the
     // pcurve continuous through it.
     if (is_on_row(*uv)) {
-        uv->x = trace_u_at(f);
+        uv->x = trace_at(f, 0);
         return uv;
     }
-    if (u_period_ && is_usable_period(*u_period_)) {
-        const double periods = std::round((trace_u_at(f) - uv->x) / *u_period_);
-        if (std::isfinite(periods)) uv->x += periods * *u_period_;
-    }
+    const auto move_next_to_trace = [&](double& coordinate, const std::optional<double>& period, std::size_t axis) {
+        if (!period || !is_usable_period(*period)) return;
+        const double periods = std::round((trace_at(f, axis) - coordinate) / *period);
+        if (std::isfinite(periods)) coordinate += periods * *period;
+    };
+    move_next_to_trace(uv->x, u_period_, 0);
+    move_next_to_trace(uv->y, v_period_, 1);
     return uv;
 }
 

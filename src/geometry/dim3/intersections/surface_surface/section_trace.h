@@ -43,7 +43,11 @@ public:
     // times or to a stretch within `tolerance` (mm), and each is taken
     // within half a period of the one before, so that a section passing
     // close to a pole (where u turns by about half a period over a short
-    // stretch) is followed round the side it passes on. Keeps an exact
+    // stretch) is followed round the side it passes on. On a surface that
+    // wraps in v as well (a torus's tube) the sampled v values are made
+    // continuous too, each within half a period of the one before, so that
+    // a section across the tube's seam (its outer equator) keeps one
+    // continuous pcurve. Keeps an exact
     // pcurve of the whole range when one is found: the plane image of a
     // line, circle or ellipse, or on other surfaces the straight (u, v) line
     // between the end samples whose image stays within `tolerance` of the
@@ -53,8 +57,8 @@ public:
     [[nodiscard]] static std::expected<SectionTrace, NurbsError> build(const Curve& curve, const Surface& surface,
                                                                        double start, double end, double tolerance);
 
-    // The (u, v) of the curve point at fraction `f`, u moved by whole periods
-    // next to the trace's unwrapped u at f; on a collapsed row, where every
+    // The (u, v) of the curve point at fraction `f`, u and v moved by whole
+    // periods next to the trace's unwrapped ones at f; on a collapsed row, where every
     // u names the point, the trace's u itself. Errors: those of
     // `Surface::param_at`.
     [[nodiscard]] std::expected<Point2, NurbsError> uv_at(double f) const;
@@ -112,8 +116,13 @@ public:
     [[nodiscard]] const std::optional<dim2::TrimmedCurve2>& pcurve() const { return pcurve_; }
 
 private:
-    SectionTrace(Curve curve, Surface surface, Interval interval, std::optional<double> u_period)
-        : curve_(std::move(curve)), surface_(std::move(surface)), interval_(interval), u_period_(u_period) {}
+    SectionTrace(Curve curve, Surface surface, Interval interval, std::optional<double> u_period,
+                 std::optional<double> v_period)
+        : curve_(std::move(curve)),
+          surface_(std::move(surface)),
+          interval_(interval),
+          u_period_(u_period),
+          v_period_(v_period) {}
 
     // Appends the sample at fraction `f` (after the last one), u continued
     // from the last sample with `shift`, the whole periods moved so far;
@@ -138,8 +147,9 @@ private:
     // that strays, so that a curved section rejects its straight-line
     // candidate after a sample or two instead of all 133.
     [[nodiscard]] bool strays_beyond(const dim2::TrimmedCurve2& pcurve, double from, double to, double limit) const;
-    // The trace's unwrapped u at fraction f, interpolated between samples.
-    [[nodiscard]] double trace_u_at(double f) const;
+    // The trace's unwrapped u (`axis` 0) or v (1) at fraction f,
+    // interpolated between samples.
+    [[nodiscard]] double trace_at(double f, std::size_t axis) const;
     [[nodiscard]] std::expected<SectionPcurve, NurbsError> fitted_pcurve(const IntersectionOptions& options,
                                                                          double from, double to,
                                                                          std::size_t degree) const;
@@ -162,6 +172,7 @@ private:
     Surface surface_;
     Interval interval_;
     std::optional<double> u_period_;
+    std::optional<double> v_period_;
     std::vector<double> fractions_;
     std::vector<Point2> uvs_;
     std::optional<dim2::TrimmedCurve2> pcurve_;

@@ -295,6 +295,24 @@ std::vector<PointRow> circle_rows() {
         // inside (a boss whose end lies in the flat face beside a round).
         {"LevelCircleTouchesTorusTopCircle", level_circle_at(5.5, 0.5, 1), torus_5_1(), {{pi, 0.0, pi / 2}}, 1e-6},
         {"LevelCircleJustAboveTorus", level_circle_at(5.5, 0.5, 1 + 1e-7), torus_5_1(), {}, 0.0},
+        // Sections of the cylinder of radius 1 that continues the tube of
+        // the torus (5, 1) along y from (5, 0, 0): the continuing wall
+        // crosses the torus along x = 5 - y^2 / 20, so the circle s along
+        // meets it at x = 5 - q, z = +-sqrt(1 - q^2), q = s^2 / 20, where
+        // sqrt(x^2 + s^2) = 5 + q; past s = 2 sqrt(5) (q = 1) nowhere.
+        {"TubeSectionCircleMeetsTorusTwice",
+         upright_circle({5, 2, 0}, 1),
+         torus_5_1(),
+         {{std::acos(-0.2), std::atan2(2.0, 4.8), 2 * pi - std::atan2(std::sqrt(0.96), 0.2)},
+          {2 * pi - std::acos(-0.2), std::atan2(2.0, 4.8), std::atan2(std::sqrt(0.96), 0.2)}},
+         1e-12},
+        {"TubeSectionCircleBehindMeetsTorusTwice",
+         upright_circle({5, -2, 0}, 1),
+         torus_5_1(),
+         {{std::acos(-0.2), std::atan2(-2.0, 4.8), 2 * pi - std::atan2(std::sqrt(0.96), 0.2)},
+          {2 * pi - std::acos(-0.2), std::atan2(-2.0, 4.8), std::atan2(std::sqrt(0.96), 0.2)}},
+         1e-12},
+        {"TubeSectionCirclePastTheReach", upright_circle({5, 5, 0}, 1), torus_5_1(), {}, 0.0},
         {"NaNSphereRadius", level_circle(2, 0), sphere(nan), {}, 0.0},
         {"NaNPlaneOffset", level_circle(2, 0), plane_at_height(nan), {}, 0.0},
     };

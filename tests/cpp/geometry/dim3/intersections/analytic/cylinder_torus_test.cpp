@@ -177,6 +177,83 @@ TEST(CylinderTorus, CoaxialCylindersMeetTheTubeInCircles) {
     }
 }
 
+// Cylinders of the tube's radius along tangents of the tube's centre
+// circle continue the tube: the walls touch along the meridian circle at
+// the tangent point and cross along a loop through its top and bottom that
+// reaches 2 sqrt(R r) = 0.8 along the axis either way. Every section point,
+// along the curve and along both pcurves, lies on both surfaces; a
+// cylinder a little wider, lifted or tilted is left to the other
+// placements.
+TEST(CylinderTorus, CylinderContinuingTheTubeMeetsItInACircleAndALoop) {
+    const double s = std::sqrt(0.5);
+    const struct {
+        const char* name;
+        Cylinder cylinder;
+        bool continuing;
+        // The tangent point, in the torus's frame.
+        Vector3 touch;
+    } rows[] = {
+        {"along y at (0.8, 0, 0)", cylinder({0.8, 0, 0}, {0, 1, 0}, 0.2), true, {0.8, 0, 0}},
+        {"along -y at (0.8, 3, 0)", cylinder({0.8, 3, 0}, {0, -1, 0}, 0.2), true, {0.8, 0, 0}},
+        {"along a diagonal tangent", cylinder({-0.8 * s, 0.8 * s, 0}, {1, 1, 0}, 0.2), true, {-0.8 * s, 0.8 * s, 0}},
+        {"wider by 1e-3", cylinder({0.8, 0, 0}, {0, 1, 0}, 0.201), false, {}},
+        {"lifted by 1e-3", cylinder({0.8, 0, 1e-3}, {0, 1, 0}, 0.2), false, {}},
+        {"tilted by 1e-3", cylinder({0.8, 0, 0}, {0, 1, 1e-3}, 0.2), false, {}},
+    };
+    const auto on_torus = [](const Point3& p) {
+        const Vector3 w = p - centre;
+        const double height = dot(w, axis);
+        return std::hypot((w - height * axis).length() - 0.8, height) - 0.2;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Point3 touch = local(row.touch);
+        const auto off_axis = [&](const Point3& p) {
+            const Vector3 w = p - row.cylinder.frame.origin;
+            return (w - dot(w, row.cylinder.frame.z_dir) * row.cylinder.frame.z_dir).length();
+        };
+        for (const bool torus_first : {true, false}) {
+            SCOPED_TRACE(torus_first ? "torus first" : "cylinder first");
+            const auto answer = continuing_cylinder_torus(row.cylinder, torus, torus_first, IntersectionOptions{});
+            ASSERT_TRUE(answer.has_value());
+            if (!row.continuing) {
+                EXPECT_FALSE(answer->has_value());
+                continue;
+            }
+            ASSERT_TRUE(answer->has_value());
+            const auto* sections = (*answer)->get_if<AnalyticSurfaceIntersection::Sections>();
+            ASSERT_NE(sections, nullptr);
+            ASSERT_EQ(sections->sections.size(), 4u);
+            const Surface torus_surface{torus};
+            const Surface cylinder_surface{row.cylinder};
+            const Surface& first = torus_first ? torus_surface : cylinder_surface;
+            const Surface& second = torus_first ? cylinder_surface : torus_surface;
+            int tangential = 0;
+            double reach = 0.0;
+            for (const auto& section : sections->sections) {
+                tangential += section.tangential ? 1 : 0;
+                for (int i = 0; i <= 64; ++i) {
+                    const double f = i / 64.0;
+                    const Point3 p = section.curve.curve.point_at(section.curve.interval.at(NormalizedParam{f}).value);
+                    EXPECT_NEAR(on_torus(p), 0.0, 1e-9);
+                    EXPECT_NEAR(off_axis(p), 0.2, 1e-9);
+                    const double along = dot(p - touch, row.cylinder.frame.z_dir);
+                    reach = std::fmax(reach, std::fabs(along));
+                    if (section.tangential) {
+                        EXPECT_NEAR(along, 0.0, 1e-12);
+                    }
+                    const Point2 uv_a = section.pcurve_a.point_at(f);
+                    const Point2 uv_b = section.pcurve_b.point_at(f);
+                    EXPECT_LT(distance(first.point_at(uv_a.x, uv_a.y), p), 1e-6);
+                    EXPECT_LT(distance(second.point_at(uv_b.x, uv_b.y), p), 1e-6);
+                }
+            }
+            EXPECT_EQ(tangential, 2);
+            EXPECT_NEAR(reach, 0.8, 1e-6);
+        }
+    }
+}
+
 TEST(CylinderTorus, RejectsInvalidOptions) {
     IntersectionOptions options;
     options.linear_tolerance = -1.0;
