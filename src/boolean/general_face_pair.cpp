@@ -307,9 +307,7 @@ std::expected<Probed, BooleanError> probe_general_face_pair(const model::Model& 
     // end to end, holes drilled towards each other along one axis): where
     // a plane at an end of one face parts them, they share at most that
     // end's edges, and the edge probes find those.
-    if (holds_coincidence(**answer) && can_meet_only_on_edges(model, first, second, intersection.linear_tolerance)) {
-        return Probed{};
-    }
+    if (holds_coincidence(**answer) && only_on_edges()) return Probed{};
     return translated(model, trims, first, second, std::move(**answer), intersection.step_tolerance);
 }
 
