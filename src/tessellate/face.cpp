@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geometry/dim2/axis2.h"
+#include "geometry/dim2/line2.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/plane.h"
 #include "model/model.h"
@@ -110,7 +111,10 @@ void append_piece(const detail::SearchSurface<Kind>& surface, const model::views
     const double step = 1.0 / static_cast<double>(n);
     const double t0 = piece.curve.interval.start.value;
     const double t1 = piece.curve.interval.end.value;
-    const bool curved = !piece.curve.curve.is<geometry::dim3::Line>();
+    // A straight edge whose pcurve bends (on a support whose parameters do
+    // not follow length) strays from its chart chords as a curved one does.
+    const bool curved = !piece.curve.curve.is<geometry::dim3::Line>() ||
+                        !piece.pcurve.curve.is<geometry::dim2::Line2>();
     polygon.push_back(piece.chart_point(0.0));
     if (source.points != nullptr) {
         pinned.pin(polygon.back(), source.at(0));

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "geometry/dim2/axis2.h"
+#include "geometry/dim2/line2.h"
 #include "geometry/dim3/line.h"
+#include "geometry/dim3/plane.h"
+#include "geometry/vector2.h"
 #include "model/model.h"
 #include "model/views/cell_lookup.h"
 #include "support/check.h"
 #include "tessellate/curve.h"
 #include "tessellate/detail/nearest_on_pcurve.h"
+#include "tessellate/detail/turn_count.h"
 #include "topology/gmap.h"
 
 namespace vorel::tessellate {
@@ -234,6 +238,50 @@ void meet_passed_poles(const model::Model& model, topology::Dart dart, const geo
     for (const auto& [index, point] : moves) points[index] = point;
 }
 
+// The tangent turn (rad) of a pcurve over its interval, summed over
+// `detail::first_sample_count` even steps; a step whose derivative
+// vanishes keeps the running tangent.
+double chart_turn(const geometry::dim2::TrimmedCurve2& pcurve) {
+    const double a = pcurve.interval.start.value;
+    const double delta = pcurve.interval.end.value - a;
+    const double count = static_cast<double>(detail::first_sample_count);
+    double total = 0.0;
+    std::optional<geometry::Vector2> running;
+    for (std::size_t i = 0; i <= detail::first_sample_count; ++i) {
+        const geometry::Vector2 d = pcurve.curve.derivative_at(a + (static_cast<double>(i) / count) * delta);
+        const double length = std::hypot(d.x, d.y);
+        if (!(length > 0.0)) continue;
+        const geometry::Vector2 tangent{d.x / length, d.y / length};
+        if (running) {
+            total += std::atan2(std::fabs(geometry::cross(*running, tangent)), geometry::dot(*running, tangent));
+        }
+        running = tangent;
+    }
+    return total;
+}
+
+// The segments that a straight edge needs in the charts of the curved faces
+// beside it: its pcurve on a support whose parameters do not follow length
+// (a lofted wall's) bends, and one chord in the chart would run straight
+// across the face between the edge's ends, away from the edge by as much
+// as the pcurve bows. Counted from each such pcurve's turn as a curve's
+// from its tangent's, so that the chart chords keep to the pcurve as a
+// curved edge's chords keep to the curve.
+std::size_t chart_segments(const model::Model& model, topology::Dart dart, std::size_t segments_per_turn) {
+    static constexpr std::array<std::size_t, 3> edge_walk{0, 2, 3};
+    std::size_t count = 1;
+    auto walk = model.topology().orbit(dart, edge_walk);
+    while (const auto at = walk.next()) {
+        const auto face = model::views::face_at(model, *at);
+        const topology::FaceAttr* attr = face ? model.faces().get(*face) : nullptr;
+        if (attr == nullptr || attr->surface.is<geometry::dim3::Plane>()) continue;
+        const auto pcurve = attr->pcurves.find(*at);
+        if (pcurve == attr->pcurves.end() || pcurve->second.curve.is<geometry::dim2::Line2>()) continue;
+        count = std::max(count, detail::count_for_turn(chart_turn(pcurve->second), segments_per_turn));
+    }
+    return count;
+}
+
 }  // namespace
 
 std::size_t SegmentCounts::of(std::optional<topology::EdgeKey> edge, const geometry::dim3::TrimmedCurve& curve) {
@@ -256,6 +304,9 @@ std::size_t SegmentCounts::of(const model::Model& model, std::optional<topology:
     if (count < enough_edges && !curve.curve.is<geometry::dim3::Line>()) {
         count = std::max(count, fewest_segments(model, record_of(model, *edge).dart));
         if (count == 1 && is_bowed(curve)) count = 2;
+    }
+    if (curve.curve.is<geometry::dim3::Line>()) {
+        count = std::max(count, chart_segments(model, record_of(model, *edge).dart, segments_per_turn_));
     }
     count = refined(*edge, count);
     counts_.emplace(*edge, count);

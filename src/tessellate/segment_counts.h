@@ -41,6 +41,8 @@ public:
     // edge collapses: a curved edge gets at least 2 segments in a loop of
     // two edges and 3 alone in its loop, in every face it bounds alike; and
     // 2 wherever its one chord would pass its middle more than 1e-7 mm off.
+    // A straight edge gets as many segments as the turn of its most bent
+    // pcurve on a curved face beside it asks for, counted as a curve's.
     [[nodiscard]] std::size_t of(const model::Model& model, std::optional<topology::EdgeKey> edge,
                                  const geometry::dim3::TrimmedCurve& curve);
 

@@ -64,6 +64,19 @@ LOFTED = {
     # Radii 1, 1.5, 1 at heights 0, 2, 4: the profile r = 1.5 - (z - 2)^2 / 8.
     "tall vase": (lambda: loft.faces([_disc(1, 0), _disc(1.5, 2), _disc(1, 4)]), (0.0, 4.0),
                   lambda z: ("disc", 1.5 - (z - 2) ** 2 / 8)),
+    # Squares of sides 2, 3, 4 at heights 0, 1, 2: the sides grow linearly,
+    # so each wall face is flat, but its parameters follow the three
+    # sections' spacing, and a straight edge across it bends in its chart.
+    "three squares": (lambda: loft.faces([_square(2, 0), _square(3, 1), _square(4, 2)]), (0.0, 2.0),
+                      lambda z: ("square", 1 + z / 2)),
+    # Squares of sides 2, 3, 4 at heights 0, 1, 2, the middle one moved 0.5
+    # along y: each corner runs on the parabola through its three corners,
+    # so the slice at z is the square of side 2 + z about (0, z (2 - z) / 2).
+    # The corners on +y move further up to the middle square than on from
+    # it, those on -y less far: the wall's faces between them are skinned
+    # across columns whose chords part differently.
+    "shifted squares": (lambda: loft.faces([_square(2, 0), _square(3, 1, (0.0, 0.5)), _square(4, 2)]), (0.0, 2.0),
+                        lambda z: ("square", 1 + z / 2, (0.0, z * (2 - z) / 2))),
 }
 
 # A frustum's volume is h / 3 (A1 + A2 + sqrt(A1 A2)).
@@ -76,6 +89,9 @@ LOFTED_VOLUMES = {
     "vase": 86 * math.pi / 15,
     # pi times the integral of (3/2 - t^2 / 8)^2 over t in [-2, 2]: 9 - 2 + 1/5.
     "tall vase": 7.2 * math.pi,
+    # The integral of (2 + z)^2 over [0, 2].
+    "three squares": 56 / 3,
+    "shifted squares": 56 / 3,
 }
 
 
@@ -556,6 +572,22 @@ CASES = [
     ("tall vase", "cylinder across the seam", cylinder((1.5, 0.0), 0.3, 1, 2), True),
     ("tall vase", "lying cylinder through the seam", lying_cylinder((0.0, 0.0, 2.0), 0.3, "x"), True),
     ("tall vase", "lying cylinder by the seam", lying_cylinder((0.0, 0.1, 1.9), 0.3, "x"), True),
+    # Blocks whose sides cut a flat wall face along straight edges that bend
+    # in the face's chart: through the wall, across the corner line between
+    # two wall faces, over the top rim, and a slab through the whole wall.
+    ("three squares", "block through a wall", block((1, -0.5, 0.5), (1, 1, 1)), True),
+    ("three squares", "block across the corner line +x +y", block((0.8, 0.8, 0.3), (1, 1, 1)), True),
+    ("three squares", "thin block through a wall", block((1.2, -1.2, 0.2), (1, 0.3, 1.5)), True),
+    ("three squares", "block over the top", block((1.4, -0.3, 1.5), (1, 0.6, 1)), True),
+    ("three squares", "slab", block((-3, -3, 0.6), (6, 6, 0.5)), SPLIT),
+    # Blocks across the corner lines between the wall's faces, where the
+    # corners that lean out more towards the middle square meet those that
+    # lean out less, over the top rim, and a slab through the whole wall.
+    ("shifted squares", "block across the corner line +x +y", block((0.8, 0.8, 0.3), (1, 1, 1)), True),
+    ("shifted squares", "block across the corner line -x -y", block((-1.8, -1.5, 0.5), (1, 1, 1)), True),
+    ("shifted squares", "block across the corner line +x -y over the top",
+     block((1.2, -2.6, 1.4), (1.5, 1.5, 1)), True),
+    ("shifted squares", "slab", block((-3, -3, 0.6), (6, 6, 0.5)), SPLIT),
 ]
 
 DISCONNECTED = "regularized Boolean result has 2 disconnected solids"
@@ -592,6 +624,34 @@ def test_booleans_of_lofted_solids_are_exact_closed_and_read_back(lofted, name, 
             continue
         assert not (answered == SPLIT and op == "cut"), "a cut in two pieces answered"
         _check_answer(result, volume, va + vb)
+
+
+# How far (mm) a vertex of a lofted square's intersection with a block may
+# lie outside either operand: the blocks' sides cut the walls along
+# straight edges that bend in the walls' charts, and the meshes follow them
+# there as closely as a curved edge's chords follow it (a few thousandths of
+# a mm on these walls). Meshed along one chord across each chart, a face
+# reached 0.05 to 0.09 mm past the edge, into the block's side.
+INSIDE_REACH = 1e-2
+
+SQUARE_BLOCKS = [c for c in CASES if c[0] in ("three squares", "shifted squares") and c[3] is True]
+
+
+@pytest.mark.parametrize("lofted, name, tool, answered", SQUARE_BLOCKS,
+                         ids=[f"{c[0]}-{c[1]}" for c in SQUARE_BLOCKS])
+def test_intersections_of_lofted_squares_with_blocks_mesh_inside_both(lofted, name, tool, answered):
+    make, (z0, z1), shape = LOFTED[lofted]
+    mesh = tessellate(booleans.intersect(make(), tool[0]()))
+    assert closed_mesh_volume(mesh) == pytest.approx(exact_common(lofted, tool), rel=MESH_VOLUME)
+    t0, t1 = tool[3]
+    p = mesh.positions
+    for x, y, z in (p[k:k + 3] for k in range(0, len(p), 3)):
+        assert max(z0, t0) - INSIDE_REACH <= z <= min(z1, t1) + INSIDE_REACH, (x, y, z)
+        _, half, *centre = shape(min(max(z, z0), z1))
+        cx, cy = centre[0] if centre else (0.0, 0.0)
+        assert max(abs(x - cx), abs(y - cy)) <= half + INSIDE_REACH, (x, y, z)
+        _, (x0, y0), (x1, y1) = tool[2](min(max(z, t0), t1))
+        assert x0 - INSIDE_REACH <= x <= x1 + INSIDE_REACH and y0 - INSIDE_REACH <= y <= y1 + INSIDE_REACH, (x, y, z)
 
 
 # Balls whose pole lies on the vase's wall with their pole axis along its
