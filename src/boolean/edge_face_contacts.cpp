@@ -339,6 +339,16 @@ double conic_form_angle(double s) {
     return quarter * quarter_turn + 2.0 * std::atan(f * std::sin(h) / (1.0 - f * (1.0 - std::cos(h))));
 }
 
+// The parameter of that form at any angle: the form's own within the turn
+// that holds the angle, plus the whole turns before it. It rises with the
+// angle across turns, so the difference of two values measures the
+// stretch between them wherever it lies (an edge whose interval starts a
+// rounding below angle 0 has its whole turn there too).
+double unwrapped_form_parameter(double angle) {
+    const double turns = std::floor(angle / full_turn) * full_turn;
+    return turns + conic_form_parameter.map(angle - turns);
+}
+
 // The pieces of a circle or ellipse edge over which the search found the
 // curve lying in the surface, each the conic over its angles (so that its
 // parameter runs with the angle, as a pcurve sampled along it does). The search
@@ -346,37 +356,28 @@ double conic_form_angle(double s) {
 // another turn or run across angle 0; so the stretch is taken back to
 // angles and met with the edge's interval turn by turn (a stretch that
 // misses angle 0 can meet an edge across angle 0 at both of its ends).
-std::expected<Stretches, BooleanError> searched_conic_stretches(const EdgeFacePair& pair,
-                                                                const CurveSurfaceIntersection::Overlap& hit,
-                                                                double step_tolerance) {
+Stretches searched_conic_stretches(const EdgeFacePair& pair, const CurveSurfaceIntersection::Overlap& hit,
+                                   double step_tolerance) {
     double a0 = conic_form_angle(std::clamp(hit.start, 0.0, full_turn));
     double a1 = conic_form_angle(std::clamp(hit.end, 0.0, full_turn));
     const double lo = pair.interval.min();
     const double hi = pair.interval.max();
     if (!std::isfinite(a0) || !std::isfinite(a1) || !std::isfinite(lo) || !std::isfinite(hi)) return Stretches{};
     Stretches stretches;
-    const auto add = [&](double a, double b) -> std::expected<void, BooleanError> {
-        if (b <= a) return {};
-        const double turns = std::floor(a / full_turn) * full_turn;
-        const double width = conic_form_parameter.map(b - turns) - conic_form_parameter.map(a - turns);
-        if (std::fabs(width) <= step_tolerance) return {};
+    const auto add = [&](double a, double b) {
+        if (b <= a || unwrapped_form_parameter(b) - unwrapped_form_parameter(a) <= step_tolerance) return;
         stretches.push_back({pair.curve, {{a}, {b}}});
-        return {};
     };
     // A stretch over the whole turn holds the whole edge.
     if (a0 <= step_tolerance && a1 >= full_turn - step_tolerance) {
-        if (auto added = add(lo, hi); !added) return std::unexpected(std::move(added.error()));
+        add(lo, hi);
         return stretches;
     }
     // Both the edge and the stretch span at most a turn: three turns of the
     // stretch cover every meeting.
     const double first = std::floor((lo - a1) / full_turn);
-    for (double k = first; k <= first + 2.0; k += 1.0) {
-        const double shift = k * full_turn;
-        if (auto added = add(std::max(lo, a0 + shift), std::min(hi, a1 + shift)); !added) {
-            return std::unexpected(std::move(added.error()));
-        }
-    }
+    for (double k = first; k <= first + 2.0; k += 1.0)
+        add(std::max(lo, a0 + k * full_turn), std::min(hi, a1 + k * full_turn));
     return stretches;
 }
 

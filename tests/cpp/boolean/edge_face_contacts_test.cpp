@@ -530,6 +530,45 @@ TEST(EdgeFaceContacts, StretchesAcrossTheSeamKeepRunning) {
     expect_pcurve_follows_curve(along, cylinder.session.model().faces().get(cylinder.side)->surface);
 }
 
+TEST(EdgeFaceContacts, CirclesLyingOnACylinderLieThereOverTheirWholeTurn) {
+    // Closed circles about the cylinder's axis at z = 1, on its wall (the
+    // rim of a solid lofted from a disc whose circle lies there), their one
+    // point at the given angle: the search reports the whole turn, and the
+    // imprint is the edge's whole turn however its interval lies about
+    // angle 0, a rounding below it too.
+    CylinderFixture cylinder;
+    const auto& model = cylinder.session.model();
+    const auto& wall = model.faces().get(cylinder.side)->surface;
+    const dim3::Circle circle{{frame_at({0, 0, 1})}, 1.0};
+    struct Row {
+        const char* name;
+        double angle;
+    };
+    const std::vector<Row> rows = {
+        {"from angle 0", 0.0},
+        {"from a rounding below angle 0", -2.5e-16},
+        {"from a rounding above angle 0", 2.5e-16},
+        {"from a quarter turn", pi / 2.0},
+        {"from just below a full turn", 2.0 * pi - 1e-3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Point3 at = circle.point_at(row.angle);
+        const EdgeKey edge = fixtures::free_edge(cylinder.session.edit(), at, at, circle);
+        const auto interval = model::views::EdgeCore(model, edge, model.edges().get(edge)->dart).parameter_interval();
+        ASSERT_NEAR(interval.max() - interval.min(), 2.0 * pi, 1e-12);
+        const auto probed = probe(cylinder.session, edge, cylinder.side);
+        ASSERT_TRUE(probed.has_value());
+        ASSERT_EQ(probed->deferred.size(), 1u);
+        const auto& imprint = only_imprint(*probed);
+        EXPECT_NEAR(imprint.curve.length(), 2.0 * pi, 1e-9);
+        EXPECT_LT(geometry::distance(curve_point(imprint, 0.0), at), 1e-9);
+        EXPECT_LT(geometry::distance(curve_point(imprint, 0.5), circle.point_at(row.angle + pi)), 1e-9);
+        EXPECT_LT(geometry::distance(curve_point(imprint, 1.0), at), 1e-9);
+        expect_pcurve_follows_curve(imprint, wall);
+    }
+}
+
 // A half cylinder: the D of the segment from (-1, 0, 0) to (1, 0, 0) and
 // the upper unit half circle, extruded to z = 1; its side spans the angles
 // 0 to pi about the z axis. Edges are added in the open transaction.
