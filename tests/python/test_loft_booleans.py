@@ -823,22 +823,67 @@ def _coaxial_volume(solid, other=None):
 # A lofted wall and a cylinder wall that end on one circle or pass through
 # it, crossing there at an angle. The circle lies on the boundary of a face
 # of each over part of an edge's span only, where the search used to split
-# the stretch on the face into ever smaller touching pieces. Each row: the
-# target, the tool, and whether their fuse is one solid (not when they meet
-# along the circle alone).
+# the stretch on the face into ever smaller touching pieces; or it is the
+# rim of one wall lying inside the other, which only that rim edge's whole
+# turn lying in the wall divides. Each row: the target, the tool, and
+# whether their fuse is one solid (not when they meet along the circle
+# alone).
 RIM_MEETINGS = [
     pytest.param(_coaxial_cone(2, 0, 5, 5), _coaxial_cylinder(2, -10, 0), True, id="countersink head on its shank"),
     pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 10, 1, 20), True,
                  id="cone on a cylinder of its base radius"),
     pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 8, 1, 20), True,
                  id="cone with its base on the cylinder's wall below the top"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 5, 1, 20), True,
+                 id="cone with its base on the cylinder's wall half way up"),
     pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 10, 7, 15), True,
                  id="flaring cone on a cylinder of its base radius"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 9.5, 7, 15), True,
+                 id="flaring cone with its base on the cylinder's wall just below the top"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 8, 7, 15), True,
+                 id="flaring cone with its base on the cylinder's wall below the top"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 5, 7, 15), True,
+                 id="flaring cone with its base on the cylinder's wall half way up"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(7, -5, 5, 2), True,
+                 id="narrowing cone with its top on the cylinder's wall above the bottom"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(1, -10, 5, 2), True,
+                 id="widening cone with its top on the cylinder's wall above the bottom"),
     pytest.param(_coaxial_cone(5, 0, 2, 5), _coaxial_cylinder(2, 5, 15), True,
                  id="pipe of the cone's top radius on top"),
+    pytest.param(_coaxial_cone(5, 0, 2, 5), _coaxial_cylinder(2, 4.5, 15), True,
+                 id="pipe of the cone's top radius reaching just into it"),
+    pytest.param(_coaxial_cone(5, 0, 2, 5), _coaxial_cylinder(2, 3, 15), True,
+                 id="pipe of the cone's top radius reaching into it"),
+    pytest.param(_coaxial_cone(5, 0, 2, 5), _coaxial_cylinder(2, 1, 15), True,
+                 id="pipe of the cone's top radius reaching deep into it"),
+    pytest.param(_coaxial_cone(2, 0, 5, 5), _coaxial_cylinder(2, -10, 2), True,
+                 id="shank of the countersink head's bottom radius reaching into it"),
     pytest.param(_drilled_block(10, 4, 10), _coaxial_cone(4, 0, 2, 15), False,
                  id="cone rising from a hole's bottom rim"),
 ]
+
+
+def _frustum(r0, r1, height):
+    return math.pi * height / 3 * (r0 * r0 + r0 * r1 + r1 * r1)
+
+
+@pytest.mark.parametrize("solid, other, exact", [
+    pytest.param(_coaxial_cone(5, 8, 7, 15), None, _frustum(5, 7, 7), id="a flaring cone"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), None, _frustum(5, 5, 10), id="a cylinder"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 8, 7, 15), _frustum(5, 5, 2),
+                 id="a cylinder with a flaring cone on its wall"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 8, 1, 20), _frustum(5, 5 - 4 * 2 / 12, 2),
+                 id="a cylinder with a narrowing cone on its wall"),
+    pytest.param(_coaxial_cone(5, 0, 2, 5), _coaxial_cylinder(2, 3, 15), _frustum(2, 2, 2),
+                 id="a cone with a pipe reaching into it"),
+    # The radii cross at z = 10 / 3, where the slice area has a kink.
+    pytest.param(_coaxial_cone(5, 0, 2, 5), _coaxial_cylinder(3, 0, 10),
+                 _frustum(3, 3, 10 / 3) + _frustum(3, 2, 5 - 10 / 3), id="a cone and a cylinder whose radii cross"),
+])
+def test_coaxial_volumes_are_those_of_frustums(solid, other, exact):
+    """The slice integral that the rim meetings are checked against gives the
+    closed-form frustum volumes, across a kink of the common slice too."""
+    assert _coaxial_volume(solid, other) == pytest.approx(exact, rel=1e-13, abs=0.0)
 
 
 @pytest.mark.parametrize("target, tool, fuses_in_one", RIM_MEETINGS)
