@@ -834,6 +834,8 @@ RIM_MEETINGS = [
                  id="cone on a cylinder of its base radius"),
     pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 8, 1, 20), True,
                  id="cone with its base on the cylinder's wall below the top"),
+    pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 9.5, 1, 20), True,
+                 id="cone with its base on the cylinder's wall just below the top"),
     pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 5, 1, 20), True,
                  id="cone with its base on the cylinder's wall half way up"),
     pytest.param(_coaxial_cylinder(5, 0, 10), _coaxial_cone(5, 10, 7, 15), True,

@@ -213,6 +213,21 @@ bool maps_onto_run(const geometry::dim3::Surface& surface, const geometry::dim2:
     return true;
 }
 
+// Whether `pcurve` runs round a whole turn of `curve` from `from` in the
+// curve's sense: its point a quarter along lies on the turn's first half.
+// A pcurve run the other way round also starts and ends at `from` and
+// traces the same points, which the tests of its ends and samples pass.
+// True for a run that is no whole turn, whose ends tell its sense.
+bool runs_with_turn(const geometry::dim3::Surface& surface, const geometry::dim2::TrimmedCurve2& pcurve,
+                    const Curve& curve, const Point3& from, const Point3& to) {
+    if (!((to - from).length_squared() <= coincident_squared)) return true;
+    const auto uv = pcurve.point_at(0.25);
+    const geometry::Interval turn = run_of(curve, from, to);
+    const double fraction = (run_of(curve, from, surface.point_at(uv.x, uv.y)).end.value - turn.start.value) /
+                            (turn.end.value - turn.start.value);
+    return 0.0 < fraction && fraction < 0.5;
+}
+
 // The end of a pcurve of `face` whose surface point lies within `l` of
 // `point`, if any: where the face's loop already passes that point in
 // (u, v), in the turn the loop uses.
@@ -315,8 +330,9 @@ std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geo
         if (const auto period = periodicity.period_v()) uv[i].y = unwrapped(uv[i].y, uv[i - 1].y, *period);
     }
     const auto fits = [&](const geometry::dim2::TrimmedCurve2& candidate) {
-        return predicates::pcurve::traces(surface, candidate, samples, l) ||
-               maps_onto_run(surface, candidate, curve, from, to, l);
+        return (predicates::pcurve::traces(surface, candidate, samples, l) ||
+                maps_onto_run(surface, candidate, curve, from, to, l)) &&
+               runs_with_turn(surface, candidate, curve, from, to);
     };
     const auto fitted = [&](Point2 first, Point2 last) -> std::optional<geometry::dim2::TrimmedCurve2> {
         auto line = chart_line(first, last);
@@ -329,6 +345,13 @@ std::expected<geometry::dim2::TrimmedCurve2, SkipReason> fitted_pcurve(const geo
         const Point2 first = keeps_start ? onto_row(surface, *kept.start, uv.front()) : uv.front();
         const Point2 last = keeps_end ? onto_row(surface, *kept.end, uv.back()) : uv.back();
         if (auto found = fitted(first, last)) return std::move(*found);
+    }
+    // A whole turn starts and ends at one vertex, which on a surface closing
+    // on itself at a seam without a period (a lofted wall's) projects to
+    // either side of the seam: the old pcurves' ends tell which side each
+    // end of the turn takes.
+    if (kept.start && kept.end && (to - from).length_squared() <= coincident_squared) {
+        if (auto found = fitted(*kept.start, *kept.end)) return std::move(*found);
     }
     if (auto found = fitted(uv.front(), uv.back())) return std::move(*found);
     return std::unexpected(SkipReason::PcurveNotJoinable);
