@@ -759,29 +759,28 @@ def test_a_drilled_cylinder_sliced_through_its_hole(height, reach, axis):
 # whose bottom face lies `offset` (mm) above the hole's top line at z = 53,
 # or (mirrored) whose top face lies `offset` below its bottom line at z = 47:
 # on the line, tangent to the hole's wall along it, or off it either way by
-# 1e-9 to 5e-7 mm, about the linear tolerance there (1.1e-7 mm). The face's
+# 1e-9 to 1e-6 mm, about the linear tolerance there (1.1e-7 mm). The face's
 # circle on the outer wall touches the hole's exit curves there (one of
 # them on the wall's seam for the hole along x, both a quarter turn off it
 # for the hole along y), and the wall beside the circle pinches between it
 # and them; a face that cuts into the hole by more than the tolerance
 # crosses each exit curve twice, either side of its top or bottom, nearly
-# tangent to it. Every answer has the exact volumes, meshes closed and
-# reads back from STEP: the block takes the cylinder's length beyond its
-# face less the hole's part there (none where the face clears the hole).
-# The refusals: the block touching the x hole's bottom line, or cutting
-# into the x hole by 1e-8 mm or more from either side, its face 1e-9 into
-# that hole from below, and the top face cutting 1.5e-7 mm or more up into
-# the y hole. The top face 1e-8 and
-# 1e-7 mm up into the y hole is left out: its fuse does not mesh.
+# tangent to it: the crossings lie less than 3e-3 mm apart, and the exit
+# curve strays past the face between them, so they are two and not one
+# touch. Every answer has the exact volumes, meshes closed and reads back
+# from STEP: the block takes the cylinder's length beyond its face less
+# the hole's part there (none where the face clears the hole). The
+# refusals: the block touching the x hole's bottom line, or cutting into
+# the x hole within the tolerance (1e-8 and 1e-7 mm) from either side, its
+# face 1e-9 into that hole from below. The top face 1e-8 and 1e-7 mm up into the y hole is
+# left out: its fuse does not mesh.
 TANGENT_LINE_REFUSALS = {
     (0.0, "bottom", "x"): {name: IMPRINT_FAILED for name in ("fuse", "cut", "intersect")},
     (-1e-9, "bottom", "x"): {"fuse": "result shell containing face FaceKey(2v1) is open",
                              "cut": "result shell containing face FaceKey(2v1) is open",
                              "intersect": "result shell containing face FaceKey(1v1) is open"},
     **{(-depth, reach, "x"): {name: IMPRINT_FAILED for name in ("fuse", "cut", "intersect")}
-       for depth in (1e-8, 1e-7, 1.5e-7, 3e-7, 5e-7) for reach in ("top", "bottom")},
-    **{(-depth, "bottom", "y"): {name: IMPRINT_FAILED for name in ("fuse", "cut", "intersect")}
-       for depth in (1.5e-7, 3e-7, 5e-7)},
+       for depth in (1e-8, 1e-7) for reach in ("top", "bottom")},
 }
 
 
@@ -793,7 +792,8 @@ def tangent_line_offset_id(offset):
 
 TANGENT_LINE_CASES = [
     pytest.param(offset, reach, axis, id=f"{tangent_line_offset_id(offset)}-{reach}-{axis}")
-    for offset in (0.0, 1e-9, -1e-9, 1e-8, -1e-8, 1e-7, -1e-7, 1.5e-7, -1.5e-7, 3e-7, -3e-7, 5e-7, -5e-7)
+    for offset in (0.0, 1e-9, -1e-9, 1e-8, -1e-8, 1e-7, -1e-7, 1.5e-7, -1.5e-7, 2e-7, -2e-7, 3e-7, -3e-7, 5e-7, -5e-7,
+                   1e-6, -1e-6)
     for reach in ("top", "bottom")
     for axis in ("x", "y")
     if not (offset in (-1e-8, -1e-7) and reach == "bottom" and axis == "y")
