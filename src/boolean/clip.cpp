@@ -557,16 +557,26 @@ bool ends_meet(const TrimmedCurve2& pcurve, const geometry::dim3::Surface& surfa
 // section through a ball's pole beside the edge that pierces the ball there)
 // leaves such a piece longer than `least_piece`; the piece beside it would
 // otherwise end at the start, off the edge, and beside the pole off the
-// other sections' end across the chart.
+// other sections' end across the chart. A circle or ellipse takes a record
+// within `reach` (mm) of its start so as well: the piece beside it runs on
+// along the conic onto the record (`conic_ending_at`), and the two pieces
+// either side of the start, one stretch, stay one. Where a plane touches a
+// hole's exit on a wall's seam within the tolerance, the touch lies
+// anywhere along the stretch where the circle keeps within the tolerance
+// of the exit, up to about 1e-3 mm from the seam, and a piece from the seam
+// to it would be left over: too short to cut the face, and a gap in the
+// circle's loop.
 std::optional<SnapRecord> record_beyond_start(std::span<const SnapRecord> records, const TrimmedCurve& curve,
-                                              double tolerance) {
+                                              double tolerance, double reach) {
     const auto across = [](const SnapRecord& r) { return std::min(r.s, 1.0 - r.s); };
     const auto nearest = std::ranges::min_element(records, {}, across);
     if (nearest == records.end()) return std::nullopt;
     if (across(*nearest) <= least_piece) return *nearest;
     const Point3 start = point_at(curve, 0.0);
     const double middle = nearest->s < 0.5 ? 0.5 * nearest->s : 0.5 * (1.0 + nearest->s);
-    if (within(nearest->point, start, tolerance) && within(point_at(curve, middle), start, tolerance)) return *nearest;
+    const bool is_conic = curve.curve.is<geometry::dim3::Circle>() || curve.curve.is<geometry::dim3::Ellipse>();
+    const double near = is_conic ? std::max(reach, tolerance) : tolerance;
+    if (within(nearest->point, start, near) && within(point_at(curve, middle), start, near)) return *nearest;
     return std::nullopt;
 }
 
@@ -726,7 +736,7 @@ std::expected<std::vector<Contact>, BooleanError> clip_branch(const model::Model
     for (const auto& record : records) cuts.push_back(record.s);
     std::optional<SnapRecord> beyond;
     if (branch.closed && !cuts.empty()) {
-        beyond = record_beyond_start(records, curve, linear);
+        beyond = record_beyond_start(records, curve, linear, snap_distance);
         std::ranges::copy(closure_records(records, beyond, point_at(curve, 0.0), charts, tolerances.step_tolerance,
                                           linear),
                           std::back_inserter(records));

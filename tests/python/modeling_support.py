@@ -83,13 +83,16 @@ def assert_boolean_answers(target, other, target_volume, other_volume, pieces, e
     return results, volumes, common
 
 
-def assert_exact_booleans(target, tool, exact, rel=1e-9, snapped=0.0):
+def assert_exact_booleans(target, tool, exact, rel=1e-9, snapped=0.0, open_meshes=()):
     """Fuses, cuts and intersects `target` with `tool` (a solid or a list of
     tools). `exact` maps each
     operation's name to its exact volume, or to the text of the refusal it
     must give. Each answer is within `rel` of the exact volume (and within
     `snapped`, a volume a shift under the modeling tolerance may move),
-    reads back from STEP with it and meshes closed and oriented near it."""
+    reads back from STEP with it and meshes closed and oriented near it,
+    but for the operations named in `open_meshes`, whose meshes are known
+    not to close: their tessellation must fail or give a mesh that does
+    not close, so that the list is shortened once they do."""
     import pytest
 
     from boolean_campaign import MESH_VOLUME, closed_mesh_volume
@@ -113,6 +116,12 @@ def assert_exact_booleans(target, tool, exact, rel=1e-9, snapped=0.0):
         assert solid_properties(result).amount == pytest.approx(answer, rel=rel, abs=snapped), name
         [back] = step_from_string(step_to_string(result), strict=True).solids
         assert solid_properties(back).amount == pytest.approx(answer, rel=rel, abs=snapped), name
+        if name in open_meshes:
+            try:
+                assert closed_mesh_volume(tessellate(result)) is None, name
+            except ValueError:
+                pass
+            continue
         mesh = tessellate(result)
         assert_closed_and_oriented(mesh.positions, mesh.indices)
         assert closed_mesh_volume(mesh) == pytest.approx(answer, rel=MESH_VOLUME, abs=sag), name

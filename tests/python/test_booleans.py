@@ -639,7 +639,8 @@ def hole_cap(depth, steps=2000):
     return h * sum(slice_area(3 * math.sin(phi)) * 3 * math.sin(phi) for phi in ((k + 0.5) * h for k in range(steps)))
 
 
-IMPRINT_FAILED = "imprinting the target and tools[0] on each other failed"
+# The linear tolerance of the drilled cylinder and a block across it.
+TANGENT_LINE_TOLERANCE = 1.1e-7
 
 
 # The drilled cylinder and a block whose bottom face lies `offset` (mm)
@@ -650,9 +651,10 @@ IMPRINT_FAILED = "imprinting the target and tools[0] on each other failed"
 # wall next to the hole's exit curve, which the outer wall's seam runs
 # through. The block takes the radius-10 disc's segment beyond x = 5 over
 # its 10 mm less the hole's cap beyond the face; every answer has the
-# exact volumes, meshes closed and reads back from STEP. The face a few
-# rounding steps to 1e-7 mm into the wall, up to the tolerance, is refused;
-# 1e-9 into it, the edge the hole's exit curve keeps between the face and
+# exact volumes, meshes closed and reads back from STEP. A face into the
+# wall by less than the tolerance may be taken on the line: a shift under
+# the tolerance of the face's segment moves a volume by at most its area
+# times the shift. 1e-9 into it, the edge the hole's exit curve keeps between the face and
 # the wall is a few rounding steps long, and meshes as one chord.
 # The face's offsets from the line (negative: into the wall), the top
 # face's reaching one step deeper.
@@ -677,14 +679,12 @@ def test_a_drilled_cylinder_cut_by_a_block_on_the_holes_tangent_line(offset, mir
     drilled = booleans.cut(solids.cylinder(10, 100), drill)
     bottom = 37 - offset if mirrored else 53 + offset
     block = placed_block(30, 30, 10, (5, -15, bottom))
-    if offset in (-3e-9, -1e-8, -1e-7):
-        assert_exact_booleans(drilled, block, {name: IMPRINT_FAILED for name in ("fuse", "cut", "intersect")})
-        return
     segment = 100 * math.acos(0.5) - 5 * math.sqrt(100 - 25)
     common = 10 * segment - hole_cap(-offset)
     volume = 1e4 * math.pi - drill_lens(10, 3)
+    snapped = segment * -offset if -TANGENT_LINE_TOLERANCE < offset < 0 else 0.0
     assert_exact_booleans(drilled, block, {"fuse": volume + 9000 - common, "cut": volume - common,
-                                           "intersect": common})
+                                           "intersect": common}, snapped=snapped)
 
 
 def hole_above(height, steps=2000):
@@ -759,31 +759,31 @@ def test_a_drilled_cylinder_sliced_through_its_hole(height, reach, axis):
 # whose bottom face lies `offset` (mm) above the hole's top line at z = 53,
 # or (mirrored) whose top face lies `offset` below its bottom line at z = 47:
 # on the line, tangent to the hole's wall along it, or off it either way by
-# 1e-9 to 5e-7 mm, about the linear tolerance there (1.1e-7 mm). The face's
+# 1e-9 to 1e-6 mm, about the linear tolerance there (1.1e-7 mm). The face's
 # circle on the outer wall touches the hole's exit curves there (one of
 # them on the wall's seam for the hole along x, both a quarter turn off it
 # for the hole along y), and the wall beside the circle pinches between it
 # and them; a face that cuts into the hole by more than the tolerance
 # crosses each exit curve twice, either side of its top or bottom, nearly
-# tangent to it. Every answer has the exact volumes, meshes closed and
-# reads back from STEP: the block takes the cylinder's length beyond its
-# face less the hole's part there (none where the face clears the hole).
-# The refusals: the block touching the x hole's bottom line, or cutting
-# into the x hole by 1e-8 mm or more from either side, its face 1e-9 into
-# that hole from below, and the top face cutting 1.5e-7 mm or more up into
-# the y hole. The top face 1e-8 and
-# 1e-7 mm up into the y hole is left out: its fuse does not mesh.
-TANGENT_LINE_REFUSALS = {
-    (0.0, "bottom", "x"): {name: IMPRINT_FAILED for name in ("fuse", "cut", "intersect")},
-    (-1e-9, "bottom", "x"): {"fuse": "result shell containing face FaceKey(2v1) is open",
-                             "cut": "result shell containing face FaceKey(2v1) is open",
-                             "intersect": "result shell containing face FaceKey(1v1) is open"},
-    **{(-depth, reach, "x"): {name: IMPRINT_FAILED for name in ("fuse", "cut", "intersect")}
-       for depth in (1e-8, 1e-7, 1.5e-7, 3e-7, 5e-7) for reach in ("top", "bottom")},
-    **{(-depth, "bottom", "y"): {name: IMPRINT_FAILED for name in ("fuse", "cut", "intersect")}
-       for depth in (1.5e-7, 3e-7, 5e-7)},
+# tangent to it: the crossings lie less than 3e-3 mm apart, and the exit
+# curve strays past the face between them, so they are two and not one
+# touch. Every answer has the exact volumes, meshes closed and reads back
+# from STEP: the block takes the cylinder's length beyond its face less
+# the hole's part there (none where the face clears the hole). A face
+# into the hole by less than the tolerance may be taken on the line: a shift under the tolerance of the face inside the wall
+# (100 pi mm^2) moves a volume by at most its area times the shift. The
+# pieces of the face's circle either side of the x hole's seam, where it
+# touches the exit next to the seam, stay one arc. Known faults: the meshes
+# of the fuse and the cut of the block touching the x hole's bottom line,
+# or 1e-9 mm into it there, do not close where the exit's bottom touches
+# the face's circle, nor does the fuse's for the top face 1e-8 and 1e-7 mm
+# up into the y hole ("face ... could not be tessellated").
+TANGENT_LINE_OPEN_MESHES = {
+    (0.0, "bottom", "x"): ("fuse", "cut"),
+    (-1e-9, "bottom", "x"): ("fuse", "cut"),
+    (-1e-8, "bottom", "y"): ("fuse",),
+    (-1e-7, "bottom", "y"): ("fuse",),
 }
-
 
 def tangent_line_offset_id(offset):
     if offset == 0.0:
@@ -793,29 +793,27 @@ def tangent_line_offset_id(offset):
 
 TANGENT_LINE_CASES = [
     pytest.param(offset, reach, axis, id=f"{tangent_line_offset_id(offset)}-{reach}-{axis}")
-    for offset in (0.0, 1e-9, -1e-9, 1e-8, -1e-8, 1e-7, -1e-7, 1.5e-7, -1.5e-7, 3e-7, -3e-7, 5e-7, -5e-7)
+    for offset in (0.0, 1e-9, -1e-9, 1e-8, -1e-8, 1e-7, -1e-7, 1.5e-7, -1.5e-7, 2e-7, -2e-7, 3e-7, -3e-7, 5e-7, -5e-7,
+                   1e-6, -1e-6)
     for reach in ("top", "bottom")
     for axis in ("x", "y")
-    if not (offset in (-1e-8, -1e-7) and reach == "bottom" and axis == "y")
 ]
 
 
 @pytest.mark.parametrize("offset, reach, axis", TANGENT_LINE_CASES)
 def test_a_drilled_cylinder_and_a_block_across_it_on_the_holes_tangent_line(offset, reach, axis):
     drilled = booleans.cut(solids.cylinder(10, 100), solids.cylinder(3, 30, DRILLS_ACROSS[axis]))
-    refusals = TANGENT_LINE_REFUSALS.get((offset, reach, axis))
     height = 53 + offset if reach == "top" else 47 - offset
     block = placed_block(40, 40, 60, (-20, -20, height - 60 if reach == "bottom" else height))
-    if refusals:
-        assert_exact_booleans(drilled, block, refusals)
-        return
+    snapped = 100 * math.pi * -offset if -TANGENT_LINE_TOLERANCE < offset < 0 else 0.0
     volume = 1e4 * math.pi - drill_lens(10, 3)
     if reach == "bottom":
         common = 100 * math.pi * height - (drill_lens(10, 3) - hole_above(height))
     else:
         common = 100 * math.pi * (100 - height) - hole_above(height)
     assert_exact_booleans(drilled, block, {"fuse": volume + 96000 - common, "cut": volume - common,
-                                           "intersect": common})
+                                           "intersect": common},
+                          snapped=snapped, open_meshes=TANGENT_LINE_OPEN_MESHES.get((offset, reach, axis), ()))
 
 
 # The cylinder drilled along x and along y, the holes crossing about its

@@ -38,8 +38,16 @@ constexpr int leave_search_steps = 60;
 // vanished, as at a pole; well above the rounding of a pole row's partial.
 constexpr double pole_partial_ratio = 1e-8;
 
-// The radius within which two point hits are one.
-double duplicate_radius(double tolerance) { return std::max(10.0 * std::sqrt(tolerance), tolerance); }
+// The largest cosine between the offset of a point from a surface point
+// and either partial there at which that surface point is the point's
+// foot; a projection stalled short of it leaves the offset far more
+// slanted.
+constexpr double foot_cosine = 1e-3;
+
+// The radius within which two point hits are looked at as the crossings
+// either side of one touch: past it the curve between them cannot be taken
+// to rise and fall once. Whether they are one is told by the gap between.
+double touch_radius(double tolerance) { return std::max(10.0 * std::sqrt(tolerance), tolerance); }
 
 bool is_within(double x, double lo, double hi, double slack) { return x >= lo - slack && x <= hi + slack; }
 
@@ -411,47 +419,78 @@ bool Search::passes_through_pole(const SurfacePiece& s, double a, double b) {
 
 void Search::keep_hit(const CurveSurfaceIntersection::Point& hit) {
     const double tolerance = options_.linear_tolerance;
-    const double radius = duplicate_radius(tolerance);
-    const auto within = [&](double reach) {
-        return std::ranges::find_if(hits_, [&](const CurveSurfaceIntersection::Point& kept) {
-            return distance(kept.point, hit.point) <= reach;
-        });
+    const auto is_near = [&](const CurveSurfaceIntersection::Point& kept, double reach) {
+        return distance(kept.point, hit.point) <= reach;
     };
-    const auto known = within(radius);
-    if (known == hits_.end()) {
-        hits_.push_back(hit);
-        return;
+    if (std::ranges::any_of(hits_, [&](const auto& kept) { return is_near(kept, tolerance); })) return;
+    const double radius = touch_radius(tolerance);
+    for (CurveSurfaceIntersection::Point& kept : hits_) {
+        if (!is_near(kept, radius)) continue;
+        if (const auto touch = touch_between(kept, hit)) {
+            kept = *touch;
+            return;
+        }
     }
-    // A hit kept beside the first one within the radius may be this one.
-    if (within(tolerance) != hits_.end()) return;
-    const auto [from, to] = shorter_way(known->t, hit.t);
-    Point2 uv{known->u, known->v};
-    if (to > curve_.evaluator().domain().second) {
-        // Two hits either side of a closed curve's seam, between which it
-        // strays farther than the tolerance across the seam, are crossings
-        // of their own: a closed edge that dips through the surface by more
-        // than the tolerance about its vertex (a hole's exit, its vertex at
-        // the top, and a plane just below). The touch is not searched for
-        // across the seam: within the tolerance, the hit kept first stands
-        // for it.
-        if (!(gap_at(0.5 * (from + to), uv) <= tolerance)) hits_.push_back(hit);
-        return;
+    hits_.push_back(hit);
+}
+
+std::optional<CurveSurfaceIntersection::Point> Search::touch_between(const CurveSurfaceIntersection::Point& kept,
+                                                                     const CurveSurfaceIntersection::Point& hit) const {
+    const double tolerance = options_.linear_tolerance;
+    const auto [from, to] = shorter_way(kept.t, hit.t);
+    Point2 uv{kept.u, kept.v};
+    // The gap at x, taken as none where the point found is no foot of the
+    // curve's point: the projection stalls by a pole, where one partial all
+    // but vanishes, and its distance tells nothing.
+    const auto stray_at = [&](double x) {
+        const double gap = gap_at(x, uv);
+        return gap <= tolerance || is_foot(curve_point_at(x), uv) ? gap : 0.0;
+    };
+    // Even samples first: the search for the farthest point below takes
+    // the gap to rise and fall once between the hits.
+    for (std::size_t k = 1; k < rest_intervals; ++k) {
+        const double f = static_cast<double>(k) / static_cast<double>(rest_intervals);
+        if (!(stray_at(from + f * (to - from)) <= tolerance)) return std::nullopt;
     }
-    // Between its two crossings the curve strays from the surface most
-    // where, passed on by the tolerance, it would touch it.
-    if (!(gap_at(0.5 * (from + to), uv) <= tolerance)) return;
-    const double t = least_along([&](double x) { return -gap_at(x, uv); }, from, to);
-    if (!(gap_at(t, uv) <= tolerance)) return;
-    *known = {midpoint(curve_.evaluator().point_at(t), surface_.nurbs().point_at(uv.x, uv.y)), t, uv.x, uv.y};
+    uv = {kept.u, kept.v};
+    const double t = least_along([&](double x) { return -stray_at(x); }, from, to);
+    if (!(stray_at(t) <= tolerance)) return std::nullopt;
+    // Across a closed curve's seam the hit kept first stands for the touch,
+    // as it may be the curve's vertex there; so it does by a pole, where
+    // the surface's point found for t may lie farther off.
+    if (to > curve_.evaluator().domain().second || !(gap_at(t, uv) <= tolerance)) return kept;
+    return CurveSurfaceIntersection::Point{midpoint(curve_.evaluator().point_at(t),
+                                                    surface_.nurbs().point_at(uv.x, uv.y)),
+                                           t, uv.x, uv.y};
+}
+
+bool Search::is_foot(const Point3& p, const Point2& uv) const {
+    const SurfaceDerivatives sd = surface_.nurbs().point_and_derivative_at(uv.x, uv.y);
+    const Vector3 offset = p - sd.point;
+    const double length = offset.length();
+    return std::fabs(dot(offset, sd.d_u)) <= foot_cosine * length * sd.d_u.length() &&
+           std::fabs(dot(offset, sd.d_v)) <= foot_cosine * length * sd.d_v.length();
+}
+
+Point3 Search::curve_point_at(double x) const {
+    const nurbs::PreparedNurbsCurve& curve = curve_.evaluator();
+    const auto [t_lo, t_hi] = curve.domain();
+    return curve.point_at(x > t_hi ? x - (t_hi - t_lo) : x);
 }
 
 double Search::gap_at(double x, Point2& uv) const {
-    const nurbs::PreparedNurbsCurve& curve = curve_.evaluator();
     const nurbs::NurbsSurface& surface = surface_.nurbs();
-    const auto [t_lo, t_hi] = curve.domain();
-    const Point3 p = curve.point_at(x > t_hi ? x - (t_hi - t_lo) : x);
+    const Point3 p = curve_point_at(x);
     uv = surface.refine_closest_parameter(p, uv);
-    return distance(p, surface.point_at(uv.x, uv.y));
+    const double gap = distance(p, surface.point_at(uv.x, uv.y));
+    if (gap <= options_.linear_tolerance) return gap;
+    // The refinement stops at the domain's edge: beside a closed surface's
+    // seam the nearest point lies across it.
+    const Point2 across = surface.closest_parameter(p);
+    const double across_gap = distance(p, surface.point_at(across.x, across.y));
+    if (!(across_gap < gap)) return gap;
+    uv = across;
+    return across_gap;
 }
 
 std::pair<double, double> Search::shorter_way(double a, double b) const {

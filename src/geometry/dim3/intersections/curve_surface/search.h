@@ -140,17 +140,29 @@ private:
     // that passes through the pole.
     [[nodiscard]] bool passes_through_pole(const SurfacePiece& s, double a, double b);
     void add_overlap(const nurbs::Bezier& span) { overlaps_.push_back({span.start, span.end}); }
-    // Records `hit` unless a hit lies within the duplicate radius of it. Two
-    // such hits farther apart than the tolerance, between which the curve
-    // stays within the tolerance of the surface, are the two crossings of a
-    // curve that passes a surface it touches within the tolerance: they are
-    // one touch, recorded where the curve comes nearest the surface. Two
-    // either side of a closed curve's seam between which it strays farther
-    // across the seam are both kept.
+    // Records `hit` unless a hit lies within the tolerance of it, or the
+    // curve stays within the tolerance of the surface between a kept hit
+    // and it: the two are then the crossings of a curve that passes a
+    // surface it touches within the tolerance, one touch (see
+    // `touch_between`). Two hits between which the curve strays farther
+    // are both crossings, however near.
     void keep_hit(const CurveSurfaceIntersection::Point& hit);
-    // The distance (mm) from the curve's point at x, which may run past the
-    // domain's end across a closed curve's seam (see `shorter_way`), to the
-    // surface, its closest point refined from `uv`, which moves there.
+    // The touch that the kept hit and `hit` stand for when the curve stays
+    // within the tolerance of the surface between them: where it strays
+    // farthest, or the kept hit across a closed curve's seam. Nothing when
+    // the curve strays farther, or the two lie too far apart to tell.
+    [[nodiscard]] std::optional<CurveSurfaceIntersection::Point> touch_between(
+        const CurveSurfaceIntersection::Point& kept, const CurveSurfaceIntersection::Point& hit) const;
+    // Whether the surface's point at `uv` is the foot of the perpendicular
+    // from `p`: the offset is square to both partials.
+    [[nodiscard]] bool is_foot(const Point3& p, const Point2& uv) const;
+    // The curve's point at x, which may run past the domain's end across a
+    // closed curve's seam (see `shorter_way`).
+    [[nodiscard]] Point3 curve_point_at(double x) const;
+    // The distance (mm) from the curve's point at x (see `curve_point_at`)
+    // to the surface, its closest point refined from `uv`, which moves
+    // there, or searched over the whole surface when that lands farther
+    // than the tolerance.
     [[nodiscard]] double gap_at(double x, Point2& uv) const;
     // The parameters a and b as an interval (from, to) along the shorter way
     // between them: on a closed curve whose seam lies between them nearer

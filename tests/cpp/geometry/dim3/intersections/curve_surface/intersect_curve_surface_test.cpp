@@ -302,18 +302,36 @@ TEST(IntersectPreparedCurveSurface, CurvesTouchingASurfaceHitItAtEachTouch) {
 // 0.5 whose lowest line is y = 0.3, z = 1 + off: the circle grazes the bar
 // where it crosses that line, x = +-sqrt(0.91). Passing under it by a few
 // linear tolerances it misses it, and the search says so; touching it, or
-// dipping into it, it meets it there.
+// dipping into it within the tolerance, it meets it there once. Dipping
+// deeper, by d, it crosses it twice either side of that line, at
+// y = 0.3 +- sqrt(d - d^2) (where (y - 0.3)^2 + (0.5 - d)^2 = 0.25), however
+// near those crossings lie.
 TEST(IntersectPreparedCurveSurface, CircleGrazingABarMissesItOrMeetsItWhereItPasses) {
     struct Row {
         const char* name;
         double off;
-        std::size_t hits;
+        double tolerance;
+        // The crossings' y, each at both x = +-sqrt(1 - y^2), and how near
+        // the hits must lie to them: a touch within the tolerance may be
+        // recorded anywhere along the stretch within it.
+        std::vector<double> ys;
+        double within;
     };
-    const Row rows[] = {{"passing 1e-8 under", 1e-8, 0},
-                        {"passing 3e-8 under", 3e-8, 0},
-                        {"passing 1e-7 under", 1e-7, 0},
-                        {"touching", 0.0, 2},
-                        {"dipping 1e-8 into", -1e-8, 2}};
+    const auto crossings = [](double depth) {
+        const double half = std::sqrt(depth - depth * depth);
+        return std::vector<double>{0.3 - half, 0.3 + half};
+    };
+    const std::vector<Row> rows = {
+        {"passing 1e-8 under", 1e-8, 1e-9, {}, 0.0},
+        {"passing 3e-8 under", 3e-8, 1e-9, {}, 0.0},
+        {"passing 1e-7 under", 1e-7, 1e-9, {}, 0.0},
+        {"touching", 0.0, 1e-9, {0.3}, 1e-3},
+        {"dipping 1e-8 into, within a tolerance of 1e-7", -1e-8, 1e-7, {0.3}, 1e-3},
+        {"dipping 3e-8 into, within a tolerance of 1e-7", -3e-8, 1e-7, {0.3}, 1e-3},
+        {"dipping 1e-8 into, past a tolerance of 1e-9", -1e-8, 1e-9, crossings(1e-8), 1e-5},
+        {"dipping 1.5e-7 into, past a tolerance of 1e-7", -1.5e-7, 1e-7, crossings(1.5e-7), 1e-3},
+        {"dipping 1e-6 into", -1e-6, 1e-9, crossings(1e-6), 1e-6},
+    };
     const auto circle = PreparedCurve::create(Circle{Plane{Frame::from_xz({0, 0, 1}, {1, 0, 0}, {0, 0, 1})}, 1.0});
     ASSERT_TRUE(circle.has_value());
     for (const Row& row : rows) {
@@ -321,18 +339,22 @@ TEST(IntersectPreparedCurveSurface, CircleGrazingABarMissesItOrMeetsItWhereItPas
         const Cylinder bar{Frame{{1.5, 0.3, 1.5 + row.off}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}, 0.5};
         const auto surface = PreparedSurface::over(bar, 0, 2 * pi, 0, 3);
         ASSERT_TRUE(surface.has_value());
-        const auto result = intersect_prepared_curve_surface(*circle, *surface, {});
+        IntersectionOptions options;
+        options.linear_tolerance = row.tolerance;
+        const auto result = intersect_prepared_curve_surface(*circle, *surface, options);
         ASSERT_TRUE(result.has_value());
         EXPECT_TRUE(result->is_complete()) << result->incomplete.debug();
         EXPECT_TRUE(overlaps_of(*result).empty());
-        auto points = points_of(*result);
-        ASSERT_EQ(points.size(), row.hits);
-        std::ranges::sort(points, {}, [](const Hit& hit) { return hit.point.x; });
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            const double x = (k == 0 ? -1.0 : 1.0) * std::sqrt(0.91);
-            fixtures::expect_near(points[k].point, Point3{x, 0.3, 1.0}, 1e-3);
+        std::vector<Point3> expected;
+        for (const double y : row.ys) {
+            for (const double side : {-1.0, 1.0}) expected.push_back({side * std::sqrt(1.0 - y * y), y, 1.0});
         }
-        expect_consistent(*result, *circle, *surface, 1e-8);
+        auto points = points_of(*result);
+        ASSERT_EQ(points.size(), expected.size());
+        std::ranges::sort(points, {}, [](const Hit& hit) { return hit.point.x; });
+        std::ranges::sort(expected, {}, [](const Point3& p) { return p.x; });
+        for (std::size_t k = 0; k < points.size(); ++k) fixtures::expect_near(points[k].point, expected[k], row.within);
+        expect_consistent(*result, *circle, *surface, std::max(1e-8, row.tolerance));
     }
 }
 
