@@ -87,8 +87,8 @@ struct WallSample {
 
 // A run of walls along the spine, or one rounded corner.
 struct WallGroup : support::VariantAccess<WallGroup> {
-    // At least two samples in spine order; one wall per section edge is
-    // skinned through them.
+    // At least two samples in spine order, at equal steps of the segment's
+    // parameter; one wall per section edge is skinned through them.
     struct Sampled {
         std::vector<WallSample> samples;
         friend bool operator==(const Sampled&, const Sampled&) = default;

@@ -9,6 +9,7 @@
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/nurbs/hpoint.h"
 #include "geometry/dim3/nurbs/make_compatible.h"
+#include "geometry/dim3/nurbs/skinning.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "geometry/dim3/surface.h"
 #include "geometry/dim3/surface_of_revolution.h"
@@ -91,8 +92,8 @@ std::expected<std::optional<WallFace>, SweepError> build_sampled(ModelEdit& edit
                                                                  const SectionEdge& section) {
     auto curves = sampled_sections(group, section);
     if (!curves) return std::unexpected(curves.error());
-    const std::size_t degree = std::min<std::size_t>(3, curves->size() - 1);
-    auto surface = NurbsSurface::skinned(*curves, static_cast<geometry::dim3::nurbs::Degree>(degree));
+    const auto parameters = sample_parameters(group);
+    auto surface = geometry::dim3::nurbs::skinned_at(*curves, skinning_degree(group), parameters);
     if (!surface) return std::unexpected(SweepError::WallSkinningFailed{surface.error(), section.edge});
     auto boundary = wall_boundary(*surface);
     if (!boundary) return std::unexpected(SweepError::WallBoundaryFailed{boundary.error(), section.edge});
@@ -185,6 +186,19 @@ std::expected<std::optional<WallFace>, SweepError> build_corner(ModelEdit& edit,
 }
 
 }  // namespace
+
+std::vector<double> sample_parameters(const WallGroup::Sampled& group) {
+    const std::size_t m = group.samples.size();
+    VOREL_CHECK(m >= 2, "a run of walls has two samples");
+    std::vector<double> parameters(m);
+    for (std::size_t k = 0; k < m; ++k) parameters[k] = static_cast<double>(k) / static_cast<double>(m - 1);
+    parameters.back() = 1.0;
+    return parameters;
+}
+
+geometry::dim3::nurbs::Degree skinning_degree(const WallGroup::Sampled& group) {
+    return static_cast<geometry::dim3::nurbs::Degree>(std::min<std::size_t>(3, group.samples.size() - 1));
+}
 
 std::expected<SectionEdge, SweepError> SweepPlan::read_edge(const model::Model& model, topology::Dart dart) {
     const auto key = model.get_key<model::Cell1>(model.topology().cell_representative(dart, topology::Dim::One));

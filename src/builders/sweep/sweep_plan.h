@@ -9,6 +9,7 @@
 #include "builders/sweep/wall_face.h"
 #include "geometry/axis.h"
 #include "geometry/dim3/curve.h"
+#include "geometry/dim3/nurbs/degree.h"
 #include "geometry/dim3/nurbs/nurbs_curve.h"
 #include "geometry/point3.h"
 #include "geometry/rigid.h"
@@ -65,6 +66,17 @@ struct SweepPlan {
                                                                                   const WallGroup& group,
                                                                                   const SectionEdge& section);
 };
+
+// The v parameter of each sample of `group` on its skinned walls: k / (m - 1)
+// for sample k of m, the fraction of the segment's parameter where it was
+// taken. Every wall of the group is skinned at these, so that neighbouring
+// walls pass through the points of their common side at the same v and meet
+// along the whole side.
+[[nodiscard]] std::vector<double> sample_parameters(const WallGroup::Sampled& group);
+
+// The degree across the samples of `group`'s skinned walls: cubic, or less
+// for fewer than four samples.
+[[nodiscard]] geometry::dim3::nurbs::Degree skinning_degree(const WallGroup::Sampled& group);
 
 // The circle that `point` describes when turned about `axis` (unit
 // direction), starting at the point and running in the direction of a turn

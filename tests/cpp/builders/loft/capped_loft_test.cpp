@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builders/loft/loft_fixtures.h"
+#include "builders/wall_gap_fixtures.h"
 #include "geometry/dim3/nurbs/surface.h"
 #include "measure/shell_orientation.h"
 #include "measure/solid_properties.h"
@@ -165,33 +166,6 @@ TEST(LoftSolid, TheMiddleSectionsStayOutsideTheSolid) {
     EXPECT_EQ(run.model.sheets().size(), 1u);
 }
 
-// The greatest distance from points along each edge between two wall faces
-// to the nearest points of those faces' surfaces, and the count of such edges.
-std::pair<double, std::size_t> widest_gap_along_wall_edges(const Model& model) {
-    double widest = 0.0;
-    std::size_t shared = 0;
-    for (const auto& [key, attr] : model.edges()) {
-        const auto faces = model::edge_faces(model, attr.dart);
-        std::vector<const dim3::nurbs::NurbsSurface*> walls;
-        for (const auto& face : faces) {
-            const auto* surface = model.faces().get(face.key)->surface.get_if<dim3::nurbs::NurbsSurface>();
-            if (surface != nullptr) walls.push_back(surface);
-        }
-        if (faces.size() != 2 || walls.size() != 2) continue;
-        ++shared;
-        const auto [lo, hi] = attr.curve.domain();
-        constexpr int samples = 40;
-        for (int k = 0; k <= samples; ++k) {
-            const Point3 p = attr.curve.point_at(lo + (hi - lo) * k / samples);
-            for (const auto* wall : walls) {
-                const auto uv = wall->closest_parameter(p);
-                widest = std::max(widest, distance(p, wall->point_at(uv.x, uv.y)));
-            }
-        }
-    }
-    return {widest, shared};
-}
-
 TEST(LoftSolid, NeighbouringWallFacesMeetAlongTheirWholeCommonEdge) {
     // Each face of the wall is skinned across one column of pieces, and the
     // columns' pieces differ: arcs against the square's sides, one arc in
@@ -239,7 +213,7 @@ TEST(LoftSolid, NeighbouringWallFacesMeetAlongTheirWholeCommonEdge) {
         const auto solid = add_loft(run.model, sections_of(run), std::nullopt);
         ASSERT_TRUE(solid.has_value()) << solid.error().display();
         EXPECT_TRUE(measure::validate_solid_orientation(run.model, *solid).has_value());
-        const auto [widest, shared] = widest_gap_along_wall_edges(run.model);
+        const auto [widest, shared] = builders::fixtures::widest_gap_along_wall_edges(run.model);
         EXPECT_EQ(shared, row.wall_edges);
         EXPECT_LE(widest, 1e-9);
         topology::fixtures::expect_valid_with_cells(run.model.topology(), row.cells);

@@ -13,7 +13,10 @@
 #include "builders/faces/imprints.h"
 #include "builders/faces/split.h"
 #include "builders/sweep/sweep_plan.h"
+#include "builders/wall_gap_fixtures.h"
 #include "geometry/dim3/helix.h"
+#include "geometry/dim3/nurbs/hpoint.h"
+#include "geometry/dim3/nurbs/nurbs_curve.h"
 #include "geometry/dim3/plane.h"
 #include "geometry/dim3/surface_of_revolution.h"
 #include "measure/integrate/face_integrals.h"
@@ -27,6 +30,7 @@
 #include "modeling/edges.h"
 #include "modeling/faces.h"
 #include "modeling/profiles.h"
+#include "topology/gmap_fixtures.h"
 
 namespace vorel::builders::sweep {
 namespace {
@@ -429,6 +433,50 @@ TEST(SweptFace, DiscWallCutsAroundFromItsSeamBackToIt) {
 
 const std::vector<Point3> outside_section{{-3, -1, 0}, {-1, -1, 0}, {-1, 1, 0}, {-3, 1, 0}};
 const std::vector<Point3> right_angle{{0, 0, 0}, {0, 0, 5}, {5, 0, 5}};
+
+// The cubic Bezier spine from the origin, leaving it along +z, that bends
+// out of every plane.
+constexpr std::array<Point3, 4> bezier_controls{Point3{0, 0, 0}, Point3{0, 0, 12}, Point3{8, 6, 20},
+                                                Point3{16, 2, 30}};
+
+TrimmedCurve bezier_spine() {
+    namespace nurbs = geometry::dim3::nurbs;
+    std::vector<nurbs::HPoint> points;
+    for (const Point3& p : bezier_controls) points.push_back(nurbs::HPoint::from_cartesian(p, 1.0));
+    auto polygon = nurbs::ControlPolygon::from_homogeneous(std::move(points));
+    auto curve = nurbs::NurbsCurve::create(3, std::move(*polygon), *nurbs::KnotVector::create({0, 0, 0, 0, 1, 1, 1, 1}));
+    return {geometry::dim3::Curve(std::move(*curve)), {{0.0}, {1.0}}};
+}
+
+// Along a spine that is no circle each wall is skinned through sampled
+// sections; neighbouring walls pass through their common side's points at
+// the same parameters, so they meet along the whole side within the length
+// tolerance (1e-9 mm).
+TEST(SweptFace, WallsAlongASplineMeetAlongTheirWholeCommonSides) {
+    struct Row {
+        const char* name;
+        std::vector<Point3> corners;
+    };
+    const std::vector<Row> rows{
+        {"square", square(1.0)},
+        {"L", {{-1, -1, 0}, {2, -1, 0}, {2, 0, 0}, {0, 0, 0}, {0, 1.5, 0}, {-1, 1.5, 0}}},
+        {"square off the spine", square(0.5, {0.8, 0.3, 0})},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Section section = polygon_section(row.corners);
+        const auto swept = sweep(section, {bezier_spine()});
+        ASSERT_TRUE(swept.has_value()) << swept.error().display();
+        expect_valid_solid(section.model, swept->solid);
+        const auto [widest, shared] = fixtures::widest_gap_along_wall_edges(section.model);
+        EXPECT_EQ(shared, row.corners.size());
+        EXPECT_LE(widest, 1e-9);
+        // Four walls, or six, and two caps.
+        topology::fixtures::expect_valid_with_cells(section.model.topology(),
+                                                    {row.corners.size() * 2, row.corners.size() * 3,
+                                                     row.corners.size() + 2, 1});
+    }
+}
 
 TEST(SweptFace, RoundedJunctionTurnsTheSectionAboutTheCornerAxis) {
     Section section = polygon_section(outside_section);
