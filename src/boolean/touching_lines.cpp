@@ -308,46 +308,18 @@ bool runs_along(const model::Model& model, const EdgePiece& a, const EdgePiece& 
     });
 }
 
-// Vertices named by the first one met at their place: vertices within the
-// tolerance of each other are one point of the shell, though sewing may
-// have left them apart (where the walls of two parts touch all round a rim
-// and each part keeps its own vertices at the rim's ends).
-class VertexPlaces {
-public:
-    VertexPlaces(const model::Model& model, double tolerance) : model_(model), tolerance_(tolerance) {}
-
-    // The first vertex met within the tolerance of `vertex`, or itself.
-    VertexKey place_of(VertexKey vertex) {
-        const auto* attr = model_.vertices().get(vertex);
-        if (attr == nullptr) return vertex;
-        for (const auto& [key, point] : places_) {
-            if (key == vertex || geometry::distance(point, attr->point) <= tolerance_) return key;
-        }
-        places_.emplace_back(vertex, attr->point);
-        return vertex;
-    }
-
-private:
-    const model::Model& model_;
-    double tolerance_;
-    std::vector<std::pair<VertexKey, Point3>> places_;
-};
-
-// Whether two different edges of the shell join the same two vertices (or
-// vertices at the same two places) and run along each other: the middle and
-// quarters of one lie on the other.
+// Whether two different edges of the shell join the same two vertices and
+// run along each other: the middle and quarters of one lie on the other.
 bool has_edges_between_the_same_vertices(const model::Model& model, const std::set<EdgeKey>& edges, double tolerance) {
     std::map<std::pair<VertexKey, VertexKey>, std::vector<geometry::dim3::TrimmedCurve>> between;
-    VertexPlaces places(model, tolerance);
     for (const EdgeKey edge : edges) {
         const auto* attr = model.edges().get(edge);
         if (attr == nullptr) continue;
         const model::views::EdgeCore view(model, edge, attr->dart);
         const auto ends = view.vertices();
-        if (ends.size() != 2) continue;
-        const VertexKey first = places.place_of(ends[0].key());
-        const VertexKey second = places.place_of(ends[1].key());
-        if (first == second) continue;
+        if (ends.size() != 2 || ends[0].key() == ends[1].key()) continue;
+        const VertexKey first = ends[0].key();
+        const VertexKey second = ends[1].key();
         auto& pieces = between[{std::min(first, second), std::max(first, second)}];
         const auto piece = view.trimmed_curve();
         const double start = piece.interval.start.value;

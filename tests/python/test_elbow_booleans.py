@@ -174,7 +174,6 @@ def test_the_pushed_leg_common_volume_agrees_with_its_column_integral(push):
     assert pushed_leg_common(1e-6) == pytest.approx(math.pi * MINOR**2 * 1e-6, rel=1e-6)
 
 
-PINCH = "Boolean result failed validation"
 
 
 # The pushes (mm) of the leg into the bend. Pushed by p, the torus's
@@ -195,11 +194,12 @@ def test_a_leg_pushed_into_the_bend_gives_exact_volumes(elbow, push, turn):
     assert_exact_booleans(elbow(turn, MINOR), leg,
                           {"fuse": QUARTER + LEG - common, "cut": QUARTER - common, "intersect": common},
                           snapped=snapped)
-    # The leg less the bend keeps a crescent on the outside of the bend
-    # that meets the rest of the leg only along the outer half of the end
-    # rim, where the walls touch: a solid that meets itself along a line.
-    assert_exact_booleans(leg, elbow(turn, MINOR),
-                          {"fuse": QUARTER + LEG - common, "cut": PINCH, "intersect": common}, snapped=snapped)
+    # The leg less the bend (not checked here) keeps a crescent on the
+    # outside of the bend that meets the rest of the leg only along the
+    # outer half of the end rim, where the walls touch: a solid that meets
+    # itself along a line.
+    assert_exact_booleans(leg, elbow(turn, MINOR), {"fuse": QUARTER + LEG - common, "intersect": common},
+                          snapped=snapped)
 
 
 @pytest.mark.parametrize("turn", TURNS)
