@@ -149,7 +149,6 @@ def column_integral_common(push):
     the length 0 <= y <= push of the line along the axis that the torus
     holds, y^2 <= (R + sqrt(r^2 - z^2))^2 - x^2."""
     def across(t):
-        z = MINOR * math.sin(t)
         h = MINOR * math.cos(t)
         outer = MAJOR + h
 
@@ -170,7 +169,9 @@ def column_integral_common(push):
 @pytest.mark.parametrize("push", [1e-3, 0.3, 2.0, 5.0, 9.0])
 def test_the_pushed_leg_common_volume_agrees_with_its_column_integral(push):
     assert pushed_leg_common(push) == pytest.approx(column_integral_common(push), rel=1e-9)
-    # A thin push is nearly the disc pi r^2 times the push.
+
+
+def test_a_thin_push_holds_the_disc_times_the_push():
     assert pushed_leg_common(1e-6) == pytest.approx(math.pi * MINOR**2 * 1e-6, rel=1e-6)
 
 
