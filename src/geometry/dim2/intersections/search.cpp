@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -430,6 +431,8 @@ bool lie_apart(const CurvePiece& a, const CurvePiece& b, const CurveIntersection
 // The highest span degree whose distance to a circle is bounded in
 // Bernstein form below: twice it is the degree of that form.
 constexpr std::size_t circle_form_degree = 16;
+// The relative rounding of a coefficient's terms that its sign must clear.
+constexpr double rounding_margin = 64.0 * std::numeric_limits<double>::epsilon();
 
 // Whether the span keeps farther than `reach` from the circle all along,
 // outside it or inside it. With the span's homogeneous points (X, Y, W),
@@ -459,16 +462,22 @@ bool keeps_off_circle(const Bezier2& span, const Circle2& circle, double reach) 
         w[i] = points[i].w;
         binomial[i] = i == 0 ? 1.0 : binomial[i - 1] * static_cast<double>(n - i + 1) / static_cast<double>(i);
     }
+    // A coefficient counts only where its sign stands above the rounding of
+    // its terms: a straight span taken as an arc of a huge circle leaves
+    // nothing but rounding.
     const auto all_of_sign = [&](double radius, double sign) {
-        double coefficient_binomial = 1.0;  // C(2n, k)
+        // Each coefficient is this sum over C(2n, k), which leaves its sign.
         for (std::size_t k = 0; k <= 2 * n; ++k) {
-            if (k > 0) coefficient_binomial *= static_cast<double>(2 * n - k + 1) / static_cast<double>(k);
             double sum = 0.0;
+            double size = 0.0;
             for (std::size_t i = k > n ? k - n : 0; i <= std::min(k, n); ++i) {
                 const std::size_t j = k - i;
-                sum += binomial[i] * binomial[j] * (dx[i] * dx[j] + dy[i] * dy[j] - radius * radius * w[i] * w[j]);
+                const double across = dx[i] * dx[j] + dy[i] * dy[j];
+                const double round = radius * radius * w[i] * w[j];
+                sum += binomial[i] * binomial[j] * (across - round);
+                size += binomial[i] * binomial[j] * (std::fabs(across) + round);
             }
-            if (!(sign * sum / coefficient_binomial > 0.0)) return false;
+            if (!(sign * sum > rounding_margin * size)) return false;
         }
         return true;
     };
