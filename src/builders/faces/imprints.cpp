@@ -522,6 +522,29 @@ bool is_drilled_torus(const topology::FaceAttr& attr) {
     return usable(periods.period_u()) && usable(periods.period_v()) && !band_axis(attr);
 }
 
+// Whether an imprint besides those at `positions` (the chains) ends on one
+// of them anywhere along it, not only at an end: a section that leaves a
+// chain from inside one of its links (a leg's wall crossing a bend's wall
+// from where the two touch all round the rim) runs from that chain too. The
+// end is taken at its image by whole periods of `surface` nearest the
+// link's middle: a chain once around may lie a period away from the others.
+bool ends_along_chains(const geometry::dim3::Surface& surface, std::span<const FaceImprint> placed,
+                       std::span<const std::size_t> positions) {
+    const auto periods = surface.periodicity();
+    const auto is_on_chain = [&](const geometry::Point2& p) {
+        return std::ranges::any_of(positions, [&](std::size_t k) {
+            const auto& link = placed[k].pcurve;
+            return link.contains(periodic_image_near(periods, p, link.point_at(0.5)), imprint_tolerance);
+        });
+    };
+    for (std::size_t position = 0; position < placed.size(); ++position) {
+        if (std::ranges::find(positions, position) != positions.end()) continue;
+        const auto& pcurve = placed[position].pcurve;
+        if (is_on_chain(pcurve.point_at(0.0)) || is_on_chain(pcurve.point_at(1.0))) return true;
+    }
+    return false;
+}
+
 // A band whose open imprints (`placed`, on one periodic image) hold chains
 // once around it besides other imprints: the other imprints are cut first,
 // by the whole imprint split of the band, then the chains into the parts
@@ -536,7 +559,8 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_band_t
     if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
     const auto around = once_around_chains(*attr, placed);
     if (!around || around->positions.size() == placed.size()) return std::vector<FaceImprintSplit>{};
-    if (attr->boundary.is_closed() || is_drilled_torus(*attr) || ends_on_chains(placed, around->positions)) {
+    if (attr->boundary.is_closed() || is_drilled_torus(*attr) ||
+        ends_along_chains(attr->surface, placed, around->positions)) {
         return split_around_then_pieces(edit, face, placed, *around);
     }
 

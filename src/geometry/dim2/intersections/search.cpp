@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -427,6 +428,72 @@ bool lie_apart(const CurvePiece& a, const CurvePiece& b, const CurveIntersection
     return gap - chord_a->reach - chord_b->reach > reach;
 }
 
+// The highest span degree whose distance to a circle is bounded in
+// Bernstein form below: twice it is the degree of that form.
+constexpr std::size_t circle_form_degree = 16;
+// The relative rounding of a coefficient's terms that its sign must clear.
+constexpr double rounding_margin = 64.0 * std::numeric_limits<double>::epsilon();
+
+// Whether the span keeps farther than `reach` from the circle all along,
+// outside it or inside it. With the span's homogeneous points (X, Y, W),
+// g = (X - cx W)^2 + (Y - cy W)^2 - R^2 W^2 is a polynomial of twice the
+// span's degree whose Bernstein coefficients, products of the span's, bound
+// it: all of them above zero with R = r + reach put every point of the span
+// (W > 0) beyond that circle, all below zero with R = r - reach inside it.
+// A section that runs beside a circular rim within a hair over a long
+// stretch and crosses it at a grazing angle (the torus's section in a
+// plane just past the meridian of a tube's rim) keeps the boxes and chords
+// of the two within reach down to pieces as short as the root of that hair
+// times the radius, thousands of them; the circle's equation along the
+// span parts them at once wherever the gap exceeds the reach. False for a
+// span of a higher degree or with a weight that is not positive.
+bool keeps_off_circle(const Bezier2& span, const Circle2& circle, double reach) {
+    const std::size_t n = span.degree;
+    const auto& points = span.control_points;
+    if (n == 0 || n > circle_form_degree || points.size() != n + 1) return false;
+    std::array<double, circle_form_degree + 1> dx{};
+    std::array<double, circle_form_degree + 1> dy{};
+    std::array<double, circle_form_degree + 1> w{};
+    std::array<double, circle_form_degree + 1> binomial{};
+    for (std::size_t i = 0; i <= n; ++i) {
+        if (!(points[i].w > 0.0)) return false;
+        dx[i] = points[i].x - circle.center.x * points[i].w;
+        dy[i] = points[i].y - circle.center.y * points[i].w;
+        w[i] = points[i].w;
+        binomial[i] = i == 0 ? 1.0 : binomial[i - 1] * static_cast<double>(n - i + 1) / static_cast<double>(i);
+    }
+    // A coefficient counts only where its sign stands above the rounding of
+    // its terms: a straight span taken as an arc of a huge circle leaves
+    // nothing but rounding.
+    const auto all_of_sign = [&](double radius, double sign) {
+        // Each coefficient is this sum over C(2n, k), which leaves its sign.
+        for (std::size_t k = 0; k <= 2 * n; ++k) {
+            double sum = 0.0;
+            double size = 0.0;
+            for (std::size_t i = k > n ? k - n : 0; i <= std::min(k, n); ++i) {
+                const std::size_t j = k - i;
+                const double across = dx[i] * dx[j] + dy[i] * dy[j];
+                const double round = radius * radius * w[i] * w[j];
+                sum += binomial[i] * binomial[j] * (across - round);
+                size += binomial[i] * binomial[j] * (std::fabs(across) + round);
+            }
+            if (!(sign * sum > rounding_margin * size)) return false;
+        }
+        return true;
+    };
+    if (all_of_sign(circle.radius + reach, 1.0)) return true;
+    return circle.radius > reach && all_of_sign(circle.radius - reach, -1.0);
+}
+
+// Whether one of the pieces is a circular arc whose circle the other keeps
+// off by more than the reach of a hit (`keeps_off_circle`).
+bool keeps_off_arc(const CurvePiece& a, const CurvePiece& b, const CurveIntersectionOptions2& options) {
+    const double reach = hit_reach(a, b, options);
+    if (const auto circle = circle_of_span(a.span()); circle && keeps_off_circle(b.span(), *circle, reach)) return true;
+    const auto circle = circle_of_span(b.span());
+    return circle && keeps_off_circle(a.span(), *circle, reach);
+}
+
 }  // namespace
 
 void Search::visit(CurvePiece a, CurvePiece b) {
@@ -454,6 +521,7 @@ void Search::visit(CurvePiece a, CurvePiece b) {
         return;
     }
     if (visit_circular(a, b)) return;
+    if (keeps_off_arc(a, b, options)) return;
     if (span_a.degree == span_b.degree && visit_coincident(a, b)) return;
     // Two fits of one curve (a section traced twice, or along a trim edge)
     // have spans that end apart: only the shared stretch settles them, for

@@ -330,6 +330,59 @@ TEST(IntersectCurves2, NearlyTangentCrossingsCloseTogetherAreBothFound) {
     }
 }
 
+// The curve rho(t) = 5 - d cos t in polar form, as 256 cubic Hermite pieces
+// (within 1e-8 of it), runs inside the circle of radius 5 about the origin
+// on its right, outside on its left, at most d from it, and crosses it at
+// (0, 5) and (0, -5) at an angle of d / 5 rad: a torus's section in a plane
+// just past the meridian of a tube's rim runs so beside the rim. The boxes
+// and chords of the two keep within reach down to pieces about sqrt(40 d)
+// long, more pairs than the budget; the circle's equation along the
+// curve's pieces parts them wherever the gap exceeds the reach.
+TEST(IntersectCurves2, CurveHuggingACircleCrossesItAtAGrazingAngle) {
+    constexpr double radius = 5.0;
+    constexpr int pieces = 256;
+    // Closer, the curves run within 100 linear tolerances of each other
+    // over a stretch, which the search takes as one curve there.
+    for (const double d : {1e-3, 1e-4, 1e-5}) {
+        SCOPED_TRACE(d);
+        const auto at = [&](double t) {
+            const double rho = radius - d * std::cos(t);
+            return Point2{rho * std::cos(t), rho * std::sin(t)};
+        };
+        const auto tangent = [&](double t) {
+            const double rho = radius - d * std::cos(t);
+            const double slope = d * std::sin(t);
+            return Vector2{slope * std::cos(t) - rho * std::sin(t), slope * std::sin(t) + rho * std::cos(t)};
+        };
+        // Each piece's Bezier points, the end shared, each inner knot three
+        // times.
+        const double h = 2 * pi / pieces;
+        std::vector<Point2> points{at(-pi)};
+        std::vector<double> knots{-pi, -pi, -pi, -pi};
+        for (int k = 0; k < pieces; ++k) {
+            const double t0 = -pi + k * h;
+            const double t1 = t0 + h;
+            points.push_back(at(t0) + (h / 3) * tangent(t0));
+            points.push_back(at(t1) - (h / 3) * tangent(t1));
+            points.push_back(at(t1));
+            for (int m = 0; m < (k + 1 < pieces ? 3 : 4); ++m) knots.push_back(t1);
+        }
+        const TrimmedCurve2 curve = whole(make_curve(3, std::move(points), std::move(knots)));
+        const TrimmedCurve2 circle = arc({0, 0}, radius, 0.1, 2 * pi + 0.1);
+        const CurveIntersections2 result = intersect(circle, curve);
+        EXPECT_TRUE(result.is_complete()) << result.incomplete.debug();
+        const std::vector<Point> found = points_of(result);
+        ASSERT_EQ(found.size(), 2u);
+        for (const Point& p : found) {
+            // The pieces' 1e-8 moves the crossing along by 1e-8 over the angle.
+            EXPECT_NEAR(p.point.x, 0.0, 1e-8 / (d / radius));
+            EXPECT_NEAR(std::fabs(p.point.y), radius, 1e-8);
+            EXPECT_LE(distance(circle.point_at(p.t_a), p.point), 1e-9);
+            EXPECT_LE(distance(curve.point_at(p.t_b), p.point), 1e-9);
+        }
+    }
+}
+
 // A straight edge from the point of a unit circle at angle 2 (a block's
 // corner on a ring's rim), turned `turn` off the circle's tangent into the
 // circle, is a chord that meets the circle again at angle 2 + 2 turn: at a
