@@ -11,6 +11,7 @@
 #include "builders/faces/imprint_records.h"
 #include "builders/faces/support.h"
 #include "geometry/dim2/nurbs_curve2.h"
+#include "geometry/nurbs/curve_operations.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
@@ -109,6 +110,21 @@ geometry::dim2::Curve2 curve_through(const geometry::dim2::Curve2& curve, double
     return geometry::dim2::Curve2{std::move(*moved)};
 }
 
+// The native parameter at `fraction` of the pcurve's interval, moved onto
+// an inner knot of a NURBS pcurve that lies within the parameter tolerance
+// of it: cut that close beside a knot (a corner of a polyline, met again
+// after rounding), a piece would keep a span too narrow to cut into Bezier
+// pieces, and every curve search on it would fail.
+geometry::NativeParam split_parameter(const geometry::dim2::TrimmedCurve2& pcurve, double fraction) {
+    const geometry::NativeParam middle = pcurve.interval.at(geometry::NormalizedParam{fraction});
+    const auto* nurbs = std::get_if<geometry::dim2::NurbsCurve2>(&pcurve.curve.value);
+    if (nurbs == nullptr) return middle;
+    const double snapped = geometry::nurbs::snap_to_knot(nurbs->knots().values(), middle.value);
+    const auto [lo, hi] = std::minmax(pcurve.interval.start.value, pcurve.interval.end.value);
+    if (!(lo < snapped && snapped < hi)) return middle;
+    return geometry::NativeParam{snapped};
+}
+
 // The pcurve records, all computed before the edge changes.
 using PcurveRecords = std::variant<std::vector<IncidentFacePcurve>, std::vector<RebasedFacePcurve>>;
 
@@ -143,7 +159,7 @@ std::expected<void, FaceEdgeSplitError> store(model::edit::ModelEdit& edit,
         auto* attr = live_face(edit, record.face);
         if (attr == nullptr) return std::unexpected(FaceEdgeSplitError::MissingFace{record.face});
         const auto& interval = record.pcurve.interval;
-        const geometry::NativeParam middle = interval.at(geometry::NormalizedParam{record.fraction});
+        const geometry::NativeParam middle = split_parameter(record.pcurve, record.fraction);
         const auto curve = curve_through(record.pcurve.curve, middle.value, record.point);
         attr->pcurves.insert_or_assign(record.dart, geometry::dim2::TrimmedCurve2{curve, {interval.start, middle}});
         attr->pcurves.insert_or_assign(second_dart, geometry::dim2::TrimmedCurve2{curve, {middle, interval.end}});

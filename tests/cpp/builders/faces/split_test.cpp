@@ -13,7 +13,11 @@
 #include "builders/faces/edge_uses.h"
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/polygon.h"
+#include "builders/profiles/profile_from_edges.h"
 #include "builders/solids/face_extrusion.h"
+#include "geometry/dim2/intersections/intersect_curves.h"
+#include "geometry/dim2/nurbs_curve2.h"
+#include "geometry/dim3/nurbs/nurbs_curve.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
@@ -141,6 +145,71 @@ TEST(SplitFaceEdgeEdit, CutsTheEdgesOfALongWallAnywhere) {
             EXPECT_NEAR(std::fmin(std::abs(height), std::abs(height - length)), 0.0, 1e-8);
         }
         session.commit_and_expect_cells(cells);
+    }
+}
+
+// The triangle (0, 0, 0), (1, 0, 0), (1, 1, 0) whose first two sides are one
+// edge on a polyline (degree 1, the corner at the knot 1/2) and whose face
+// keeps that edge's pcurve with its corner moved by `corner_shift` in the
+// chart: a pcurve that follows its edge only within rounding, as the
+// polyline of a chained section does far from the origin.
+struct PolylineTriangle {
+    topology::FaceKey face;
+    topology::EdgeKey polyline;
+};
+
+PolylineTriangle polyline_triangle(EditSession& session, double corner_shift) {
+    namespace nurbs = geometry::dim3::nurbs;
+    const std::vector<double> weights(3, 1.0);
+    auto polygon = nurbs::ControlPolygon::from_cartesian({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, weights);
+    auto curve = nurbs::NurbsCurve::create(1, std::move(*polygon), *nurbs::KnotVector::create({0, 0, 0.5, 1, 1}));
+    EXPECT_TRUE(curve.has_value());
+    const auto polyline = builders::fixtures::free_edge(session.edit(), {0, 0, 0}, {1, 1, 0}, std::move(*curve));
+    const auto closing = builders::fixtures::free_edge(session.edit(), {1, 1, 0}, {0, 0, 0});
+    const std::vector<topology::EdgeKey> edges{polyline, closing};
+    const auto profile = profiles::add_profile_from_edges_edit(session.edit(), edges);
+    EXPECT_TRUE(profile.has_value());
+    const auto face = add_face_edit(session.edit(), *profile);
+    EXPECT_TRUE(face.has_value());
+    auto* attr = session.edit().model().edit_faces().get(*face);
+    for (auto& [dart, pcurve] : attr->pcurves) {
+        const auto* stored = pcurve.curve.get_if<geometry::dim2::NurbsCurve2>();
+        if (stored == nullptr) continue;
+        std::vector<geometry::dim3::nurbs::HPoint2> points(stored->control_points().begin(),
+                                                           stored->control_points().end());
+        points[1] = geometry::dim3::nurbs::HPoint2::from_cartesian(points[1].cartesian() +
+                                                                       geometry::Vector2{corner_shift, corner_shift},
+                                                                   1.0);
+        auto moved = geometry::dim2::NurbsCurve2::create(1,
+                                                         *geometry::dim2::ControlPolygon2::from_homogeneous(
+                                                             std::move(points)),
+                                                         stored->knots());
+        EXPECT_TRUE(moved.has_value());
+        pcurve = geometry::dim2::TrimmedCurve2{std::move(*moved), pcurve.interval};
+    }
+    return {*face, polyline};
+}
+
+// Cut a hair beside the polyline's corner, each piece's pcurve keeps no span
+// narrower than the parameter tolerance: every pcurve of the face still
+// splits into Bezier pieces for the curve searches, and follows its edge.
+TEST(SplitFaceEdgeEdit, CutsAPolylineBesideItsCornerAtTheCorner) {
+    for (const double beside : {3e-15, -3e-15, 4e-10, -4e-10}) {
+        for (const double corner_shift : {0.0, 3e-13}) {
+            SCOPED_TRACE(beside);
+            SCOPED_TRACE(corner_shift);
+            EditSession session;
+            const auto triangle = polyline_triangle(session, corner_shift);
+            const auto split = split_face_edge_edit(session.edit(), triangle.face, triangle.polyline, 0.5 + beside);
+            ASSERT_TRUE(split.has_value()) << int(split.error().code());
+            const auto& model = session.model();
+            for (const auto& [dart, pcurve] : model.faces().get(triangle.face)->pcurves) {
+                const auto prepared = geometry::dim2::intersections::PreparedCurve2::of(pcurve);
+                EXPECT_TRUE(prepared.has_value()) << prepared.error().debug();
+            }
+            expect_pcurves_follow_edges(model, triangle.face);
+            session.commit_and_expect_cells({3, 3, 1, 1});
+        }
     }
 }
 
