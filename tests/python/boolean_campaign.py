@@ -1163,6 +1163,9 @@ def check_solid(report, op, answer, points, scale_volume, exact=None):
             faithful = exact is not None and _relative(back, exact, scale_volume) <= EXACT
             if _relative(back, answer.volume, scale_volume) > EXACT and not faithful:
                 report.add("step", op, f"STEP volume {back!r} for {answer.volume!r}")
+            # The solid read back must mesh as the answer does.
+            elif closed_mesh_volume(tessellate(imported[0])) is None:
+                report.add("step", op, "the solid read back from STEP meshes open")
     except (KeyboardInterrupt, SystemExit):
         raise
     except BaseException as error:

@@ -9,9 +9,12 @@ from vorel.core import (Axis, Frame, Plane, Point, StepImport, Vector, read_step
                         write_step)
 from vorel.core.measurement import solid_properties
 from vorel.core.modeling import booleans, faces, loft, revolve, solids
+from vorel.core.tessellation import tessellate
 
+from boolean_campaign import MESH_VOLUME, closed_mesh_volume
 from campaign_volumes import integral
-from modeling_support import assert_boolean_answers, assert_exact_booleans, close, vertex_points
+from modeling_support import (assert_boolean_answers, assert_closed_and_oriented, assert_exact_booleans, close,
+                              vertex_points)
 
 DATA = pathlib.Path(__file__).resolve().parents[1] / "data" / "step"
 SOLIDS = DATA / "solids.step"
@@ -413,8 +416,80 @@ def test_a_bore_holed_over_more_than_a_turn_reads_back():
     assert solid_properties(drilled).amount == pytest.approx(volume, rel=1e-9)
     answers, amounts, _ = assert_boolean_answers(drilled, torus, volume, torus_volume, False, 1e-9)
     for op, answer in answers.items():
-        [back] = step_from_string(step_to_string(answer), strict=True).solids
-        assert solid_properties(back).amount == pytest.approx(amounts[op], rel=1e-9), op
+        _assert_reads_back_closed(answer, amounts[op], op)
+
+
+def _assert_reads_back_closed(answer, volume, name):
+    """The answer's STEP text reads back as one solid of `volume` (to 1e-9)
+    whose mesh is closed, oriented and near it."""
+    [back] = step_from_string(step_to_string(answer), strict=True).solids
+    assert solid_properties(back).amount == pytest.approx(volume, rel=1e-9), name
+    mesh = tessellate(back)
+    assert_closed_and_oriented(mesh.positions, mesh.indices, digits=9)
+    enclosed = closed_mesh_volume(mesh)
+    assert enclosed is not None, name
+    assert enclosed == pytest.approx(volume, rel=MESH_VOLUME), name
+
+
+def _frame(origin, x, y):
+    return Frame(Point(*origin), Vector(*x), Vector(*y))
+
+
+# Blocks drilled aslant through, the drill's rims crossing block edges, and
+# tori whose tubes cross the drilled holes, as the Boolean campaign drew
+# them: the block's sizes and axes, the drill's radius, length and frame,
+# the torus's radii and frame.
+_DRILLED_BLOCKS_AND_TORI = {
+    # The tube holes the bore's wall once; the writer's cut of the wall from
+    # rim to rim runs along the bore, round the hole's side and on.
+    "tube through the bore's wall": (
+        (0.7762166622426098, 0.32129059519057096, 0.22661197435629402),
+        ((0.8764437534965341, 0.3888040477435796, 0.2840383062460322),
+         (-0.3351433843402942, 0.916141352892176, -0.21991801530076446)),
+        (0.04211595843825456, 3.104866648970439),
+        ((1.79321720723309, 0.577600875517019, 0.33167564465281796),
+         (0.16980076901180535, -0.7078359196032085, -0.6856646481790354),
+         (0.04933474036402041, -0.6887902684298236, 0.7232800629836185)),
+        (0.14498296635972144, 0.04106113953351909),
+        ((0.05890041617717724, 0.24094305140527178, 0.07460656838195315),
+         (-0.8307232868532063, 0.39016505547240393, -0.39707688193600704),
+         (-0.22005990471020812, -0.8853484241301982, -0.4095507370633203))),
+    # The block's faces cross the tube twice, leaving a band of the torus
+    # between two sections round the tube, one of them of four edges, and
+    # the drill holes the band twice; the writer cuts the band from section
+    # to section.
+    "block across the tube": (
+        (2.5591510286988166, 3.4920140897777325, 0.4989092359316837),
+        ((0.047561132468552425, 0.04574789688708161, -0.9978201584497668),
+         (-0.47620406081316424, 0.879158465478484, 0.017609231742737624)),
+        (0.0306030995466997, 13.96805635911093),
+        ((-2.9838294872673234, 1.9030825635847692, -7.772900522859586),
+         (0.9459579573195394, 0.16515517313697925, -0.27908298366245654),
+         (-0.1803065614797244, 0.9831729873743474, -0.029332930040477264)),
+        (0.6314179117794783, 0.371140980079486),
+        ((-1.142429034028448, 3.096899690153445, -0.996354920256359),
+         (0.9265898062803841, 0.24340258208156298, 0.28668190374229735),
+         (-0.18517789172965066, 0.9587805888202628, -0.21552014039535103))),
+}
+
+
+# Each answer's text reads back into a solid that meshes closed: the walls
+# cut from rim to rim come back as faces between their rims with their
+# holes, not with a stretch of the cut left hanging in them.
+@pytest.mark.parametrize("name", list(_DRILLED_BLOCKS_AND_TORI))
+def test_drilled_blocks_and_tori_read_back_closed(name):
+    sizes, (x, y), (radius, length), drill_frame, (major, minor), torus_frame = _DRILLED_BLOCKS_AND_TORI[name]
+    block = solids.block(*sizes, _frame((0.0, 0.0, 0.0), x, y))
+    drilled = booleans.cut(block, solids.cylinder(radius, length, _frame(*drill_frame)))
+    torus = solids.torus(major, minor, _frame(*torus_frame))
+    # The drill crosses block edges, so the drilled volume is taken as
+    # measured; the answers must agree with it and the torus's exact one.
+    volume = solid_properties(drilled).amount
+    assert volume < sizes[0] * sizes[1] * sizes[2]
+    answers, amounts, _ = assert_boolean_answers(drilled, torus, volume, 2.0 * math.pi**2 * major * minor**2, False,
+                                                 1e-9)
+    for op, answer in answers.items():
+        _assert_reads_back_closed(answer, amounts[op], op)
 
 
 def _torus_cap_volume(major, minor, frame_axes, centre, normal, point):

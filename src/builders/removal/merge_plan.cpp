@@ -11,6 +11,7 @@
 #include "geometry/dim3/surface.h"
 #include "model/views/face.h"
 #include "support/check.h"
+#include "topology/embedding/walk.h"
 
 namespace vorel::builders::removal {
 
@@ -20,6 +21,12 @@ using Error = CellRemovalError;
 using Plan = std::expected<MergePlan, CellRemovalError>;
 
 constexpr double wrap_tolerance = 1e-9;
+// How far (relative to the period) a loop's travel may miss a whole period
+// and still go once around: the travel sums each pcurve's run, and pcurves
+// fitted to the edges of a face (as a file's are read) meet their
+// neighbours only within their fit, while a loop that closes in the chart
+// travels nothing.
+constexpr double wrap_slack = 1e-6;
 
 std::size_t axis_index(Axis2 axis) { return axis == Axis2::U ? 0 : 1; }
 Axis2 across(Axis2 axis) { return axis == Axis2::U ? Axis2::V : Axis2::U; }
@@ -47,7 +54,7 @@ std::optional<Axis2> wrap_axis(const topology::FaceAttr& face, std::span<const D
         {{Axis2::U, periodicity.period_u()}, {Axis2::V, periodicity.period_v()}}};
     for (const auto& [axis, period] : periods) {
         if (!period) continue;
-        if (std::abs(std::abs(travel_along(face, darts, axis)) - *period) <= wrap_tolerance) return axis;
+        if (std::abs(std::abs(travel_along(face, darts, axis)) - *period) <= wrap_slack * *period) return axis;
     }
     return std::nullopt;
 }
@@ -69,14 +76,37 @@ bool capped_side(const model::Model& model, FaceKey face_key, const topology::Fa
 
 // The loops of the face after the removal, each ascending, ordered by their
 // smallest dart: survivor darts joined across alpha_0 and across alpha_1,
-// where a step into the edge is replaced by the new link.
-std::vector<std::vector<Dart>> components(const topology::GMap& map, const std::set<Dart>& survivors,
+// where a step into the edge is replaced by the new link, and a step onto
+// a cut edge the face or a solid owns crosses it (along alpha_2, then on
+// along alpha_1) as a walk along the face's wire does: the survivors are
+// read from those wires, and a cut left at a corner where the removal
+// relinks the loop would otherwise part one loop in two.
+std::vector<std::vector<Dart>> components(const model::Model& model, const std::set<Dart>& survivors,
                                           const DartSet& edge_set, std::span<const DartPair> pairs) {
+    const auto& map = model.topology();
     std::unordered_map<Dart, Dart> partner;
     for (const auto& [a, b] : pairs) {
         partner.insert_or_assign(a, b);
         partner.insert_or_assign(b, a);
     }
+    // alpha_1 as it stands after the removal; none where the step ends.
+    const auto linked = [&](Dart x) -> std::optional<Dart> {
+        const Dart next = map.alpha(1, x);
+        if (!edge_set.contains(next)) return next;
+        const auto found = partner.find(x);
+        return found == partner.end() ? std::nullopt : std::optional<Dart>(found->second);
+    };
+    const auto turn = [&](Dart x) -> std::optional<Dart> {
+        DartSet crossed;
+        auto reached = linked(x);
+        while (reached && !survivors.contains(*reached) &&
+               topology::embedding::is_embedded_cell(map, model.embedding().cells[1], *reached)) {
+            const Dart across = map.alpha(2, *reached);
+            if (across == *reached || !crossed.insert(across).second) return std::nullopt;
+            reached = linked(across);
+        }
+        return reached;
+    };
     std::set<Dart> taken;
     std::vector<std::vector<Dart>> result;
     for (Dart start : survivors) {
@@ -85,12 +115,7 @@ std::vector<std::vector<Dart>> components(const topology::GMap& map, const std::
         taken.insert(start);
         for (std::size_t next = 0; next < component.size(); ++next) {
             const Dart x = component[next];
-            std::array<std::optional<Dart>, 2> steps{map.alpha(0, x), map.alpha(1, x)};
-            if (edge_set.contains(*steps[1])) {
-                const auto linked = partner.find(x);
-                steps[1] = linked == partner.end() ? std::nullopt : std::optional<Dart>(linked->second);
-            }
-            for (const auto& step : steps) {
+            for (const auto& step : {std::optional<Dart>(map.alpha(0, x)), turn(x)}) {
                 if (step && survivors.contains(*step) && taken.insert(*step).second) component.push_back(*step);
             }
         }
@@ -328,7 +353,7 @@ Plan MergePlan::loops(const model::Model& model, ProfileLookup& profiles, Dart d
         if (auto plan = plan_vanished_loops(model, dart, edge_set, face_key, *face, seeds, touched)) return *plan;
     }
 
-    const auto parts = components(model.topology(), survivors, edge_set, pairs);
+    const auto parts = components(model, survivors, edge_set, pairs);
     const std::size_t t = touched.size();
     const auto anchor_profile = profiles.key(anchor);
     if (parts.size() == 1) {

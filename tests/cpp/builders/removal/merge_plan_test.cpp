@@ -46,6 +46,11 @@ TEST(MergePlan, OneLoopSplittingInTwoMustWrapTwiceAlikeAroundOneAxis) {
     const Case cases[] = {
         {"both around u", cylinder, chart_segment({full_turn, 1}, {0, 1}), true},
         {"top only half way", cylinder, chart_segment({full_turn, 1}, {std::numbers::pi, 1}), false},
+        // Pcurves fitted to a file's edges run a hair past or short of a
+        // turn; a thousandth of a turn short is no turn.
+        {"top a hair past a turn", cylinder, chart_segment({full_turn + 4e-9, 1}, {0, 1}), true},
+        {"top a hair short of a turn", cylinder, chart_segment({full_turn - 4e-9, 1}, {0, 1}), true},
+        {"top a thousandth short of a turn", cylinder, chart_segment({0.999 * full_turn, 1}, {0, 1}), false},
         {"top around v", torus, chart_segment({0, 0}, {0, full_turn}), false},
         {"on a plane", plane, chart_segment({full_turn, 1}, {0, 1}), false},
     };
