@@ -150,8 +150,7 @@ std::optional<Bounds> nurbs_patch_bounds(const geometry::dim3::nurbs::NurbsSurfa
 // loop to the degenerate row at the capped end of the range (a ball's pole
 // beyond a hole around the other pole), so the box reaches that row. False
 // when the surface's range has no finite end there.
-bool reach_capped_row(const geometry::dim3::Surface& surface, const model::views::LoopKind::Capping& cap,
-                      UvBox& box) {
+bool reach_capped_row(const geometry::dim3::Surface& surface, const model::views::LoopKind::Capping& cap, UvBox& box) {
     const auto domain = surface.domain();
     const bool wraps_u = cap.axis == geometry::dim2::Axis2::U;
     const auto& across = wraps_u ? domain.v : domain.u;
