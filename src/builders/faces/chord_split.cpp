@@ -506,6 +506,47 @@ std::optional<LoopDefinition> loop_with_use(const model::Model& model, std::span
     return std::nullopt;
 }
 
+// Moves the cuts that leave a corner, from its first cut dart `first_cut`
+// on, to the corner after the edge use `use`. Each move puts its cut first
+// after the use: moved last first, the cuts keep their order round the
+// corner. Error: ModelEdit when a move fails.
+std::expected<void, FaceImprintSplitError> move_corner_cuts_after(model::edit::ModelEdit& edit, Dart first_cut,
+                                                                  Dart use) {
+    const auto& map = edit.model().topology();
+    const auto cuts = cuts_at_corner(edit.model(), first_cut);
+    for (auto cut_there = cuts.rbegin(); cut_there != cuts.rend(); ++cut_there) {
+        const CutAttachment moving{*cut_there, map.alpha(Dim::Two, *cut_there)};
+        if (auto moved = moving.move_after(edit, use); !moved) {
+            return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+        }
+    }
+    return {};
+}
+
+// The one cut that leaves the hole's loop `darts` towards the loops that
+// stay with the face: besides it the hole may hold the cuts of holes that
+// leave with the chord's region (`held_cuts`, an island cut out of the face
+// before the chord, hung on the hole), which are passed over. None when no
+// other cut or more than one leaves the loop.
+std::optional<CutAttachment> cut_to_the_rest(const model::Model& model, std::span<const Dart> darts,
+                                             std::span<const HangingCut> held_cuts) {
+    const auto& map = model.topology();
+    const auto is_held_cut = [&](Dart cut) {
+        const Dart edge = map.cell_representative(cut, Dim::One);
+        return std::ranges::any_of(held_cuts, [&](const HangingCut& held) {
+            return map.cell_representative(held.cut.first, Dim::One) == edge;
+        });
+    };
+    std::optional<CutAttachment> found;
+    for (const Dart dart : darts) {
+        const Dart e = CutAttachment::across(dart, model);
+        if (!is_cut(model, e) || is_held_cut(e)) continue;
+        if (found) return std::nullopt;
+        found = CutAttachment{e, map.alpha(Dim::Two, e)};
+    }
+    return found;
+}
+
 // How a hole chord that runs once around a period with the hole's arc back
 // to its start parts the face's other loops: whether the part cut off is
 // the side through the chord's a-side, and the seeds of the loops that go
@@ -1009,9 +1050,10 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
             }
         }
     }
-    const auto hanging = CutAttachment::on_loop(model, darts);
-    if (!hanging) return std::optional<FaceImprintSplit>{};
+    std::optional<CutAttachment> hanging;
     if (wrap) {
+        hanging = CutAttachment::on_loop(model, darts);
+        if (!hanging) return std::optional<FaceImprintSplit>{};
         const geometry::Vector2 travel = chain->back() - chain->front();
         const auto sides = wrapped_sides(model, face, attr, loop, *chain, along(travel, wrap->axis), *wrap,
                                          boundary_sign, *hanging);
@@ -1051,6 +1093,10 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     const auto is_held = [&](const LoopDefinition& definition) {
         return std::ranges::find(held, definition.seed()) != held.end();
     };
+    if (!wrap) {
+        hanging = cut_to_the_rest(model, darts, held_cuts);
+        if (!hanging) return std::optional<FaceImprintSplit>{};
+    }
 
     // The hole's one cut goes to a corner of the arc that stays with the
     // hole, off the chord's corners. An arc of one use has no corner of its
@@ -1067,19 +1113,26 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     // The arc that stays: E -> S when the region is on the other side.
     const std::size_t stay_from = region_on_chord_side ? first : last;
     const std::size_t stay_to = region_on_chord_side ? last : first;
+    std::optional<std::size_t> target;
+    for (std::size_t k = 0; k < n && !target; ++k) {
+        if (strictly_between((k + 1) % n, stay_from, stay_to, n)) target = k;
+    }
+    const Dart stay_use = darts[target.value_or((stay_to + n - 1) % n)];
     if (!same_corner && !strictly_between(*at, stay_from, stay_to, n) && *at != stay_to) {
-        std::optional<std::size_t> target;
-        for (std::size_t k = 0; k < n && !target; ++k) {
-            if (strictly_between((k + 1) % n, stay_from, stay_to, n)) target = k;
+        if (auto moved = move_corner_cuts_after(edit, hanging->first, stay_use); !moved) {
+            return std::unexpected(moved.error());
         }
-        // Each move puts its cut first after the use: moved last first, the
-        // cuts keep their order round the corner.
-        const Dart use = darts[target.value_or((stay_to + n - 1) % n)];
-        const auto cuts = cuts_at_corner(model, hanging->first);
-        for (auto cut_there = cuts.rbegin(); cut_there != cuts.rend(); ++cut_there) {
-            const CutAttachment moving{*cut_there, map.alpha(Dim::Two, *cut_there)};
-            if (auto moved = moving.move_after(edit, use); !moved) {
-                return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+    }
+    // Cuts of held holes that hang at the region's corner (an island cut out
+    // before the chord, hung on the hole there) would be caught between the
+    // chord and the arc that leaves; they go to the arc that stays, and on to
+    // the region's loop after the split.
+    if (!same_corner) {
+        const std::size_t region_corner = region_on_chord_side ? first : last;
+        const Dart there = CutAttachment::across(darts[(region_corner + n - 1) % n], model);
+        if (is_cut(model, there)) {
+            if (auto moved = move_corner_cuts_after(edit, there, stay_use); !moved) {
+                return std::unexpected(moved.error());
             }
         }
     }
