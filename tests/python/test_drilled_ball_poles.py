@@ -170,11 +170,10 @@ def _over_z(f, ends):
 
 
 def _kinks(lo, hi, r, d):
-    """The heights in (lo, hi) where the ball's slice meets the rim of the
-    hole's disc of radius `r` about a point `d` off the axis from within or
-    without (rho = d - r, d + r), on the side of z that (lo, hi) lies on."""
-    side = 1.0 if lo + hi > 0 else -1.0
-    heights = {side * _rho(x) for x in (d - r, d + r) if 0.0 <= x < 10.0}
+    """lo, hi and the heights between them where the ball's slice meets the
+    rim of the hole's disc of radius `r` about a point `d` off the axis from
+    within or without (rho = d - r, d + r)."""
+    heights = {side * _rho(x) for x in (d - r, d + r) if 0.0 <= x < 10.0 for side in (1.0, -1.0)}
     return [lo, hi] + [z for z in heights if lo < z < hi]
 
 
@@ -303,27 +302,30 @@ def test_a_tilted_plane_round_a_pole_across_the_exit_of_a_ball_holed_round_the_o
 
 
 # A tube (radii 3 and 6, along z from z = -1 up through the ball) cuts the
-# face of a ball with a blind hole of radius 1.5 about (6, 0) from z = 0 up
-# in two nested loops round z: the outer one (at z = 8) runs across the
-# hole's exit, a chord from it back to it, and the inner one (at z =
-# sqrt(91)) misses it, an island inside the chord's region. The ball's poles
-# lie off z, so that neither loop goes round a pole. Common to both is the
-# ball's slice within the annulus, less the hole's disc there, which lies
-# between radii 4.5 and 7.5 so that only the tube's outer radius clips it.
+# face of a ball with a hole of radius 1.5 about (6, 0), blind from z = 0 up
+# or through, in two nested loops round z: the outer one (at z = 8) runs
+# across the hole's upper exit, a chord from it back to it, and the inner one
+# (at z = sqrt(91)) misses it, an island on the chord's side towards z. The
+# ball's poles lie off z, so that neither loop goes round a pole. Common to
+# both is the ball's slice within the annulus, less the hole's disc there,
+# which lies between radii 4.5 and 7.5 so that only the tube's outer radius
+# clips it.
+@pytest.mark.parametrize("through", [False, True], ids=["blind", "through"])
 @pytest.mark.parametrize("x_dir, y_dir", [
     ((0.0, 1.0, 0.0), (0.0, 0.0, 1.0)),
     ((0.0, 0.0, 1.0), (1.0, 0.0, 0.0)),
     ((0.6, 0.8, 0.0), (0.0, 0.0, 1.0)),
     ((0.0, 0.6, 0.8), (0.0, -0.8, 0.6)),
 ], ids=["poles_on_x", "poles_on_y", "poles_turned_in_xy", "poles_tilted_from_z"])
-def test_a_tube_across_the_exit_of_a_holed_ball_leaves_an_island_in_the_chord(x_dir, y_dir):
-    holed = booleans.cut(_ball(x_dir, y_dir), _along_z(1.5, 6.0, 0.0, 0.0, 20.0))
-    volume = 4000 * math.pi / 3 - _hole_volume(0.0, 10.0, 1.5, 6.0)
+def test_a_tube_across_the_exit_of_a_holed_ball_leaves_an_island_beside_the_chord(x_dir, y_dir, through):
+    bottom = -20.0 if through else 0.0
+    holed = booleans.cut(_ball(x_dir, y_dir), _along_z(1.5, 6.0, 0.0, bottom, 20.0 - bottom))
+    volume = 4000 * math.pi / 3 - _hole_volume(max(bottom, -10.0), 10.0, 1.5, 6.0)
     tube = booleans.cut(_along_z(6.0, 0.0, 0.0, -1.0, 20.0), _along_z(3.0, 0.0, 0.0, -2.0, 22.0))
     tube_volume = math.pi * (36 - 9) * 20
     annulus = _over_z(lambda z: math.pi * (min(_rho(z), 6.0) ** 2 - min(_rho(z), 3.0) ** 2),
                       [-1.0, 8.0, math.sqrt(91), 10.0])
-    in_hole = _over_z(lambda z: _lens(min(_rho(z), 6.0), 1.5, 6.0), [0.0, _rho(4.5), 8.0, 10.0])
+    in_hole = _over_z(lambda z: _lens(min(_rho(z), 6.0), 1.5, 6.0), [max(bottom, -1.0), _rho(4.5), 8.0, 10.0])
     common = annulus - in_hole
     assert solid_properties(holed).amount == pytest.approx(volume, rel=1e-9)
     assert_exact_booleans(holed, tube, {"fuse": volume + tube_volume - common, "cut": volume - common,

@@ -523,30 +523,6 @@ std::expected<void, FaceImprintSplitError> move_corner_cuts_after(model::edit::M
     return {};
 }
 
-// The one cut that leaves the hole's loop `darts` towards the loops that
-// stay with the face: besides it the hole may hold the cuts of holes that
-// leave with the chord's region (`held_cuts`, an island cut out of the face
-// before the chord, hung on the hole), which are passed over. None when no
-// other cut or more than one leaves the loop.
-std::optional<CutAttachment> cut_to_the_rest(const model::Model& model, std::span<const Dart> darts,
-                                             std::span<const HangingCut> held_cuts) {
-    const auto& map = model.topology();
-    const auto is_held_cut = [&](Dart cut) {
-        const Dart edge = map.cell_representative(cut, Dim::One);
-        return std::ranges::any_of(held_cuts, [&](const HangingCut& held) {
-            return map.cell_representative(held.cut.first, Dim::One) == edge;
-        });
-    };
-    std::optional<CutAttachment> found;
-    for (const Dart dart : darts) {
-        const Dart e = CutAttachment::across(dart, model);
-        if (!is_cut(model, e) || is_held_cut(e)) continue;
-        if (found) return std::nullopt;
-        found = CutAttachment{e, map.alpha(Dim::Two, e)};
-    }
-    return found;
-}
-
 // How a hole chord that runs once around a period with the hole's arc back
 // to its start parts the face's other loops: whether the part cut off is
 // the side through the chord's a-side, and the seeds of the loops that go
@@ -1050,9 +1026,8 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
             }
         }
     }
-    std::optional<CutAttachment> hanging;
     if (wrap) {
-        hanging = CutAttachment::on_loop(model, darts);
+        const auto hanging = CutAttachment::on_loop(model, darts);
         if (!hanging) return std::optional<FaceImprintSplit>{};
         const geometry::Vector2 travel = chain->back() - chain->front();
         const auto sides = wrapped_sides(model, face, attr, loop, *chain, along(travel, wrap->axis), *wrap,
@@ -1093,48 +1068,38 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
     const auto is_held = [&](const LoopDefinition& definition) {
         return std::ranges::find(held, definition.seed()) != held.end();
     };
-    if (!wrap) {
-        hanging = cut_to_the_rest(model, darts, held_cuts);
-        if (!hanging) return std::optional<FaceImprintSplit>{};
-    }
 
-    // The hole's one cut goes to a corner of the arc that stays with the
-    // hole, off the chord's corners. An arc of one use has no corner of its
-    // own: the cut then goes to the arc's last corner, where the chord is
-    // attached on the cut's side that comes back along the arc.
-    // Joined at one corner, the whole hole stays with its cut. Holes joined
-    // to this one at the cut's corner go along with it: a cut left there
-    // would tie them to the region.
-    std::optional<std::size_t> at;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (CutAttachment::across(darts[k], model) == hanging->first) at = (k + 1) % n;
-    }
-    if (!at) return std::optional<FaceImprintSplit>{};
-    // The arc that stays: E -> S when the region is on the other side.
-    const std::size_t stay_from = region_on_chord_side ? first : last;
-    const std::size_t stay_to = region_on_chord_side ? last : first;
-    std::optional<std::size_t> target;
-    for (std::size_t k = 0; k < n && !target; ++k) {
-        if (strictly_between((k + 1) % n, stay_from, stay_to, n)) target = k;
-    }
-    const Dart stay_use = darts[target.value_or((stay_to + n - 1) % n)];
-    if (!same_corner && !strictly_between(*at, stay_from, stay_to, n) && *at != stay_to) {
-        if (auto moved = move_corner_cuts_after(edit, hanging->first, stay_use); !moved) {
-            return std::unexpected(moved.error());
-        }
-    }
-    // Cuts of held holes that hang at the region's corner (an island cut out
-    // before the chord, hung on the hole there) would be caught between the
-    // chord and the arc that leaves; they go to the arc that stays, and on to
-    // the region's loop after the split.
+    // Cuts leave the hole for the loops it hangs on and for holes hung on
+    // it. Each goes, with the cuts beside it at its corner, to a corner of
+    // the arc that stays with the hole, off the chord's corners: left on the
+    // region's arc, it would tie the loop it leads to to the region, and the
+    // cuts of held holes are hung on the region's loop after the split. An
+    // arc of one use has no corner of its own: the cuts then go to the arc's
+    // last corner, where the chord is attached on the cuts' side that comes
+    // back along the arc. Joined at one corner, the whole hole stays with its
+    // one cut.
+    if (same_corner && !CutAttachment::on_loop(model, darts)) return std::optional<FaceImprintSplit>{};
     if (!same_corner) {
-        const std::size_t region_corner = region_on_chord_side ? first : last;
-        const Dart there = CutAttachment::across(darts[(region_corner + n - 1) % n], model);
-        if (is_cut(model, there)) {
+        // The arc that stays: E -> S when the region is on the other side.
+        const std::size_t stay_from = region_on_chord_side ? first : last;
+        const std::size_t stay_to = region_on_chord_side ? last : first;
+        std::optional<std::size_t> target;
+        for (std::size_t k = 0; k < n && !target; ++k) {
+            if (strictly_between((k + 1) % n, stay_from, stay_to, n)) target = k;
+        }
+        const Dart stay_use = darts[target.value_or((stay_to + n - 1) % n)];
+        bool has_cut = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Dart there = CutAttachment::across(darts[k], model);
+            if (!is_cut(model, there)) continue;
+            has_cut = true;
+            const std::size_t corner = (k + 1) % n;
+            if (strictly_between(corner, stay_from, stay_to, n) || corner == stay_to) continue;
             if (auto moved = move_corner_cuts_after(edit, there, stay_use); !moved) {
                 return std::unexpected(moved.error());
             }
         }
+        if (!has_cut) return std::optional<FaceImprintSplit>{};
     }
 
     const auto source_profile = removal::ProfileLookup(model).key(loop.seed());
