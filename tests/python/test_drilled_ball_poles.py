@@ -162,9 +162,9 @@ def _lens(rho, r, d):
     return rho * rho * (a - math.sin(2.0 * a) / 2.0) + r * r * (b - math.sin(2.0 * b) / 2.0)
 
 
-def _over_z(f, ends):
-    """The integral of f over z between the sorted `ends`, taken piece by
-    piece so that its kinks fall at the ends of the pieces."""
+def _piecewise_integral(f, ends):
+    """The integral of f between the sorted `ends`, taken piece by piece so
+    that its kinks fall at the ends of the pieces."""
     ends = sorted(ends)
     return sum(integral(f, lo, hi, 1e-13) for lo, hi in zip(ends, ends[1:]))
 
@@ -180,7 +180,7 @@ def _kinks(lo, hi, r, d):
 def _hole_volume(lo, hi, r, d):
     """The part between heights lo and hi of the ball that the hole of
     radius `r` parallel to z, `d` off the axis, takes."""
-    return _over_z(lambda z: _lens(_rho(z), r, d), _kinks(lo, hi, r, d))
+    return _piecewise_integral(lambda z: _lens(_rho(z), r, d), _kinks(lo, hi, r, d))
 
 
 def _ball(x_dir=(1.0, 0.0, 0.0), y_dir=(0.0, 1.0, 0.0)):
@@ -323,10 +323,50 @@ def test_a_tube_across_the_exit_of_a_holed_ball_leaves_an_island_beside_the_chor
     volume = 4000 * math.pi / 3 - _hole_volume(max(bottom, -10.0), 10.0, 1.5, 6.0)
     tube = booleans.cut(_along_z(6.0, 0.0, 0.0, -1.0, 20.0), _along_z(3.0, 0.0, 0.0, -2.0, 22.0))
     tube_volume = math.pi * (36 - 9) * 20
-    annulus = _over_z(lambda z: math.pi * (min(_rho(z), 6.0) ** 2 - min(_rho(z), 3.0) ** 2),
+    annulus = _piecewise_integral(lambda z: math.pi * (min(_rho(z), 6.0) ** 2 - min(_rho(z), 3.0) ** 2),
                       [-1.0, 8.0, math.sqrt(91), 10.0])
-    in_hole = _over_z(lambda z: _lens(min(_rho(z), 6.0), 1.5, 6.0), [max(bottom, -1.0), _rho(4.5), 8.0, 10.0])
+    in_hole = _piecewise_integral(lambda z: _lens(min(_rho(z), 6.0), 1.5, 6.0), [max(bottom, -1.0), _rho(4.5), 8.0, 10.0])
     common = annulus - in_hole
     assert solid_properties(holed).amount == pytest.approx(volume, rel=1e-9)
     assert_exact_booleans(holed, tube, {"fuse": volume + tube_volume - common, "cut": volume - common,
                                         "intersect": common})
+
+
+# The plane y = c, a little off the pole axis, crosses both exits of the
+# twice holed ball: the loop round the south pole and the upper hole. Its
+# section runs from the first to the second, on past the north pole (a
+# hair beside it) and back to the first: the hole is joined to the loop
+# round the pole, and the section's other part is then a chord of the
+# joined loop. The slice at y is the ball's disc of radius sqrt(B), B = 100
+# - y^2, in the xz plane less the holes' strips: the lower hole's x from -w1
+# to w1, w1 = sqrt(9 - (y - 1)^2), below z = 0, the upper hole's x from 5 -
+# w2 to 5 + w2, w2 = sqrt(4 - y^2), above it; across each the ball's half
+# chord sqrt(B - x^2) integrates to F(x) = (x sqrt(B - x^2) + B asin(x /
+# sqrt(B))) / 2.
+@pytest.mark.parametrize("c, seam, beyond", [
+    (0.5, 0.0, True),
+    (-0.5, 0.0, False),
+    (1.2, 0.0, True),
+    (0.5, 90.0, False),
+    (0.3, 200.0, True),
+], ids=["beside_the_pole", "other_side_other_way", "farther", "seam_90_other_side", "seam_200"])
+def test_a_plane_beside_a_pole_across_both_exits_of_a_ball_holed_round_the_other(c, seam, beyond):
+    holed, volume = _twice_holed_ball(seam)
+
+    def slice_area(y):
+        square = 100.0 - y * y
+
+        def f(x):
+            return (x * math.sqrt(square - x * x) + square * math.asin(x / math.sqrt(square))) / 2.0
+
+        w1 = math.sqrt(max(0.0, 9.0 - (y - 1.0) ** 2))
+        w2 = math.sqrt(max(0.0, 4.0 - y * y))
+        lower = f(w1) - f(-w1) if w1 > 0.0 else 0.0
+        upper = f(5.0 + w2) - f(5.0 - w2) if w2 > 0.0 else 0.0
+        return math.pi * square - lower - upper
+
+    above = _piecewise_integral(slice_area, [c, 10.0] + [k for k in (-2.0, 2.0, 4.0) if c < k])
+    common = above if beyond else volume - above
+    block = _block_beside((0.0, 1.0, 0.0), (0.0, c, 0.0), beyond)
+    assert_exact_booleans(holed, block, {"fuse": volume + 64000 - common, "cut": volume - common,
+                                         "intersect": common})
