@@ -370,3 +370,37 @@ def test_a_plane_beside_a_pole_across_both_exits_of_a_ball_holed_round_the_other
     block = _block_beside((0.0, 1.0, 0.0), (0.0, c, 0.0), beyond)
     assert_exact_booleans(holed, block, {"fuse": volume + 64000 - common, "cut": volume - common,
                                          "intersect": common})
+
+
+# A blind hole of radius r about (d, 0) from the centre up, its exit beside
+# the north pole, and the plane x = c across that exit between the pole and
+# the hole's axis: the ball's edge round the exit is cut where the exit runs
+# close to the pole, whose chart's u runs fast there. The slice at x is the
+# ball's disc of radius sqrt(B), B = 100 - x^2, in the yz plane less the
+# hole's strip |y| <= w = sqrt(r^2 - (x - d)^2) above z = 0, whose area is
+# F(w) - F(-w) with F(y) = (y sqrt(B - y^2) + B asin(y / sqrt(B))) / 2.
+@pytest.mark.parametrize("d, r, c, beyond", [
+    (4.0, 3.0, 1.5, True),
+    (4.0, 3.0, 1.5, False),
+    (3.2, 3.0, 0.5, True),
+    (4.5, 4.0, 1.0, False),
+], ids=["beside_the_pole", "beside_the_pole_other_side", "closer", "wider_other_side"])
+def test_a_plane_across_a_hole_exit_beside_a_pole(d, r, c, beyond):
+    holed = booleans.cut(_ball(), _along_z(r, d, 0.0, 0.0, 20.0))
+    volume = 4000 * math.pi / 3 - _hole_volume(0.0, 10.0, r, d)
+
+    def slice_area(x):
+        square = 100.0 - x * x
+        w = math.sqrt(max(0.0, r * r - (x - d) ** 2))
+
+        def f(y):
+            return (y * math.sqrt(square - y * y) + square * math.asin(y / math.sqrt(square))) / 2.0
+
+        return math.pi * square - (f(w) - f(-w) if w > 0.0 else 0.0)
+
+    beyond_c = _piecewise_integral(slice_area, [c, 10.0] + [k for k in (d - r, d + r) if c < k < 10.0])
+    common = beyond_c if beyond else volume - beyond_c
+    block = _block_beside((1.0, 0.0, 0.0), (c, 0.0, 0.0), beyond)
+    assert solid_properties(holed).amount == pytest.approx(volume, rel=1e-9)
+    assert_exact_booleans(holed, block, {"fuse": volume + 64000 - common, "cut": volume - common,
+                                         "intersect": common})
