@@ -801,11 +801,14 @@ std::expected<std::vector<std::pair<Dart, bool>>, FaceImprintSplitError> other_l
     return others;
 }
 
-// The one capping loop among holes of a face whose other loops are all
-// holes; none for a face of holes alone. Holds no value for any other face.
+// The loop of a cap round one pole among the holes of a face, absent for a
+// face of holes alone.
 struct CapAmongHoles {
     std::optional<topology::CappingLoop> cap;
 };
+
+// For a face whose loops are all holes but at most one cap's loop, that
+// loop where there is one; none for any other face.
 
 std::optional<CapAmongHoles> cap_among_holes(std::span<const LoopDefinition> loops) {
     CapAmongHoles found;
