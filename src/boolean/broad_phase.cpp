@@ -146,6 +146,26 @@ std::optional<Bounds> nurbs_patch_bounds(const geometry::dim3::nurbs::NurbsSurfa
     return Bounds::from_points(points, pad);
 }
 
+// A cap's loop bounds its face on one side only: the face runs on from the
+// loop to the degenerate row nearest beyond it at the capped end (a ball's
+// pole beyond a hole around the other pole, a cone's apex), as the face's
+// trim closes over that row, so the box reaches the row.
+void reach_capped_row(const geometry::dim3::Surface& surface, const model::views::LoopKind::Capping& cap, UvBox& box) {
+    const bool wraps_u = cap.axis == geometry::dim2::Axis2::U;
+    double& lo = wraps_u ? box.v_min : box.u_min;
+    double& hi = wraps_u ? box.v_max : box.u_max;
+    const bool high = cap.side == geometry::dim2::DomainSide::High;
+    const double edge = high ? lo : hi;
+    std::optional<double> nearest;
+    for (const double row : surface.degenerate_rows(wraps_u ? geometry::dim2::Axis2::V : geometry::dim2::Axis2::U)) {
+        const bool beyond = high ? row > edge : row < edge;
+        if (beyond && (!nearest || std::abs(row - edge) < std::abs(*nearest - edge))) nearest = row;
+    }
+    if (!nearest) return;
+    lo = std::min(lo, *nearest);
+    hi = std::max(hi, *nearest);
+}
+
 // The parameter box of the control points of the pcurves along `loops`, in
 // order; none when a pcurve gives none.
 std::optional<UvBox> loops_uv_box(const model::views::Face& face, std::span<const model::views::Loop> loops) {
@@ -153,6 +173,9 @@ std::optional<UvBox> loops_uv_box(const model::views::Face& face, std::span<cons
     for (const auto& loop : loops) {
         for (const topology::Dart dart : loop.darts()) {
             if (!add_pcurve_points(face, dart, uv)) return std::nullopt;
+        }
+        if (const auto* cap = loop.kind().get_if<model::views::LoopKind::Capping>()) {
+            reach_capped_row(face_record(face.model(), face.key(), "face key should be in map").surface, *cap, uv);
         }
     }
     return uv;

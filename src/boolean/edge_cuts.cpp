@@ -125,9 +125,10 @@ std::optional<EdgeKey> new_piece(const edges::EdgeSplit& split) {
 // Cuts `piece` at normalised position `s` with the builder that fits it:
 // the face-boundary split when faces bound it, the plain split otherwise.
 std::expected<std::optional<EdgeKey>, BooleanError> cut_piece(model::edit::ModelEdit& edit,
-                                                              const model::views::EdgeCore& piece, double s) {
+                                                              const model::views::EdgeCore& piece, double s,
+                                                              double tolerance) {
     const auto faces = piece.faces();
-    if (!faces.empty()) return split_boundary_edge_at(edit, faces.front().key(), piece.key(), s);
+    if (!faces.empty()) return split_boundary_edge_at(edit, faces.front().key(), piece.key(), s, tolerance);
     auto split = edges::split_edge_edit(edit, piece.key(), s);
     if (!split) {
         return std::unexpected(
@@ -195,8 +196,8 @@ std::unordered_map<EdgeKey, std::vector<Point3>> event_split_points(const Inters
 
 std::expected<std::optional<EdgeKey>, BooleanError> split_boundary_edge_at(model::edit::ModelEdit& edit,
                                                                            topology::FaceKey face, EdgeKey edge,
-                                                                           double s) {
-    auto split = faces::split_face_edge_edit(edit, face, edge, s);
+                                                                           double s, double tolerance) {
+    auto split = faces::split_face_edge_edit(edit, face, edge, s, tolerance);
     if (!split) {
         return std::unexpected(
             BooleanError::FaceBoundarySplitFailed{Owned<faces::FaceEdgeSplitError>::make(std::move(split.error()))});
@@ -243,7 +244,7 @@ std::expected<std::vector<EdgeKey>, BooleanError> split_edge_at_points(model::ed
             VOREL_CHECK(piece.has_value(), "edge should be in the model");
             const auto s = taken_position(*piece, point, tolerance, parameter_slack);
             if (!s) continue;
-            auto made = cut_piece(edit, *piece, *s);
+            auto made = cut_piece(edit, *piece, *s, tolerance);
             if (!made) return std::unexpected(std::move(made.error()));
             if (*made) pieces.push_back(**made);
             break;

@@ -43,10 +43,12 @@ using EdgeSplits = std::unordered_map<topology::EdgeKey, std::vector<topology::E
                                                                  double tolerance);
 
 // Cuts the boundary edge `edge` of `face` (and the pcurves of every face
-// on it) at normalised position `s` of its parameter interval; the new
-// piece when the cut separated one. Errors: FaceBoundarySplitFailed.
+// on it) at normalised position `s` of its parameter interval, the pcurves
+// taken to pass the cut within `tolerance` (mm), to which an operand's were
+// fitted; the new piece when the cut separated one. Errors:
+// FaceBoundarySplitFailed.
 [[nodiscard]] std::expected<std::optional<topology::EdgeKey>, BooleanError> split_boundary_edge_at(
-    model::edit::ModelEdit& edit, topology::FaceKey face, topology::EdgeKey edge, double s);
+    model::edit::ModelEdit& edit, topology::FaceKey face, topology::EdgeKey edge, double s, double tolerance);
 
 // Cuts `edge` at `points` (already ordered), each at most once: a point goes
 // to the first piece whose parameter window, widened by `parameter_slack`,

@@ -89,9 +89,10 @@ std::expected<EdgeSplits, BooleanError> cut_edges_at_events(model::edit::ModelEd
     return splits;
 }
 
-// `current` cut at position `x` along the imprint; the part after the cut.
+// `current` cut at position `x` along the imprint, its pcurves taken to
+// pass the cut within `length` (mm); the part after the cut.
 std::expected<EdgeKey, BooleanError> cut_section_at(model::edit::ModelEdit& edit, const faces::FaceImprint& imprint,
-                                                    EdgeKey current, double x) {
+                                                    EdgeKey current, double x, double length) {
     const auto& c = imprint.curve;
     const Point3 q = c.curve.point_at(c.interval.at(geometry::NormalizedParam{x}).value);
     const auto* attr = edit.model().edges().get(current);
@@ -107,7 +108,7 @@ std::expected<EdgeKey, BooleanError> cut_section_at(model::edit::ModelEdit& edit
     const double s = b == a ? 0.0 : (t - a) / (b - a);
     const auto faces = view.faces();
     VOREL_CHECK(!faces.empty(), "a marked edge has a corner");
-    auto made = split_boundary_edge_at(edit, faces.front().key(), current, s);
+    auto made = split_boundary_edge_at(edit, faces.front().key(), current, s, length);
     if (!made) return std::unexpected(std::move(made.error()));
     return made->value_or(current);
 }
@@ -198,7 +199,7 @@ std::expected<EdgeKey, BooleanError> cut_at_walk_start(model::edit::ModelEdit& e
     if (!edge_holds(edit.model(), through, start, length) || is_at_vertex_of(edit.model(), through, start, length)) {
         return current;
     }
-    return cut_section_at(edit, imprint, through, x);
+    return cut_section_at(edit, imprint, through, x, length);
 }
 
 // Walks one new imprint edge from s0 to s1, cutting it where its span
@@ -232,7 +233,7 @@ std::expected<void, BooleanError> walk_section(model::edit::ModelEdit& edit, con
                 !edge_holds(edit.model(), current, next_middle, tolerances.length)) {
                 continue;
             }
-            auto next = cut_section_at(edit, imprint.face_imprint, current, positions[k + 1]);
+            auto next = cut_section_at(edit, imprint.face_imprint, current, positions[k + 1], tolerances.length);
             if (!next) return std::unexpected(std::move(next.error()));
             current = *next;
         }

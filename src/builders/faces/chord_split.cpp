@@ -506,6 +506,23 @@ std::optional<LoopDefinition> loop_with_use(const model::Model& model, std::span
     return std::nullopt;
 }
 
+// Moves the cuts that leave a corner, from its first cut dart `first_cut`
+// on, to the corner after the edge use `use`. Each move puts its cut first
+// after the use: moved last first, the cuts keep their order round the
+// corner. Error: ModelEdit when a move fails.
+std::expected<void, FaceImprintSplitError> move_corner_cuts_after(model::edit::ModelEdit& edit, Dart first_cut,
+                                                                  Dart use) {
+    const auto& map = edit.model().topology();
+    const auto cuts = cuts_at_corner(edit.model(), first_cut);
+    for (auto cut_there = cuts.rbegin(); cut_there != cuts.rend(); ++cut_there) {
+        const CutAttachment moving{*cut_there, map.alpha(Dim::Two, *cut_there)};
+        if (auto moved = moving.move_after(edit, use); !moved) {
+            return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+        }
+    }
+    return {};
+}
+
 // How a hole chord that runs once around a period with the hole's arc back
 // to its start parts the face's other loops: whether the part cut off is
 // the side through the chord's a-side, and the seeds of the loops that go
@@ -765,22 +782,43 @@ bool has_poles_across(const geometry::dim3::Surface& surface, const WrapAxis& wr
            std::ranges::any_of(rows, [&](double row) { return row > position; });
 }
 
-// For each hole of `attr` but `loop`, its seed and whether it lies on the
-// side of the chord whose loop runs along `chain` (the chord with the arc
-// of `loop` after it, once round along `wrap.axis` by `travel`), which
-// holds the higher values across the axis where `chord_side_high` says so.
-// Error: MissingPcurve.
-std::expected<std::vector<std::pair<Dart, bool>>, FaceImprintSplitError> other_holes_by_side(
+// For each loop of `attr` but `loop` (holes, and a cap's loop round one
+// pole where there is one), its seed and whether it lies on the side of the
+// chord whose loop runs along `chain` (the chord with the arc of `loop`
+// after it, once round along `wrap.axis` by `travel`), which holds the
+// higher values across the axis where `chord_side_high` says so. Error:
+// MissingPcurve.
+std::expected<std::vector<std::pair<Dart, bool>>, FaceImprintSplitError> other_loops_by_side(
     const model::Model& model, topology::FaceKey face, const topology::FaceAttr& attr, const LoopDefinition& loop,
     std::span<const geometry::Point2> chain, double travel, const WrapAxis& wrap, bool chord_side_high) {
-    std::vector<std::pair<Dart, bool>> holes;
-    for (const Dart seed : attr.inner_vec()) {
-        if (seed == loop.seed()) continue;
-        const auto samples = sampled_loop_uvs(model, face, seed, attr.pcurves);
+    std::vector<std::pair<Dart, bool>> others;
+    for (const auto& definition : *attr.boundary.loop_list()) {
+        if (definition == loop) continue;
+        const auto samples = sampled_loop_uvs(model, face, definition.seed(), attr.pcurves);
         if (!samples) return std::unexpected(samples.error());
-        holes.emplace_back(seed, lies_beyond(chain, travel, wrap, samples->front()) == chord_side_high);
+        others.emplace_back(definition.seed(), lies_beyond(chain, travel, wrap, samples->front()) == chord_side_high);
     }
-    return holes;
+    return others;
+}
+
+// The loop of a cap round one pole among the holes of a face, absent for a
+// face of holes alone.
+struct CapAmongHoles {
+    std::optional<topology::CappingLoop> cap;
+};
+
+// For a face whose loops are all holes but at most one cap's loop, that
+// loop where there is one; none for any other face.
+
+std::optional<CapAmongHoles> cap_among_holes(std::span<const LoopDefinition> loops) {
+    CapAmongHoles found;
+    for (const auto& definition : loops) {
+        if (definition.is_inner()) continue;
+        const auto* capping = std::get_if<topology::CappingLoop>(&definition.value);
+        if (capping == nullptr || found.cap) return std::nullopt;
+        found.cap = *capping;
+    }
+    return found;
 }
 
 // Hangs each hole of `holes` straight on the hole `loop` of `face`, whose
@@ -813,30 +851,45 @@ std::expected<std::vector<CutAttachment>, FaceImprintSplitError> hang_holes_on_h
     return cuts;
 }
 
-// Cuts `face`, whose loops are all holes, along `cut` from corner `first`
-// of its hole `loop` to corner `last`, where the chord with the hole's arc
-// from `last` back to `first` (`chain`) travels `travel` along
-// `wrap.axis`, once round between the surface's poles: each side of the
-// chord with its arc of the hole then bounds a cap, which takes the other
-// holes on its side. The side through the chord's a-side has the face on
-// its left where `boundary_sign` is positive, and left of a run towards
+// Cuts `face`, whose loops are all holes but at most one cap's loop round
+// one pole (`cap`), along `cut` from corner `first` of its hole `loop` to
+// corner `last`, where the chord with the hole's arc from `last` back to
+// `first` (`chain`) travels `travel` along `wrap.axis`, once round between
+// the surface's poles: each side of the chord with its arc of the hole then
+// bounds a cap, which takes the other holes on its side, except the side
+// that takes the cap's loop, which bounds the band between that loop and
+// the chord's side. The side through the chord's a-side has the face on its
+// left where `boundary_sign` is positive, and left of a run towards
 // increasing u lies increasing v (towards increasing v, decreasing u): that
-// side's cap holds the high row there. The other holes are first hung
-// straight on the hole, so that each can then be hung on its cap's loop on
-// its own; the face keeps the cap that holds its seed (the darts of the
-// whole surface, its seam and poles, where they hang on it), the other cap
-// becomes a new face derived from it. Errors: MissingPcurve,
+// side's cap holds the high row there. The other loops are first hung
+// straight on the hole, so that each can then be hung on its side's loop on
+// its own (the cap's loop so joins its band's other loop); the face keeps
+// the side that holds its seed (the darts of the whole surface, its seam
+// and poles, where they hang on it), the other side becomes a new face
+// derived from it. None, before any edit, where the cap's loop lies on the
+// side whose pole it does not go round. Errors: MissingPcurve,
 // NoCutAttachment, ModelEdit; the edit is then left half done for the
 // transaction's rollback.
-std::expected<FaceImprintSplit, FaceImprintSplitError> split_holed_face_into_caps(
+std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> split_holed_face_into_caps(
     model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr& attr, const LoopDefinition& loop,
-    const FaceImprintCut& cut, const std::vector<Dart>& darts, std::size_t first, std::size_t last,
-    std::span<const geometry::Point2> chain, double travel, const WrapAxis& wrap, double boundary_sign) {
+    const std::optional<topology::CappingLoop>& cap, const FaceImprintCut& cut, const std::vector<Dart>& darts,
+    std::size_t first, std::size_t last, std::span<const geometry::Point2> chain, double travel, const WrapAxis& wrap,
+    double boundary_sign) {
     const auto& model = edit.model();
     const auto& map = model.topology();
     const bool chord_side_high = ((travel > 0.0) == (boundary_sign > 0.0)) == (wrap.axis == geometry::dim2::Axis2::U);
-    const auto holes = other_holes_by_side(model, face, attr, loop, chain, travel, wrap, chord_side_high);
+    const auto holes = other_loops_by_side(model, face, attr, loop, chain, travel, wrap, chord_side_high);
     if (!holes) return std::unexpected(holes.error());
+    // The cap's loop goes round the pole at the end away from its side, on
+    // the chord's side where that pole is the chord side's.
+    const auto cap_on_chord_side = [&]() -> std::optional<bool> {
+        if (!cap) return std::nullopt;
+        return (cap->side == topology::DomainSide::Low) == chord_side_high;
+    }();
+    if (cap) {
+        const auto sampled = std::ranges::find(*holes, cap->seed, &std::pair<Dart, bool>::first);
+        if (sampled == holes->end() || sampled->second != *cap_on_chord_side) return std::optional<FaceImprintSplit>{};
+    }
     const auto hole_cuts = hang_holes_on_hole(edit, face, loop, *holes);
     if (!hole_cuts) return std::unexpected(hole_cuts.error());
 
@@ -862,20 +915,28 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> split_holed_face_into_cap
     const bool chord_side_kept = map.cell_representative(other_seed, Dim::Two) !=
                                  map.cell_representative(face_seed, Dim::Two);
     const Dart kept_seed = chord_side_kept ? chord_seed : other_seed;
-    const Dart cap_seed = chord_side_kept ? other_seed : chord_seed;
+    const Dart made_seed = chord_side_kept ? other_seed : chord_seed;
     const bool kept_high = chord_side_kept == chord_side_high;
-    const auto side_of = [](bool high) { return high ? topology::DomainSide::High : topology::DomainSide::Low; };
-    std::vector<LoopDefinition> kept_loops = {LoopDefinition::capping(kept_seed, wrap.axis, side_of(kept_high))};
-    std::vector<LoopDefinition> cap_loops = {LoopDefinition::capping(cap_seed, wrap.axis, side_of(!kept_high))};
-    topology::PcurveMap cap_pcurves;
-    if (auto copied = extend_loop_pcurves(model, face, cap_seed, attr.pcurves, cap_pcurves); !copied) {
+    // A side bounds a cap closing its own pole, or with the cap's loop the
+    // band between the two.
+    const auto side_loops = [&](Dart seed, bool high, bool on_chord_side) -> std::vector<LoopDefinition> {
+        if (cap_on_chord_side == on_chord_side) {
+            return {LoopDefinition::wrapping(seed, wrap.axis), LoopDefinition::wrapping(cap->seed, wrap.axis)};
+        }
+        return {
+            LoopDefinition::capping(seed, wrap.axis, high ? topology::DomainSide::High : topology::DomainSide::Low)};
+    };
+    std::vector<LoopDefinition> kept_loops = side_loops(kept_seed, kept_high, chord_side_kept);
+    std::vector<LoopDefinition> made_loops = side_loops(made_seed, !kept_high, !chord_side_kept);
+    topology::PcurveMap made_pcurves;
+    if (auto copied = extend_loop_pcurves(model, face, made_seed, attr.pcurves, made_pcurves); !copied) {
         return std::unexpected(copied.error());
     }
     for (const auto& [seed, on_chord_side] : *holes) {
-        const bool with_cap = on_chord_side != chord_side_kept;
-        (with_cap ? cap_loops : kept_loops).push_back(LoopDefinition::inner(seed));
-        if (!with_cap) continue;
-        if (auto copied = extend_loop_pcurves(model, face, seed, attr.pcurves, cap_pcurves); !copied) {
+        const bool with_made = on_chord_side != chord_side_kept;
+        if (!cap || seed != cap->seed) (with_made ? made_loops : kept_loops).push_back(LoopDefinition::inner(seed));
+        if (!with_made) continue;
+        if (auto copied = extend_loop_pcurves(model, face, seed, attr.pcurves, made_pcurves); !copied) {
             return std::unexpected(copied.error());
         }
     }
@@ -884,15 +945,15 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> split_holed_face_into_cap
         auto* record = edit.model().edit_faces().get(face);
         VOREL_CHECK(record != nullptr, "source face must remain staged during a chord split");
         record->pcurves = attr.pcurves;
-        for (const auto& entry : cap_pcurves) record->pcurves.erase(entry.first);
+        for (const auto& entry : made_pcurves) record->pcurves.erase(entry.first);
         const bool seed_kept = map.cell_representative(face_seed, Dim::Two) ==
                                map.cell_representative(kept_seed, Dim::Two);
         record->set_boundary(std::move(kept_loops), seed_kept ? face_seed : kept_seed);
     }
-    auto cap = topology::FaceAttr::with_loops(attr.surface, std::move(cap_loops), std::move(cap_pcurves));
-    const auto new_face = edit.add_face_with_origin(std::move(cap), EditOrigin::from(EditKey(face)));
+    auto made = topology::FaceAttr::with_loops(attr.surface, std::move(made_loops), std::move(made_pcurves));
+    const auto new_face = edit.add_face_with_origin(std::move(made), EditOrigin::from(EditKey(face)));
     hand_over_owned_cells(edit, face, kept_seed, new_face);
-    return FaceImprintSplit{std::move(sections), face, new_face};
+    return std::optional<FaceImprintSplit>{FaceImprintSplit{std::move(sections), face, new_face}};
 }
 
 }  // namespace
@@ -961,18 +1022,16 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
             wrap = wrap_axis(attr, travel);
             if (!wrap) return std::optional<FaceImprintSplit>{};
             const double across = wrap->axis == geometry::dim2::Axis2::U ? chain->front().y : chain->front().x;
-            if (std::ranges::all_of(*loops, &LoopDefinition::is_inner) &&
-                has_poles_across(attr.surface, *wrap, across)) {
-                auto caps = split_holed_face_into_caps(edit, face, attr, loop, cut, darts, first, last, *chain,
-                                                       along(travel, wrap->axis), *wrap, boundary_sign);
-                if (!caps) return std::unexpected(caps.error());
-                return std::optional<FaceImprintSplit>{std::move(*caps)};
+            const auto holes_and_cap = cap_among_holes(*loops);
+            if (holes_and_cap && has_poles_across(attr.surface, *wrap, across)) {
+                return split_holed_face_into_caps(edit, face, attr, loop, holes_and_cap->cap, cut, darts, first, last,
+                                                  *chain, along(travel, wrap->axis), *wrap, boundary_sign);
             }
         }
     }
-    const auto hanging = CutAttachment::on_loop(model, darts);
-    if (!hanging) return std::optional<FaceImprintSplit>{};
     if (wrap) {
+        const auto hanging = CutAttachment::on_loop(model, darts);
+        if (!hanging) return std::optional<FaceImprintSplit>{};
         const geometry::Vector2 travel = chain->back() - chain->front();
         const auto sides = wrapped_sides(model, face, attr, loop, *chain, along(travel, wrap->axis), *wrap,
                                          boundary_sign, *hanging);
@@ -1013,36 +1072,37 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
         return std::ranges::find(held, definition.seed()) != held.end();
     };
 
-    // The hole's one cut goes to a corner of the arc that stays with the
-    // hole, off the chord's corners. An arc of one use has no corner of its
-    // own: the cut then goes to the arc's last corner, where the chord is
-    // attached on the cut's side that comes back along the arc.
-    // Joined at one corner, the whole hole stays with its cut. Holes joined
-    // to this one at the cut's corner go along with it: a cut left there
-    // would tie them to the region.
-    std::optional<std::size_t> at;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (CutAttachment::across(darts[k], model) == hanging->first) at = (k + 1) % n;
-    }
-    if (!at) return std::optional<FaceImprintSplit>{};
-    // The arc that stays: E -> S when the region is on the other side.
-    const std::size_t stay_from = region_on_chord_side ? first : last;
-    const std::size_t stay_to = region_on_chord_side ? last : first;
-    if (!same_corner && !strictly_between(*at, stay_from, stay_to, n) && *at != stay_to) {
+    // Cuts leave the hole for the loops it hangs on and for holes hung on
+    // it. Each goes, with the cuts beside it at its corner, to a corner of
+    // the arc that stays with the hole, off the chord's corners: left on the
+    // region's arc, it would tie the loop it leads to to the region, and the
+    // cuts of held holes are hung on the region's loop after the split. An
+    // arc of one use has no corner of its own: the cuts then go to the arc's
+    // last corner, where the chord is attached on the cuts' side that comes
+    // back along the arc. Joined at one corner, the whole hole stays with its
+    // one cut.
+    if (same_corner && !CutAttachment::on_loop(model, darts)) return std::optional<FaceImprintSplit>{};
+    if (!same_corner) {
+        // The arc that stays: E -> S when the region is on the other side.
+        const std::size_t stay_from = region_on_chord_side ? first : last;
+        const std::size_t stay_to = region_on_chord_side ? last : first;
         std::optional<std::size_t> target;
         for (std::size_t k = 0; k < n && !target; ++k) {
             if (strictly_between((k + 1) % n, stay_from, stay_to, n)) target = k;
         }
-        // Each move puts its cut first after the use: moved last first, the
-        // cuts keep their order round the corner.
-        const Dart use = darts[target.value_or((stay_to + n - 1) % n)];
-        const auto cuts = cuts_at_corner(model, hanging->first);
-        for (auto cut_there = cuts.rbegin(); cut_there != cuts.rend(); ++cut_there) {
-            const CutAttachment moving{*cut_there, map.alpha(Dim::Two, *cut_there)};
-            if (auto moved = moving.move_after(edit, use); !moved) {
-                return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+        const Dart stay_use = darts[target.value_or((stay_to + n - 1) % n)];
+        bool has_cut = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Dart there = CutAttachment::across(darts[k], model);
+            if (!is_cut(model, there)) continue;
+            has_cut = true;
+            const std::size_t corner = (k + 1) % n;
+            if (strictly_between(corner, stay_from, stay_to, n) || corner == stay_to) continue;
+            if (auto moved = move_corner_cuts_after(edit, there, stay_use); !moved) {
+                return std::unexpected(moved.error());
             }
         }
+        if (!has_cut) return std::optional<FaceImprintSplit>{};
     }
 
     const auto source_profile = removal::ProfileLookup(model).key(loop.seed());

@@ -46,8 +46,10 @@ struct JoinableLoop {
 // ring into two bands), or the outer loop and the holes of any other face,
 // whose loops lie in one chart as a flat face's do (a ring's once its rims
 // are joined), or the holes of a closed surface drilled through (two holes
-// joined stay a hole, whose next imprint between them is a chord of it).
-// None for any other face.
+// joined stay a hole, whose next imprint between them is a chord of it), or
+// the loop of a cap round one pole and its holes (a ball drilled through
+// past that pole: a hole joined to the cap's loop makes one loop round the
+// pole, whose next imprint is a chord of it). None for any other face.
 std::vector<Dart> joinable_loop_seeds(const topology::FaceAttr& attr) {
     const auto* loops = attr.boundary.loop_list();
     if (loops == nullptr || loops->size() < 2) return {};
@@ -64,7 +66,8 @@ std::vector<Dart> joinable_loop_seeds(const topology::FaceAttr& attr) {
         return seeds;
     }
     const bool holes_only = std::ranges::all_of(*loops, &topology::LoopDefinition::is_inner);
-    if (!holes_only && !loops->front().is_outer()) return {};
+    const bool capped = std::holds_alternative<topology::CappingLoop>(loops->front().value);
+    if (!holes_only && !loops->front().is_outer() && !capped) return {};
     if (!std::ranges::all_of(loops->begin() + 1, loops->end(), &topology::LoopDefinition::is_inner)) return {};
     std::vector<Dart> seeds;
     for (const auto& loop : *loops) seeds.push_back(loop.seed());
@@ -524,7 +527,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> join_face_
     while (true) {
         const auto* attr = edit.model().faces().get(face);
         if (attr == nullptr) return std::unexpected(FaceImprintSplitError::MissingFace{face});
-        const bool ring = !attr->wrapping().empty();
+        const bool ring = attr->wrapping().size() == 2;
         const auto seeds = joinable_loop_seeds(*attr);
         std::vector<JoinableLoop> loops;
         for (const Dart seed : seeds) {

@@ -22,8 +22,9 @@
 namespace vorel::builders::faces {
 
 // Joins the loops of `face` that imprints run between: on a ring of two
-// wrapping loops about one axis and its holes, or on a face with an outer
-// loop and holes. Loop after loop, the
+// wrapping loops about one axis and its holes, on a face with an outer loop
+// and holes, or on a cap with holes, whose loop round a pole a hole joined to
+// it leaves a cap's loop. Loop after loop, the
 // joint is the first of `imprints` whose ends lie on vertices of different
 // loops (`ends` per imprint) and that `graph` holds as one whole piece,
 // crossed by no other imprint; without one, the first chain of such

@@ -130,7 +130,8 @@ using PcurveRecords = std::variant<std::vector<IncidentFacePcurve>, std::vector<
 
 std::expected<PcurveRecords, FaceEdgeSplitError> pcurve_records(const model::Model& model,
                                                                 const topology::EdgeAttr& edge_attr,
-                                                                topology::EdgeKey edge, double fraction) {
+                                                                topology::EdgeKey edge, double fraction,
+                                                                double off_pcurve) {
     const auto point = edge_point_at(model, edge, fraction);
     if (!point) return std::unexpected(edge_split_failed(point.error()));
     auto occurrences = edge_face_occurrences(model, edge);
@@ -138,11 +139,11 @@ std::expected<PcurveRecords, FaceEdgeSplitError> pcurve_records(const model::Mod
     const bool vertexless =
         model::views::EdgeCore(model, edge, edge_attr.dart).classify().is<model::views::Edge::Vertexless>();
     if (vertexless) {
-        auto rebased = rebased_face_pcurves(model, std::move(*occurrences), *point);
+        auto rebased = rebased_face_pcurves(model, std::move(*occurrences), *point, off_pcurve);
         if (!rebased) return std::unexpected(rebased.error());
         return PcurveRecords{std::move(*rebased)};
     }
-    auto incident = incident_face_pcurves(model, std::move(*occurrences), *point);
+    auto incident = incident_face_pcurves(model, std::move(*occurrences), *point, off_pcurve);
     if (!incident) return std::unexpected(incident.error());
     return PcurveRecords{std::move(*incident)};
 }
@@ -178,7 +179,8 @@ std::expected<void, FaceEdgeSplitError> store(model::edit::ModelEdit& edit,
 }
 
 std::expected<edges::EdgeSplit, FaceEdgeSplitError> split_at(model::edit::ModelEdit& edit, topology::FaceKey face,
-                                                             topology::EdgeKey edge, double fraction) {
+                                                             topology::EdgeKey edge, double fraction,
+                                                             double off_pcurve) {
     const auto& model = edit.model();
     if (!model.contains(face)) return std::unexpected(FaceEdgeSplitError::MissingFace{face});
     const auto* edge_attr = model.edges().get(edge);
@@ -189,7 +191,7 @@ std::expected<edges::EdgeSplit, FaceEdgeSplitError> split_at(model::edit::ModelE
     }
     const auto reversed = split_runs_reversed(model, face, *edge_attr, edge, *dart);
     if (!reversed) return std::unexpected(reversed.error());
-    auto records = pcurve_records(model, *edge_attr, edge, fraction);
+    auto records = pcurve_records(model, *edge_attr, edge, fraction, off_pcurve);
     if (!records) return std::unexpected(records.error());
 
     auto split = edges::split_face_boundary_edge(edit, edge, *reversed, fraction);
@@ -215,19 +217,19 @@ std::expected<std::optional<geometry::Point3>, FaceEdgeSplitError> seam_to_cut_f
 
 std::expected<edges::EdgeSplit, FaceEdgeSplitError> split_face_edge_edit(model::edit::ModelEdit& edit,
                                                                          topology::FaceKey face, topology::EdgeKey edge,
-                                                                         double fraction) {
+                                                                         double fraction, double off_pcurve) {
     const auto* edge_attr = edit.model().edges().get(edge);
-    if (edge_attr == nullptr || !edit.model().contains(face)) return split_at(edit, face, edge, fraction);
+    if (edge_attr == nullptr || !edit.model().contains(face)) return split_at(edit, face, edge, fraction, off_pcurve);
     const auto seam = seam_to_cut_first(edit.model(), *edge_attr, edge);
     if (!seam) return std::unexpected(seam.error());
-    if (!*seam) return split_at(edit, face, edge, fraction);
+    if (!*seam) return split_at(edit, face, edge, fraction, off_pcurve);
     // The vertex goes to the seam first; the cut asked for then splits the
     // edge, now closed at the seam, unless it falls on that vertex.
     const auto point = edge_point_at(edit.model(), edge, fraction);
     if (!point) return std::unexpected(edge_split_failed(point.error()));
-    auto placed = split_at(edit, face, edge, edge_fraction_of(edit.model(), edge, **seam));
+    auto placed = split_at(edit, face, edge, edge_fraction_of(edit.model(), edge, **seam), off_pcurve);
     if (!placed || distance(*point, **seam) <= imprint_tolerance) return placed;
-    return split_at(edit, face, edge, edge_fraction_of(edit.model(), edge, *point));
+    return split_at(edit, face, edge, edge_fraction_of(edit.model(), edge, *point), off_pcurve);
 }
 
 }  // namespace vorel::builders::faces

@@ -18,10 +18,13 @@ namespace vorel::builders::faces {
 // BoundaryEdgeSplitFailed holding MissingEdge or the edge split's refusal
 // (TooCloseToBoundary, 25, at an end), EdgeNotOnFace, MissingPcurve,
 // PointOffPcurve (a pcurve more than 1e-9 off the split point, beyond the
-// rounding of the point's parameters: a few units in their last place).
+// rounding of the point's parameters: a few units in their last place, and
+// its foot of them farther than `off_pcurve` (mm) from the point: the
+// tolerance to which the pcurves of the edge were fitted).
 [[nodiscard]] std::expected<edges::EdgeSplit, FaceEdgeSplitError> split_face_edge_edit(model::edit::ModelEdit& edit,
                                                                                        topology::FaceKey face,
                                                                                        topology::EdgeKey edge,
-                                                                                       double fraction);
+                                                                                       double fraction,
+                                                                                       double off_pcurve = 0.0);
 
 }  // namespace vorel::builders::faces

@@ -94,8 +94,29 @@ struct LocatedPoint {
     Point2 image;
 };
 
+// The point's own parameters `near` where the pcurve's foot of them lies
+// within `off_pcurve` (mm) of `point`, on the surface and read in the chart:
+// a pcurve fitted to within a model's tolerance may pass farther from a
+// point of its edge than the chart's tolerance, most where the chart's u
+// runs fast (near a pole).
+std::optional<Point2> foot_within(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, Point2 near,
+                                  const geometry::Point3& point, double off_pcurve) {
+    if (!(off_pcurve > imprint_tolerance)) return std::nullopt;
+    const double t = pcurve.native_parameter_at(near);
+    const double lo = std::fmin(pcurve.interval.start.value, pcurve.interval.end.value);
+    const double hi = std::fmax(pcurve.interval.start.value, pcurve.interval.end.value);
+    if (!(t >= lo && t <= hi)) return std::nullopt;
+    const Point2 foot = pcurve.curve.point_at(t);
+    if (!(geometry::distance(surface.point_at(foot.x, foot.y), point) <= off_pcurve)) return std::nullopt;
+    // Off a collapsed row the foot is also that near in the chart's measure.
+    if (!(geometry::distance(foot, near) <= geometry::dim3::length_in_parameters(surface, near, near, off_pcurve))) {
+        return std::nullopt;
+    }
+    return near;
+}
+
 std::expected<LocatedPoint, FaceEdgeSplitError> locate(const model::Model& model, const FaceOccurrence& occurrence,
-                                                       const geometry::Point3& point) {
+                                                       const geometry::Point3& point, double off_pcurve) {
     const auto [face, dart] = occurrence;
     const auto* attr = model.faces().get(face);
     if (attr == nullptr) return std::unexpected(FaceEdgeSplitError::MissingFace{face});
@@ -104,7 +125,8 @@ std::expected<LocatedPoint, FaceEdgeSplitError> locate(const model::Model& model
     const auto uv = attr->surface.param_at(point);
     if (!uv) return std::unexpected(FaceEdgeSplitError::PcurveSplitFailed{uv.error()});
     const Point2 near = periodic_image_near_pcurve(attr->surface, *pcurve, *uv);
-    const auto image = image_on_pcurve(attr->surface, *pcurve, near);
+    auto image = image_on_pcurve(attr->surface, *pcurve, near);
+    if (!image) image = foot_within(attr->surface, *pcurve, near, point, off_pcurve);
     if (!image) return std::unexpected(FaceEdgeSplitError::PointOffPcurve{face, dart});
     const double parameter = pcurve->native_parameter_at(*image);
     return LocatedPoint{std::move(*pcurve), parameter, *image};
@@ -235,10 +257,11 @@ Point2 periodic_image_near_pcurve(const geometry::dim3::Surface& surface, const 
 }
 
 std::expected<std::vector<IncidentFacePcurve>, FaceEdgeSplitError> incident_face_pcurves(
-    const model::Model& model, std::vector<FaceOccurrence> occurrences, const geometry::Point3& point) {
+    const model::Model& model, std::vector<FaceOccurrence> occurrences, const geometry::Point3& point,
+    double off_pcurve) {
     std::vector<IncidentFacePcurve> result;
     for (const auto& occurrence : in_key_order(std::move(occurrences))) {
-        auto located = locate(model, occurrence, point);
+        auto located = locate(model, occurrence, point, off_pcurve);
         if (!located) return std::unexpected(located.error());
         const auto& interval = located->pcurve.interval;
         const double width = interval.end.value - interval.start.value;
@@ -251,7 +274,8 @@ std::expected<std::vector<IncidentFacePcurve>, FaceEdgeSplitError> incident_face
 }
 
 std::expected<std::vector<RebasedFacePcurve>, FaceEdgeSplitError> rebased_face_pcurves(
-    const model::Model& model, std::vector<FaceOccurrence> occurrences, const geometry::Point3& point) {
+    const model::Model& model, std::vector<FaceOccurrence> occurrences, const geometry::Point3& point,
+    double off_pcurve) {
     std::vector<RebasedFacePcurve> result;
     for (const auto& occurrence : in_key_order(std::move(occurrences))) {
         const auto [face, dart] = occurrence;
@@ -264,7 +288,7 @@ std::expected<std::vector<RebasedFacePcurve>, FaceEdgeSplitError> rebased_face_p
         // A pcurve of zero span passes the closing test yet has no position
         // to restart at: dividing by its span would store a NaN interval.
         if (span == 0.0 || !closes(attr->surface, *pcurve)) continue;
-        auto located = locate(model, occurrence, point);
+        auto located = locate(model, occurrence, point, off_pcurve);
         if (!located) return std::unexpected(located.error());
         double w = (located->parameter - start) / span;
         w -= std::floor(w);

@@ -88,9 +88,12 @@ struct RebasedFacePcurve {
 // its dart and the position of `point` along it. Errors, the first in that
 // order: MissingFace, MissingPcurve, PcurveSplitFailed (the inversion),
 // PointOffPcurve (off the pcurve by more than 1e-9 mm read in the chart, at
-// least 1e-9, plus a few units in the last place of the point's parameters).
+// least 1e-9, plus a few units in the last place of the point's parameters,
+// and the pcurve's foot of those parameters farther than `off_pcurve` (mm)
+// from the point on the surface).
 [[nodiscard]] std::expected<std::vector<IncidentFacePcurve>, FaceEdgeSplitError> incident_face_pcurves(
-    const model::Model& model, std::vector<FaceOccurrence> occurrences, const geometry::Point3& point);
+    const model::Model& model, std::vector<FaceOccurrence> occurrences, const geometry::Point3& point,
+    double off_pcurve = 0.0);
 
 // For every occurrence whose pcurve closes (ends within 1e-9, or once around
 // a period), in ascending (face, dart) order, the pcurve restarted at the
@@ -98,7 +101,8 @@ struct RebasedFacePcurve {
 // the interval. Pcurves that do not close, or whose span is zero, are
 // skipped. Errors as for `incident_face_pcurves`.
 [[nodiscard]] std::expected<std::vector<RebasedFacePcurve>, FaceEdgeSplitError> rebased_face_pcurves(
-    const model::Model& model, std::vector<FaceOccurrence> occurrences, const geometry::Point3& point);
+    const model::Model& model, std::vector<FaceOccurrence> occurrences, const geometry::Point3& point,
+    double off_pcurve = 0.0);
 
 // The point (mm) where the first pcurve, in ascending (face, dart) order,
 // that does not close starts: a closed edge on a surface closed without a
