@@ -2772,7 +2772,6 @@ def _torus_beyond_y(c):
     return integral(slice_volume, 7, 13, 1e-12)
 
 
-_IMPRINT_FAILED = "imprinting the target and tools[0] on each other failed"
 _TWO_SOLIDS = "regularized Boolean result has 2 disconnected solids"
 
 
@@ -3126,20 +3125,65 @@ def test_a_cap_of_a_ball_cut_by_planes_across_its_axis(solid, bottom, top, commo
     assert_exact_booleans(capped, block, answers | refusals)
 
 
-# A torus (R 10, r 5.6) drilled along x below its middle plane, through
+def _rod_in_torus(major, minor, centre, radius, beyond=None):
+    """The part of the torus of radii `major` and `minor` about z inside the
+    rod of radius `radius` along x through (y, z) = `centre`, all of it or
+    beyond the plane `beyond` = (axis, c): x > c, y > c or z > c. Over the
+    rod's section, the line along x at (y, z) lies in the tube for |x|
+    between sqrt((major - w)^2 - y^2) and sqrt((major + w)^2 - y^2),
+    w = sqrt(minor^2 - z^2) the tube's half width at height z, the first 0
+    where |y| > major - w (the line's nearest point to the axis then lies in
+    the tube). The lengths have kinks where |y| passes major - w and, cut at
+    x = c, where the first root passes c: the strips are integrated between
+    them."""
+    axis, c = beyond if beyond is not None else ("x", -math.inf)
+    y0, z0 = centre
+
+    def length(y, z):
+        w = math.sqrt(max(0.0, minor * minor - z * z))
+        outer = math.sqrt(max(0.0, (major + w) ** 2 - y * y))
+        inner = math.sqrt(max(0.0, (major - w) ** 2 - y * y))
+        low = c if axis == "x" else -math.inf
+        return sum(max(0.0, b - max(a, low)) for a, b in ((inner, outer), (-outer, -inner)))
+
+    def strip(z):
+        half = math.sqrt(max(0.0, radius * radius - (z - z0) ** 2))
+        lo, hi = max(y0 - half, c) if axis == "y" else y0 - half, y0 + half
+        inner = major - math.sqrt(max(0.0, minor * minor - z * z))
+        kinks = [inner, -inner]
+        if axis == "x" and 0.0 < c < inner:
+            kinks += [math.sqrt(inner * inner - c * c), -math.sqrt(inner * inner - c * c)]
+        ends = sorted({lo, hi} | {k for k in kinks if lo < k < hi})
+        return sum(integral(lambda y: length(y, z), a, b, 1e-13) for a, b in zip(ends, ends[1:]) if b > a)
+
+    return integral(strip, max(z0 - radius, c) if axis == "z" else z0 - radius, z0 + radius, 1e-12)
+
+
+# A torus (R 10, r 5.6 or 6) drilled along x below its middle plane, through
 # both sides of the tube and across the middle, and the half space x >= c
-# just past the inner equator (R - r = 4.4). The plane's section cuts a
-# region off the tube's face round the hole where the rod comes out, and
-# that region holds a hole on whose vertex the face's other holes and its
-# seams hang. Those joins cannot go with the region: the Booleans are
-# refused, where they used to build a face whose boundary ran along a join
-# owned by the region's face.
-@pytest.mark.parametrize("y, z, c", [(0.0, -1.7, 4.5), (-0.5, -1.7, 4.45), (-0.5, -1.5, 4.5)])
-def test_a_drilled_torus_and_a_half_space_past_the_inner_equator(y, z, c):
-    rod = solids.cylinder(1.7, 40.0, Frame(Point(-20, y, z), Vector(0, 1, 0), Vector(0, 0, 1)))
-    drilled = booleans.cut(solids.torus(10.0, 5.6), rod)
+# just past the inner equator (R - r = 4.4 or 4). The plane's section runs
+# round neither way: it cuts a region off the tube's face round the hole
+# where the rod comes out of the inner side, and that region holds the
+# hole of the rod's way out through the outer side, on whose vertex the
+# face's other holes and the surface's seams may hang. The region's holes
+# leave with it, the subtrees hung on them hanging on the region's loop
+# instead, and the seams stay with the rest.
+@pytest.mark.parametrize("minor, radius, y, z, c", [
+    (5.6, 1.7, 0.0, -1.7, 4.5),
+    (5.6, 1.7, -0.5, -1.7, 4.45),
+    (5.6, 1.7, -0.5, -1.5, 4.5),
+    (6.0, 1.5, 0.0, -1.5, 4.3),
+    (6.0, 1.5, 0.0, -1.5, 4.5),
+])
+def test_a_drilled_torus_and_a_half_space_past_the_inner_equator(minor, radius, y, z, c):
+    rod = solids.cylinder(radius, 40.0, Frame(Point(-20, y, z), Vector(0, 1, 0), Vector(0, 0, 1)))
+    drilled = booleans.cut(solids.torus(10.0, minor), rod)
+    volume = 20 * math.pi**2 * minor**2 - _rod_in_torus(10.0, minor, (y, z), radius)
+    assert solid_properties(drilled).amount == pytest.approx(volume, rel=1e-9)
     half_space = solids.block(40.0, 40.0, 40.0, Frame(Point(c, -20, -20), Vector(1, 0, 0), Vector(0, 1, 0)))
-    assert_exact_booleans(drilled, half_space, dict.fromkeys(("fuse", "cut", "intersect"), _IMPRINT_FAILED))
+    inside = _torus_beyond(10.0, minor, (1.0, 0.0, 0.0), c) - _rod_in_torus(10.0, minor, (y, z), radius, ("x", c))
+    assert_exact_booleans(drilled, half_space, {"fuse": volume + 64000 - inside, "cut": volume - inside,
+                                                "intersect": inside}, snapped=1e-9 * volume)
 
 
 # A turned torus (R 1.397, r 0.414) drilled blind by a thin rod (radius
@@ -3338,6 +3382,100 @@ def test_a_torus_drilled_through_and_a_plane_across_one_exit(rho, turn, c, below
     # through the tube, a hair beside the torus.
     assert_exact_booleans(drilled, block, {"fuse": volume + box - inside, "cut": volume - inside,
                                            "intersect": inside}, snapped=1e-9 * volume)
+
+
+def _holed_tube(holes):
+    """The torus of radii 10 and 3 about z drilled by `holes`: ("z", x0, r)
+    a hole of radius r along z through (x0, 0), ("x", z0, r) a rod along x
+    at y = 0, z = z0, ("y", x0, r) a rod along y at x = x0, z = 0."""
+    solid = solids.torus(10.0, 3.0)
+    for axis, at, r in holes:
+        if axis == "z":
+            frame = Frame(Point(at, 0, -10), Vector(1, 0, 0), Vector(0, 1, 0))
+        elif axis == "x":
+            frame = Frame(Point(-20, 0, at), Vector(0, 1, 0), Vector(0, 0, 1))
+        else:
+            frame = Frame(Point(at, -20, 0), Vector(0, 0, 1), Vector(1, 0, 0))
+        solid = booleans.cut(solid, solids.cylinder(r, 40.0 if axis != "z" else 20.0, frame))
+    return solid
+
+
+def _holes_beyond(holes, c=None):
+    """The torus's part inside `holes` (as in `_holed_tube`), beyond the
+    plane z = c (0 <= c < 3) for the holes along z and the rods along y, or
+    y = c for the rods along x; all of it where `c` is None. The torus is
+    symmetric about the line x = y, so a rod along y at x = x0 is the rod
+    along x at y = x0."""
+    total = 0.0
+    for axis, at, r in holes:
+        if axis == "z":
+            total += 2 * _vertical_hole_above(abs(at), r, 0.0) if c is None else _vertical_hole_above(abs(at), r, c)
+        else:
+            centre = (0.0, at) if axis == "x" else (at, 0.0)
+            total += _rod_in_torus(10.0, 3.0, centre, r, None if c is None else ("y" if axis == "x" else "z", c))
+    return total
+
+
+# A torus of radii 10 and 3 drilled through its tube, whose face is bounded
+# by the holes' exits alone, and a half space whose plane's two sections
+# of the torus both cross holes: no section meets no hole and runs round
+# the face to open it into a band. A section from a hole round the face
+# back to that hole parts nothing there; it opens the face into the band
+# between its two sides, closed by the hole's arcs, and the other section
+# then cuts that band. The holes along z at x = 10 (radius 1 or 1.5) cross
+# both circles of the planes z = +-2.9 (radii 10 -+ 0.768) or z = +-2.65
+# (10 -+ 1.406) by the tube's top or bottom; a second hole along z at
+# x = -10 of radius 0.3 lies between them and goes with the cap of the
+# tube, one of radius 1.5 crosses them too and parts the cap in two. The rod along x at z = 1 comes
+# in and out through the tube on both sides, and the planes y = 0 and
+# y = -0.3 cross each section round the tube at two of its holes. The rod
+# along y at x = -7.3 cuts through the tube's inner side across y = 0 (one
+# hole there) and out through its outer side at both ends: the planes
+# z = +-0.2 and z = 0.5 cross the inner hole with the inner circle and the
+# outer holes with the outer one. The torus is symmetric in z = 0, so the
+# part below z = -c is the part above z = c.
+@pytest.mark.parametrize("holes, plane, c, below, refusals", [
+    ([("z", 10.0, 1.0)], "z", 2.9, False, {}),
+    ([("z", 10.0, 1.0)], "z", 2.9, True, {}),
+    ([("z", 10.0, 1.5)], "z", 2.65, False, {}),
+    ([("z", 10.0, 1.5), ("z", -10.0, 0.3)], "z", 2.65, False, {}),
+    ([("z", 10.0, 1.5), ("z", -10.0, 1.5)], "z", 2.65, True, {"intersect": _TWO_SOLIDS}),
+    ([("x", 1.0, 0.5)], "y", 0.0, False, {}),
+    ([("x", 1.0, 0.5)], "y", -0.3, False, {}),
+    ([("y", -7.3, 1.0)], "z", 0.2, False, {}),
+    ([("y", -7.3, 1.0)], "z", 0.2, True, {}),
+    ([("y", -7.3, 1.0)], "z", 0.5, False, {}),
+], ids=["hole_z>2.9", "hole_z<-2.9", "hole_z>2.65", "two_holes_one_aside_z>2.65", "two_holes_both_crossed_z<-2.65",
+        "rod_y>0", "rod_y>-0.3", "rod_through_the_inner_side_z>0.2", "rod_through_the_inner_side_z<-0.2",
+        "rod_through_the_inner_side_z>0.5"])
+def test_a_drilled_torus_and_a_plane_whose_sections_both_cross_holes(holes, plane, c, below, refusals):
+    drilled = _holed_tube(holes)
+    volume = 180 * math.pi**2 - _holes_beyond(holes)
+    assert solid_properties(drilled).amount == pytest.approx(volume, rel=1e-9)
+    if plane == "z":
+        origin = (-20, -20, -c - 20 if below else c)
+        inside = _torus_above(c) - _holes_beyond(holes, c)
+    else:
+        origin = (-20, c, -10)
+        inside = _torus_beyond_any_y(c) - _holes_beyond(holes, c)
+    block = solids.block(40.0, 40.0, 20.0, Frame(Point(*origin), Vector(1, 0, 0), Vector(0, 1, 0)))
+    box = 40.0 * 40.0 * 20.0
+    answers = {"fuse": volume + box - inside, "cut": volume - inside, "intersect": inside}
+    if c > 2.8:
+        # The cap of the tube beyond z = 2.9 is 0.1 thick: its mesh sags
+        # by more than the mesh check allows of the cap (2 % for the cap of
+        # the whole torus too), a hair beside the operands. Its volume, STEP
+        # text and closed mesh are checked here.
+        common = booleans.intersect(drilled, block)
+        assert solid_properties(common).amount == pytest.approx(inside, rel=1e-9, abs=1e-9 * volume)
+        [back] = step_from_string(step_to_string(common), strict=True).solids
+        assert solid_properties(back).amount == pytest.approx(inside, rel=1e-9, abs=1e-9 * volume)
+        mesh = tessellate(common)
+        assert_closed_and_oriented(mesh.positions, mesh.indices)
+        assert closed_mesh_volume(mesh) == pytest.approx(inside, abs=MESH_VOLUME * volume)
+        del answers["intersect"]
+    # The fitted exits of the holes lie a hair beside the torus.
+    assert_exact_booleans(drilled, block, answers | refusals, snapped=1e-9 * volume)
 
 
 # A ball of radius 7.47 drilled blind along x from inside (the hole's axis

@@ -583,7 +583,10 @@ struct PartedCutTree {
 // a held loop does not hang on the rest by one cut of its own: a band's far
 // rim, joined to its near rim by the cut that opened the band, has the near
 // rim and the holes hung on it beyond it, so that both its cuts lead out of
-// the region. None when the tree cannot be read.
+// the region. On a closed surface whose face is bounded by holes alone, the
+// surface's cell (its seams and poles or corner) hangs on the holes and
+// stays with the rest: it is the tree's last loop. None when the tree
+// cannot be read.
 std::optional<PartedCutTree> cut_tree_parted_by_chord(const model::Model& model, topology::FaceKey face,
                                                       std::span<const LoopDefinition> loops, const LoopDefinition& loop,
                                                       std::span<const Dart> held) {
@@ -598,6 +601,16 @@ std::optional<PartedCutTree> cut_tree_parted_by_chord(const model::Model& model,
         parted.piece_of.push_back(std::ranges::find(held, definition.seed()) != held.end() ? 1 : 0);
     }
     if (!root) return std::nullopt;
+    if (std::ranges::all_of(loops, &LoopDefinition::is_inner)) {
+        std::vector<Dart> seeds = {loop.seed()};
+        for (const auto& definition : loops) {
+            if (definition != loop) seeds.push_back(definition.seed());
+        }
+        const auto cell = schema_cell(model, seeds);
+        if (!cell) return std::nullopt;
+        walks.push_back(cell->darts);
+        parted.piece_of.push_back(0);
+    }
     auto tree = cut_tree_from(model, walks, *root);
     if (!tree) return std::nullopt;
     parted.tree = std::move(*tree);
@@ -956,6 +969,179 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> split_hole
     return std::optional<FaceImprintSplit>{FaceImprintSplit{std::move(sections), face, new_face}};
 }
 
+// The pcurves of the loop at `seed` from `source`, laid end to end: each
+// use's moved by whole periods of `surface` to start where the one before
+// ends, the seed's as it stands. Joints and arcs of a loop that crosses
+// the surface's seam may be stored in different images. Errors:
+// MissingPcurve, Nurbs.
+std::expected<topology::PcurveMap, FaceImprintSplitError> laid_loop_pcurves(const model::Model& model,
+                                                                            topology::FaceKey face, Dart seed,
+                                                                            const geometry::dim3::Surface& surface,
+                                                                            const topology::PcurveMap& source) {
+    topology::PcurveMap laid;
+    std::optional<geometry::Point2> end;
+    for (const Dart use : walked_loop(model, seed)) {
+        const auto found = source.find(use);
+        if (found == source.end()) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, use});
+        const geometry::Point2 start = found->second.point_at(0.0);
+        const geometry::Vector2 shift = end ? periodic_image_near(surface, start, *end) - start
+                                            : geometry::Vector2{0.0, 0.0};
+        auto moved = found->second.translated(shift.x, shift.y);
+        if (!moved) return std::unexpected(FaceImprintSplitError::Nurbs{moved.error()});
+        end = moved->point_at(1.0);
+        laid.insert_or_assign(use, std::move(*moved));
+    }
+    return laid;
+}
+
+// The pcurves of the loop at `seed` in `pcurves`, sampled in walk order
+// with the loop's last end.
+std::vector<geometry::Point2> loop_polyline(const model::Model& model, Dart seed, const topology::PcurveMap& pcurves) {
+    std::vector<geometry::Point2> polyline;
+    const auto uses = walked_loop(model, seed);
+    for (const Dart use : uses) {
+        const auto& pcurve = pcurves.at(use);
+        for (std::size_t j = 0; j < side_samples; ++j) {
+            polyline.push_back(pcurve.point_at(static_cast<double>(j) / side_samples));
+        }
+    }
+    polyline.push_back(pcurves.at(uses.back()).point_at(1.0));
+    return polyline;
+}
+
+// The whole periods `step` (a period across `wrap.axis`) that bring `point`
+// above the polyline `low` (once round along the axis) and below its image
+// one `step` further; none when no shift within three periods does.
+std::optional<geometry::Vector2> shift_between_images(std::span<const geometry::Point2> low, const WrapAxis& wrap,
+                                                      geometry::Vector2 step, geometry::Point2 point) {
+    const double travel = along(low.back() - low.front(), wrap.axis);
+    for (int k = -3; k <= 3; ++k) {
+        const geometry::Vector2 shift = step * static_cast<double>(k);
+        const geometry::Point2 moved = point + shift;
+        if (lies_beyond(low, travel, wrap, moved) && !lies_beyond(low, travel, wrap, moved - step)) return shift;
+    }
+    return std::nullopt;
+}
+
+// Moves every pcurve of `pcurves` by `shift` into `target`. Error: Nurbs.
+std::expected<void, FaceImprintSplitError> add_moved(const topology::PcurveMap& pcurves, geometry::Vector2 shift,
+                                                     topology::PcurveMap& target) {
+    for (const auto& [dart, pcurve] : pcurves) {
+        auto moved = pcurve.translated(shift.x, shift.y);
+        if (!moved) return std::unexpected(FaceImprintSplitError::Nurbs{moved.error()});
+        target.insert_or_assign(dart, std::move(*moved));
+    }
+    return {};
+}
+
+// Opens `face`, which lies on a torus and whose loops are all holes, along
+// `cut` from corner `first` of its hole `loop` to corner `last`, where the
+// chord with the hole's arc from `last` back to `first` (`chain`, the side
+// through the chord's a-side) runs once round one periodic axis and not
+// round the other. On a torus such a chord parts nothing: the face becomes
+// the band between the chord's two sides, each closed by its arc of the
+// hole into a loop round that axis. The side with the face on its high side
+// across the axis (see `split_holed_face_into_caps`) is the band's low
+// loop, the other is laid one period further across, and each other hole
+// is moved by whole periods between them; every loop is laid end to end.
+// The other holes are first hung straight on the hole, so that the
+// surface's cell (its seams and corner) hangs on the holes by a cut of its
+// own; that cut then moves to the side that the cell's cycle does not
+// reach, which joins the two sides and leaves the cell's darts to
+// themselves, as opening the face along a chain once round leaves them.
+// Nothing is divided: the split names the face twice. None (nothing
+// changed) where the face is no such torus or the chord runs round both
+// axes or neither. Errors: MissingPcurve, Nurbs, NoCutAttachment (face, the
+// hole's seed) when the cell hangs on the holes by no cut of its own,
+// InnerLoopUnassigned for a hole between no two images of the low loop,
+// ModelEdit; the edit is then left half done for the transaction's
+// rollback.
+std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> open_holed_torus_along_chord(
+    model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr& attr, const LoopDefinition& loop,
+    const FaceImprintCut& cut, const std::vector<Dart>& darts, std::size_t first, std::size_t last,
+    std::span<const geometry::Point2> chain, double boundary_sign) {
+    const auto& model = edit.model();
+    const auto& map = model.topology();
+    const auto* loops = attr.boundary.loop_list();
+    const auto periods = attr.surface.periodicity();
+    const auto period_u = periods.period_u();
+    const auto period_v = periods.period_v();
+    if (loops == nullptr || !std::ranges::all_of(*loops, &LoopDefinition::is_inner) || !period_u || !period_v) {
+        return std::optional<FaceImprintSplit>{};
+    }
+    const geometry::Vector2 travel = chain.back() - chain.front();
+    const bool round_u = std::abs(travel.x) > *period_u / 2.0;
+    const bool round_v = std::abs(travel.y) > *period_v / 2.0;
+    if (round_u == round_v) return std::optional<FaceImprintSplit>{};
+    const WrapAxis wrap{round_u ? geometry::dim2::Axis2::U : geometry::dim2::Axis2::V, round_u ? *period_u : *period_v};
+    const geometry::Vector2 up = round_u ? geometry::Vector2{0.0, *period_v} : geometry::Vector2{*period_u, 0.0};
+    const bool chord_side_low = ((along(travel, wrap.axis) > 0.0) == (boundary_sign > 0.0)) == round_u;
+
+    std::vector<std::pair<Dart, bool>> holes;
+    for (const Dart seed : attr.inner_vec()) {
+        if (seed != loop.seed()) holes.emplace_back(seed, false);
+    }
+    const auto hole_cuts = hang_holes_on_hole(edit, face, loop, holes);
+    if (!hole_cuts) return std::unexpected(hole_cuts.error());
+    std::vector<Dart> hole_seeds = {loop.seed()};
+    for (const auto& hole : holes) hole_seeds.push_back(hole.first);
+    const auto cell = schema_cell(model, hole_seeds);
+    if (!cell) return std::unexpected(FaceImprintSplitError::NoCutAttachment{face, loop.seed()});
+
+    const auto source_profile = removal::ProfileLookup(model).key(loop.seed());
+    VOREL_CHECK(source_profile.has_value(), "face loop must have a registered profile");
+    const CornerDarts start = corner_darts(model, darts, first);
+    const CornerDarts end = corner_darts(model, darts, last);
+    const auto chord = add_chord_darts(edit, face, attr, cut, chord_shifts(attr, darts, first, last, cut));
+    const auto [other_seed, chord_seed] = attach_chord(edit, start, end, false, chord);
+    add_split_profile(edit, other_seed, chord_seed, *source_profile);
+    const Dart low_seed = chord_side_low ? chord_seed : other_seed;
+    const Dart high_seed = chord_side_low ? other_seed : chord_seed;
+    const Dart cell_cycle = map.cell_representative(cell->cut_end.first, Dim::Two);
+    const Dart away = map.cell_representative(low_seed, Dim::Two) == cell_cycle ? high_seed : low_seed;
+    if (auto moved = cell->cut_end.move_after(edit, away); !moved) {
+        return std::unexpected(FaceImprintSplitError(std::move(moved.error())));
+    }
+    VOREL_CHECK(map.cell_representative(low_seed, Dim::Two) == map.cell_representative(high_seed, Dim::Two),
+                "a torus opened along a hole chord keeps one boundary cycle");
+
+    // The high loop goes one period across from the low one: the chord's
+    // start on its side lies there.
+    auto low = laid_loop_pcurves(model, face, low_seed, attr.surface, attr.pcurves);
+    if (!low) return std::unexpected(low.error());
+    auto high = laid_loop_pcurves(model, face, high_seed, attr.surface, attr.pcurves);
+    if (!high) return std::unexpected(high.error());
+    const Dart low_chord = chord_side_low ? chord.front()[0] : chord.front()[2];
+    const Dart high_chord = chord_side_low ? chord.front()[2] : chord.front()[0];
+    const geometry::Point2 low_start = low->at(low_chord).point_at(low_chord == chord.front()[0] ? 0.0 : 1.0);
+    const geometry::Point2 high_start = high->at(high_chord).point_at(high_chord == chord.front()[0] ? 0.0 : 1.0);
+    const geometry::Point2 target = low_start + up;
+    topology::PcurveMap pcurves = *low;
+    if (auto added = add_moved(*high, periodic_image_near(attr.surface, high_start, target) - high_start, pcurves);
+        !added) {
+        return std::unexpected(added.error());
+    }
+    const auto low_line = loop_polyline(model, low_seed, *low);
+    std::vector<LoopDefinition> band_loops = ring_boundary(wrap.axis, low_seed, high_seed);
+    for (const auto& hole : holes) {
+        auto laid = laid_loop_pcurves(model, face, hole.first, attr.surface, attr.pcurves);
+        if (!laid) return std::unexpected(laid.error());
+        const auto seed_start = laid->at(hole.first).point_at(0.0);
+        const auto shift = shift_between_images(low_line, wrap, up, seed_start);
+        if (!shift) return std::unexpected(FaceImprintSplitError::InnerLoopUnassigned{face});
+        if (auto added = add_moved(*laid, *shift, pcurves); !added) return std::unexpected(added.error());
+        band_loops.push_back(LoopDefinition::inner(hole.first));
+    }
+    auto sections = chord_sections(edit, face, cut.pieces, chord);
+    {
+        auto* record = edit.model().edit_faces().get(face);
+        VOREL_CHECK(record != nullptr, "source face must remain staged while it is opened into a band");
+        record->set_boundary(std::move(band_loops), low_seed);
+        record->pcurves = std::move(pcurves);
+    }
+    return std::optional<FaceImprintSplit>{FaceImprintSplit{std::move(sections), face, face}};
+}
+
 }  // namespace
 
 std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole_chord_split(
@@ -1020,7 +1206,10 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
         };
         if (runs_round(travel.x, periods.period_u()) || runs_round(travel.y, periods.period_v())) {
             wrap = wrap_axis(attr, travel);
-            if (!wrap) return std::optional<FaceImprintSplit>{};
+            if (!wrap) {
+                return open_holed_torus_along_chord(edit, face, attr, loop, cut, darts, first, last, *chain,
+                                                    boundary_sign);
+            }
             const double across = wrap->axis == geometry::dim2::Axis2::U ? chain->front().y : chain->front().x;
             const auto holes_and_cap = cap_among_holes(*loops);
             if (holes_and_cap && has_poles_across(attr.surface, *wrap, across)) {

@@ -206,9 +206,13 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_open_i
                     cut[section.imprint] = true;
                 }
             }
+            // A face opened into a band without being divided is named twice.
             next.push_back(split->face);
-            next.push_back(split->new_face);
-            next_settled.insert(next_settled.end(), 2, false);
+            next_settled.push_back(false);
+            if (split->new_face != split->face) {
+                next.push_back(split->new_face);
+                next_settled.push_back(false);
+            }
             splits.push_back(std::move(*split));
             split_made = true;
             if (splits.size() > imprints.size())

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
+#include "builders/faces/loop_queries.h"
 #include "support/check.h"
 #include "topology/embedding/walk.h"
 
@@ -236,6 +238,35 @@ std::expected<std::vector<double>, FaceImprintSplitError> hole_offsets_from_chai
         offsets.push_back(offset);
     }
     return offsets;
+}
+
+std::optional<SchemaCell> schema_cell(const model::Model& model, std::span<const Dart> holes) {
+    std::unordered_set<Dart> on_holes;
+    for (const Dart hole : holes) {
+        for (const Dart dart : walked_loop(model, hole)) on_holes.insert(dart);
+    }
+    // The walk passes each hole's dart once, each cut twice and at most the
+    // eight darts of the cell: the bound only stops a walk that never closes.
+    const std::size_t limit = 4 * on_holes.size() + 64;
+    std::vector<Dart> walk = {holes.front()};
+    for (Dart dart = scaffold::CutAttachment::across(holes.front(), model); dart != holes.front();
+         dart = scaffold::CutAttachment::across(dart, model)) {
+        if (walk.size() > limit) return std::nullopt;
+        walk.push_back(dart);
+    }
+    const auto& map = model.topology();
+    const auto edge_of = [&](Dart dart) { return map.cell_representative(dart, topology::Dim::One); };
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+        if (on_holes.contains(walk[i])) continue;
+        for (std::size_t j = i + 1; j < walk.size() && !on_holes.contains(walk[j]); ++j) {
+            if (edge_of(walk[j]) != edge_of(walk[i])) continue;
+            if (j == i + 1) break;
+            return SchemaCell{{walk[j], map.alpha(topology::Dim::Two, walk[j])},
+                              {walk.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                               walk.begin() + static_cast<std::ptrdiff_t>(j)}};
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace vorel::builders::faces

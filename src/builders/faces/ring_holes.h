@@ -67,4 +67,21 @@ struct LoopCut {
     const topology::FaceAttr& attr, topology::FaceKey face, std::span<const topology::Dart> holes,
     const WrappingChain& chain);
 
+// The darts of the whole surface's cell (its seams and poles or corner)
+// that hang on the holes of a face on a closed surface, since the first
+// hole was cut out of that cell, in walk order, and the end away from the
+// holes of the cut that hangs them.
+struct SchemaCell {
+    scaffold::CutAttachment cut_end;
+    std::vector<topology::Dart> darts;
+};
+
+// The cell that hangs on the holes: walking the face's boundary from a
+// hole, the darts up to the first cut whose edge comes back before any
+// hole's dart does (a cut between holes reaches another hole first). None
+// when no cut does so. Moved onto a piece's loop, that cut hangs the holes
+// there and leaves the cell's darts to themselves, as the split of a face
+// without loops leaves them.
+[[nodiscard]] std::optional<SchemaCell> schema_cell(const model::Model& model, std::span<const topology::Dart> holes);
+
 }  // namespace vorel::builders::faces

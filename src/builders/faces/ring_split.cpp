@@ -5,7 +5,6 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 
 #include "builders/faces/chord_path.h"
@@ -214,50 +213,6 @@ bool has_poles_around(const geometry::dim3::Surface& surface, Axis2 across, doub
     const auto rows = surface.degenerate_rows(across);
     return std::ranges::any_of(rows, [&](double row) { return row < position; }) &&
            std::ranges::any_of(rows, [&](double row) { return row > position; });
-}
-
-// The darts of the whole surface's cell (its seams and poles or corner)
-// that hang on the holes of a face on a closed surface, since the first
-// hole was cut out of that cell, in walk order, and the end away from the
-// holes of the cut that hangs them.
-struct SchemaCell {
-    scaffold::CutAttachment cut_end;
-    std::vector<Dart> darts;
-};
-
-// The cell that hangs on the holes: walking the face's boundary from a
-// hole, the darts up to the first cut whose edge comes back before any
-// hole's dart does (a cut between holes reaches another hole first). None
-// when no cut does so. Moved onto a piece's loop, that cut hangs the holes
-// there and leaves the cell's darts to themselves, as the split of a face
-// without loops leaves them.
-std::optional<SchemaCell> schema_cell(const model::Model& model, std::span<const Dart> holes) {
-    std::unordered_set<Dart> on_holes;
-    for (const Dart hole : holes) {
-        for (const Dart dart : walked_loop(model, hole)) on_holes.insert(dart);
-    }
-    // The walk passes each hole's dart once, each cut twice and at most the
-    // eight darts of the cell: the bound only stops a walk that never closes.
-    const std::size_t limit = 4 * on_holes.size() + 64;
-    std::vector<Dart> walk = {holes.front()};
-    for (Dart dart = scaffold::CutAttachment::across(holes.front(), model); dart != holes.front();
-         dart = scaffold::CutAttachment::across(dart, model)) {
-        if (walk.size() > limit) return std::nullopt;
-        walk.push_back(dart);
-    }
-    const auto& map = model.topology();
-    const auto edge_of = [&](Dart dart) { return map.cell_representative(dart, topology::Dim::One); };
-    for (std::size_t i = 0; i < walk.size(); ++i) {
-        if (on_holes.contains(walk[i])) continue;
-        for (std::size_t j = i + 1; j < walk.size() && !on_holes.contains(walk[j]); ++j) {
-            if (edge_of(walk[j]) != edge_of(walk[i])) continue;
-            if (j == i + 1) break;
-            return SchemaCell{{walk[j], map.alpha(topology::Dim::Two, walk[j])},
-                              {walk.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                               walk.begin() + static_cast<std::ptrdiff_t>(j)}};
-        }
-    }
-    return std::nullopt;
 }
 
 // Adds `holes` of `before` (the face's record before a ring split) to the
