@@ -436,15 +436,15 @@ const std::vector<Point3> right_angle{{0, 0, 0}, {0, 0, 5}, {5, 0, 5}};
 
 // The cubic Bezier spine from the origin, leaving it along +z, that bends
 // out of every plane.
-constexpr std::array<Point3, 4> bezier_controls{Point3{0, 0, 0}, Point3{0, 0, 12}, Point3{8, 6, 20},
-                                                Point3{16, 2, 30}};
+constexpr std::array<Point3, 4> bezier_controls{Point3{0, 0, 0}, Point3{0, 0, 12}, Point3{8, 6, 20}, Point3{16, 2, 30}};
 
 TrimmedCurve bezier_spine() {
     namespace nurbs = geometry::dim3::nurbs;
     std::vector<nurbs::HPoint> points;
     for (const Point3& p : bezier_controls) points.push_back(nurbs::HPoint::from_cartesian(p, 1.0));
     auto polygon = nurbs::ControlPolygon::from_homogeneous(std::move(points));
-    auto curve = nurbs::NurbsCurve::create(3, std::move(*polygon), *nurbs::KnotVector::create({0, 0, 0, 0, 1, 1, 1, 1}));
+    auto curve = nurbs::NurbsCurve::create(3, std::move(*polygon),
+                                           *nurbs::KnotVector::create({0, 0, 0, 0, 1, 1, 1, 1}));
     return {geometry::dim3::Curve(std::move(*curve)), {{0.0}, {1.0}}};
 }
 
