@@ -37,15 +37,15 @@ def _drilled_ball(through, seam, tilt):
     return booleans.cut(ball, drill), poles
 
 
-def _half_space(normal, beyond):
-    """The cube of side 40 beside the plane through the origin square to
+def _block_beside(normal, point, beyond):
+    """The cube of side 40 beside the plane through `point` square to
     `normal`: on the side it points to when `beyond`, else on the other."""
     n = _unit(normal)
     helper = (0.0, 0.0, 1.0) if abs(n[2]) < 0.9 else (1.0, 0.0, 0.0)
     e1 = _unit(_cross(helper, n))
     e2 = _cross(n, e1)
     level = 0.0 if beyond else -40.0
-    origin = tuple(-20 * e1[k] - 20 * e2[k] + level * n[k] for k in range(3))
+    origin = tuple(point[k] - 20 * e1[k] - 20 * e2[k] + level * n[k] for k in range(3))
     return solids.block(40, 40, 40, Frame(Point(*origin), Vector(*e1), Vector(*e2)))
 
 
@@ -133,7 +133,7 @@ def test_a_plane_through_the_poles_across_a_hole(through, seam, tilt, angle, bey
     normal = _cross(poles, along)
     half = volume / 2 if through or angle == 0.0 else 2000 * math.pi / 3 - _blind_hole_beyond(angle)
     common = half if beyond else volume - half
-    block = _half_space(normal, beyond)
+    block = _block_beside(normal, (0.0, 0.0, 0.0), beyond)
     assert_exact_booleans(holed, block, {"fuse": volume + 64000 - common, "cut": volume - common,
                                          "intersect": common})
 
@@ -234,18 +234,6 @@ def _twice_holed_ball(seam):
     holed = booleans.cut(booleans.cut(ball, _along_z(3.0, 0.0, 1.0, -20.0, 20.0)), _along_z(2.0, 5.0, 0.0, 0.0, 20.0))
     volume = 4000 * math.pi / 3 - _hole_volume(-10.0, 0.0, 3.0, 1.0) - _hole_volume(0.0, 10.0, 2.0, 5.0)
     return holed, volume
-
-
-def _block_beside(normal, point, beyond):
-    """The cube of side 40 beside the plane through `point` square to
-    `normal`: on the side it points to when `beyond`, else on the other."""
-    n = _unit(normal)
-    helper = (0.0, 0.0, 1.0) if abs(n[2]) < 0.9 else (1.0, 0.0, 0.0)
-    e1 = _unit(_cross(helper, n))
-    e2 = _cross(n, e1)
-    level = 0.0 if beyond else -40.0
-    origin = tuple(point[k] - 20 * e1[k] - 20 * e2[k] + level * n[k] for k in range(3))
-    return solids.block(40, 40, 40, Frame(Point(*origin), Vector(*e1), Vector(*e2)))
 
 
 # The plane z = h crosses the exit of the upper hole (z from sqrt(51) to

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "boolean/boolean_fixtures.h"
+#include "boolean/loft_fixtures.h"
 #include "geometry/dim3/frame.h"
 #include "measure/solid_properties.h"
 #include "model/views/solid.h"
-#include "modeling/faces.h"
-#include "modeling/loft/loft_input.h"
 #include "modeling/solids.h"
 #include "tessellate/closed_mesh.h"
 #include "tessellate/keyed.h"
@@ -41,21 +40,7 @@ constexpr double frustum(double r0, double r1, double h) { return pi * h / 3.0 *
 
 // The solid lofted from the disc of radius r0 at height z0 to that of
 // radius r1 at z1, about the z axis.
-MakeSolid cone(double r0, double z0, double r1, double z1) {
-    return [=]() -> std::optional<modeling::SolidShape> {
-        std::vector<model::views::Shape<model::views::FaceTag>> discs;
-        for (const auto& [r, z] : {std::pair{r0, z0}, std::pair{r1, z1}}) {
-            auto disc = modeling::circle_with(dim3::Frame::from_xz(Point3{0, 0, z}, {1, 0, 0}, {0, 0, 1}), r);
-            EXPECT_TRUE(disc.has_value());
-            if (!disc) return std::nullopt;
-            discs.push_back(std::move(*disc));
-        }
-        auto solid = modeling::loft::LoftInput<model::views::FaceTag>::loft_sections(discs, std::nullopt);
-        EXPECT_TRUE(solid.has_value());
-        if (!solid) return std::nullopt;
-        return modeling::SolidShape{std::move(solid->model), solid->key};
-    };
-}
+MakeSolid cone(double r0, double z0, double r1, double z1) { return fixtures::lofted_at({{r0, z0}, {r1, z1}}); }
 
 MakeSolid cylinder(double r, double z0, double z1) {
     return fixtures::maker([=] { return modeling::cylinder_at_with(fixtures::frame_at({0, 0, z0}), r, z1 - z0); });
