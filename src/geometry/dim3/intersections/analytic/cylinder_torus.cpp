@@ -21,6 +21,16 @@ using Answer = std::expected<std::optional<AnalyticSurfaceIntersection>, Interse
 constexpr int circle_samples = 720;
 constexpr int bisection_steps = 60;
 
+// The torus and the cylinder as surfaces, in the order the caller gave them.
+struct InCallersOrder {
+    Surface torus;
+    Surface cylinder;
+    bool torus_first;
+
+    [[nodiscard]] const Surface& first() const { return torus_first ? torus : cylinder; }
+    [[nodiscard]] const Surface& second() const { return torus_first ? cylinder : torus; }
+};
+
 // The tube's centre circle measured against the cylinder's axis.
 struct CircleToAxis {
     const Cylinder& cylinder;
@@ -165,10 +175,9 @@ Answer coaxial_cylinder_torus(const Cylinder& cylinder, const Torus& torus, bool
     if ((w - dot(w, cylinder.frame.z_dir) * cylinder.frame.z_dir).length() > lin) return std::nullopt;
     const double apart = std::fabs(cylinder.radius - major);
     if (apart > minor + lin) return AnalyticSurfaceIntersection{AnalyticSurfaceIntersection::Empty{}};
-    const Surface torus_surface{torus};
-    const Surface cylinder_surface{cylinder};
-    const Surface& first = torus_first ? torus_surface : cylinder_surface;
-    const Surface& second = torus_first ? cylinder_surface : torus_surface;
+    const InCallersOrder surfaces{Surface{torus}, Surface{cylinder}, torus_first};
+    const Surface& first = surfaces.first();
+    const Surface& second = surfaces.second();
     const auto at_height = [&](double height) {
         return CircleSpec{Frame::from_xz(torus.frame.origin + height * axis, torus.frame.x_dir, axis), cylinder.radius};
     };
@@ -186,10 +195,9 @@ Answer continuing_cylinder_torus(const Cylinder& cylinder, const Torus& torus, b
     if (!(major > minor + lin) || !(std::fabs(cylinder.radius - minor) <= lin)) return std::nullopt;
     const auto frame = touching_axis_frame(cylinder, torus, options);
     if (!frame) return std::nullopt;
-    const Surface torus_surface{torus};
-    const Surface cylinder_surface{cylinder};
-    const Surface& first = torus_first ? torus_surface : cylinder_surface;
-    const Surface& second = torus_first ? cylinder_surface : torus_surface;
+    const InCallersOrder surfaces{Surface{torus}, Surface{cylinder}, torus_first};
+    const Surface& first = surfaces.first();
+    const Surface& second = surfaces.second();
     constexpr double half_turn = std::numbers::pi;
 
     // The circle from its top (t = 0) over the outside to its bottom (t =
