@@ -782,6 +782,14 @@ def _coaxial_cylinder(r, z0, z1):
     return (lambda: solids.cylinder(r, z1 - z0, _placed(0, 0, z0)), (z0, z1), lambda z: ("disc", r))
 
 
+def _turned_cylinder(r, z0, z1, turn):
+    """The cylinder about the z axis turned by `turn` (rad), its wall's seam
+    at that angle."""
+    c, s = math.cos(turn), math.sin(turn)
+    frame = Frame(Point(0, 0, z0), Vector(c, s, 0), Vector(-s, c, 0))
+    return (lambda: solids.cylinder(r, z1 - z0, frame), (z0, z1), lambda z: ("disc", r))
+
+
 def _drilled_block(half, hole, height):
     def build():
         plate = solids.block(2 * half, 2 * half, height, _placed(-half, -half, 0))
@@ -862,6 +870,13 @@ RIM_MEETINGS = [
                  id="shank of the countersink head's bottom radius reaching into it"),
     pytest.param(_drilled_block(10, 4, 10), _coaxial_cone(4, 0, 2, 15), False,
                  id="cone rising from a hole's bottom rim"),
+] + [
+    # The cylinder turned about its axis, its wall's seam a hair or more
+    # beside the cone's: the rim runs along the wall's patches from just past
+    # their starts.
+    pytest.param(_turned_cylinder(5, 0, 10, turn), _coaxial_cone(5, 8, 7, 15), True,
+                 id=f"flaring cone on the wall of a cylinder turned by {turn:g}")
+    for turn in (1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-3, -1e-6)
 ]
 
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,15 @@ MakeSolid cone(double r0, double z0, double r1, double z1) { return fixtures::lo
 
 MakeSolid cylinder(double r, double z0, double z1) {
     return fixtures::maker([=] { return modeling::cylinder_at_with(fixtures::frame_at({0, 0, z0}), r, z1 - z0); });
+}
+
+// The cylinder about the z axis turned by `turn` (rad), its wall's seam at
+// that angle.
+MakeSolid turned_cylinder(double r, double z0, double z1, double turn) {
+    return fixtures::maker([=] {
+        const auto frame = dim3::Frame::from_xz({0, 0, z0}, {std::cos(turn), std::sin(turn), 0}, {0, 0, 1});
+        return modeling::cylinder_at_with(frame, r, z1 - z0);
+    });
 }
 
 // The directed mesh edges used other than as often as their reverse: a
@@ -90,6 +101,17 @@ void expect_exact_and_meshed(const MakeSolid& a, const MakeSolid& b, BooleanOper
     EXPECT_NEAR(mesh_checks::enclosed_volume(mesh), measured->amount, sag * mesh_checks::triangle_area(mesh));
 }
 
+// Checks the common part, the fuse and the cut of `a` and `b`, of volumes
+// `a_volume` and `b_volume` and common volume `common`, against those
+// volumes; `cut_pinched` as for `expect_exact_and_meshed`.
+void expect_all_exact_and_meshed(const MakeSolid& a, double a_volume, const MakeSolid& b, double b_volume,
+                                 double common, bool cut_pinched) {
+    const double scale = a_volume + b_volume;
+    expect_exact_and_meshed(a, b, BooleanOperation::Intersect, common, scale);
+    expect_exact_and_meshed(a, b, BooleanOperation::Fuse, a_volume + b_volume - common, scale);
+    expect_exact_and_meshed(a, b, BooleanOperation::Cut, a_volume - common, scale, cut_pinched);
+}
+
 TEST(SolidBooleanLoftRim, RimsLyingInTheOtherWallGiveExactClosedResults) {
     struct Row {
         const char* name;
@@ -116,14 +138,31 @@ TEST(SolidBooleanLoftRim, RimsLyingInTheOtherWallGiveExactClosedResults) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const double a = row.target_volume;
-        const double b = row.tool_volume;
-        const double scale = a + b;
-        expect_exact_and_meshed(row.target, row.tool, BooleanOperation::Intersect, row.common, scale);
-        expect_exact_and_meshed(row.target, row.tool, BooleanOperation::Fuse, a + b - row.common, scale);
-        expect_exact_and_meshed(row.target, row.tool, BooleanOperation::Cut, a - row.common, scale, row.cut_pinched);
+        expect_all_exact_and_meshed(row.target, row.target_volume, row.tool, row.tool_volume, row.common,
+                                    row.cut_pinched);
     }
 }
+
+// A flaring cone from the wall of a cylinder turned about its axis by the
+// angle (rad) named, so that the wall's seam lies that far beside the
+// cone's: the rim's spans run along the wall's patches from a hair past
+// their starts to just past their middles. The answers are those of the
+// cylinder unturned.
+class SolidBooleanLoftRimTurned : public ::testing::TestWithParam<double> {};
+
+TEST_P(SolidBooleanLoftRimTurned, FlaringConeOnTheWallGivesExactClosedResults) {
+    expect_all_exact_and_meshed(turned_cylinder(5, 0, 10, GetParam()), frustum(5, 5, 10), cone(5, 8, 7, 15),
+                                frustum(5, 7, 7), frustum(5, 5, 2), false);
+}
+
+std::string turn_name(const ::testing::TestParamInfo<double>& info) {
+    const double turn = info.param;
+    const std::string name = turn < 0.0 ? "back_by_1e_minus_" : "by_1e_minus_";
+    return name + std::to_string(-std::lround(std::log10(std::fabs(turn))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, SolidBooleanLoftRimTurned,
+                         ::testing::Values(1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-3, -1e-6, -1e-3), turn_name);
 
 }  // namespace
 }  // namespace vorel::builders::boolean

@@ -26,6 +26,10 @@ constexpr double early_newton_sine = 0.5;
 // Samples of the on-surface test: the span's ends and 15 even points between.
 constexpr std::size_t rest_intervals = 16;
 
+// The fractions of a span about which a stretch on the surface short of
+// both its ends is sought, nearest the middle first.
+constexpr std::array<double, 7> stretch_anchors{0.5, 0.25, 0.75, 0.125, 0.375, 0.625, 0.875};
+
 // Steps of the golden-section search for where a span touches the surface:
 // they shrink the span by 0.618^60, below any rounding of its parameter.
 constexpr int touch_search_steps = 60;
@@ -296,10 +300,19 @@ Search::Stretches Search::stretches_on_surface(const nurbs::Bezier& span) {
     if (const auto found = stretches_memo_.find(key); found != stretches_memo_.end()) return found->second;
     Stretches stretches{leaves_surface_at(span, span.start, span.end), std::nullopt,
                         leaves_surface_at(span, span.end, span.start)};
-    const double middle = 0.5 * (span.start + span.end);
-    const auto lower = leaves_surface_at(span, middle, span.start);
-    const auto upper = lower ? leaves_surface_at(span, middle, span.end) : std::nullopt;
-    if (lower && upper) stretches.middle = std::pair{*lower, *upper};
+    // A stretch short of both ends is sought about the span's middle, then
+    // about its quarters and eighths: a face's edge just past the middle (a
+    // rim running along a face that starts a hair beyond the rim's start)
+    // leaves too short a way from the middle to that edge.
+    for (const double fraction : stretch_anchors) {
+        const double anchor = span.start + fraction * (span.end - span.start);
+        const auto lower = leaves_surface_at(span, anchor, span.start);
+        const auto upper = lower ? leaves_surface_at(span, anchor, span.end) : std::nullopt;
+        if (lower && upper) {
+            stretches.middle = std::pair{*lower, *upper};
+            break;
+        }
+    }
     stretches_memo_.emplace(key, stretches);
     return stretches;
 }

@@ -100,11 +100,12 @@ private:
     void visit_last_resort(const CurvePiece& c, const SurfacePiece& s);
     // The stretches of the span on the surface (a rim lying on a face's
     // boundary over part of the span): the parameter where the span leaves
-    // the surface from each end on it, and the stretch about the span's
-    // middle when it lies on the surface there and ends short of both ends.
-    // Nothing where such a point is off the surface or the stretch is
-    // shorter than a sixteenth of the way to the span's other end or middle
-    // (a crossing there). Computed once per span interval for the whole call.
+    // the surface from each end on it, and the first stretch short of both
+    // ends about the span's middle, quarters or eighths (`stretch_anchors`)
+    // that lies on the surface there. Nothing where such a point is off the
+    // surface or the stretch is shorter than a sixteenth of the way to the
+    // span's other end or to the anchor (a crossing there). Computed once
+    // per span interval for the whole call.
     struct Stretches {
         std::optional<double> head;
         std::optional<std::pair<double, double>> middle;

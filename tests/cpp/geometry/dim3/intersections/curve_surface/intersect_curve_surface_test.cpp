@@ -164,6 +164,12 @@ TEST(IntersectPreparedCurveSurface, CircleOnAPieceOfACylinderWallOverlapsItJustT
         {"within a span, off both its ends", 0.3, 1.2},
         {"across the end of one span into the next", 1.0, 2.2},
         {"across a whole span", 1.0, 3.5},
+        // The wall starts or ends a hair inside the span (the wall of a
+        // turned cylinder beside a rim that starts at the angle 0) and ends
+        // or starts just past the span's middle, too short a way from there
+        // to tell the stretch from a crossing.
+        {"from a hair past a span's start to just past its middle", 1e-8, pi / 4 + 0.01},
+        {"from just short of a span's middle to a hair short of its end", pi / 4 - 0.01, pi / 2 - 1e-8},
     };
     const Cylinder cylinder{Frame::xyz(), 2.0};
     const Circle circle{{Frame{{0, 0, 0.5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 2.0};
