@@ -359,6 +359,52 @@ void move_pinned(PinnedPoints& pinned, Point2 p, Point2 moved, Point2 other, con
     if (pinned.is_bridge(other, p)) pinned.note_bridge(other, moved);
 }
 
+// Lays each point of a hole that is one vertex with a point of the outer
+// loop or of a hole before it onto that point's chart point bit for bit,
+// its chords and bridges with it: the loops there touch at one point. The
+// copies are the ends of different edges' polylines, each evaluated on its
+// own curve, a rounding apart in the chart and within the weld's reach in
+// the model, where the mesh makes them one vertex. Left apart, a hole that
+// touches the outer loop at a vertex passes a rounding beside it, maybe on
+// the outer loop's side, and the loops cross there instead of touching.
+void join_touching_loops(const PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned) {
+    if (holes.empty()) return;
+    // The points so far with their model points, by chart u.
+    std::vector<std::pair<Point2, Point3>> seen;
+    const auto note = [&](const PlaneLoop& loop) {
+        for (const Point2& p : loop) {
+            if (const Point3* at = pinned.find(p)) seen.push_back({p, *at});
+        }
+        std::ranges::sort(seen, {}, [](const auto& e) { return e.first.x; });
+    };
+    note(outer);
+    for (PlaneLoop& hole : holes) {
+        const std::size_t n = hole.size();
+        for (std::size_t i = 0; i < n && n >= 3; ++i) {
+            const Point2 p = hole[i];
+            const Point3* at = pinned.find(p);
+            if (at == nullptr) continue;
+            // A rounding apart in the chart, as `is_doubled_vertex` takes it.
+            const double gap = doubled_vertex_gap * std::max({1.0, std::fabs(p.x), std::fabs(p.y)});
+            const double weld = weld_distance_for(std::max({std::fabs(at->x), std::fabs(at->y), std::fabs(at->z)}));
+            const auto by_u = [](const auto& e) { return e.first.x; };
+            const auto first = std::ranges::lower_bound(seen, p.x - gap, {}, by_u);
+            const auto last = std::ranges::upper_bound(seen, p.x + gap, {}, by_u);
+            const auto match = std::find_if(first, last, [&](const auto& e) {
+                return std::fabs(p.y - e.first.y) <= gap && geometry::distance(*at, e.second) <= weld;
+            });
+            if (match == last || match->first == p) continue;
+            const Point2 to = match->first;
+            for (const Point2 other : {hole[(i + n - 1) % n], hole[(i + 1) % n]}) {
+                if (pinned.is_chord(other, p)) pinned.pin_chord(other, to, pinned.is_curved_chord(other, p));
+                if (pinned.is_bridge(other, p)) pinned.note_bridge(other, to);
+            }
+            hole[i] = to;
+        }
+        note(hole);
+    }
+}
+
 // Appends to `aligned` the run's points laid along its row, from in line
 // with the point before it, its last one again in line with the point
 // after: the stretch between those two copies is collapsed. A run of more
@@ -630,6 +676,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
     for (std::size_t axis : {0u, 1u}) {
         if (domain->periods[axis]) move_holes_beside_outer(outer, holes, pinned, axis, *domain->periods[axis]);
     }
+    join_touching_loops(outer, holes, pinned);
     // A loop folded back over its seam lies within one period but for the
     // slivers beside its bridges, and so does a loop around a pole that is
     // closed through the pole where nothing crosses its seam: neither needs

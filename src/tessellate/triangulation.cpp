@@ -10,6 +10,8 @@
 #include <numeric>
 #include <optional>
 #include <span>
+#include <tuple>
+#include <utility>
 
 #include "support/float_order.h"
 #include "tessellate/polygon_mesh.h"
@@ -675,6 +677,66 @@ bool ear_clip_by(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles,
     return true;
 }
 
+// The loop parted at positions i < j: from i up to j, and from j round to i.
+std::pair<PlaneLoop, PlaneLoop> parts_at(const PlaneLoop& loop, std::size_t i, std::size_t j) {
+    const auto at = [&](std::size_t k) { return loop.begin() + static_cast<std::ptrdiff_t>(k); };
+    PlaneLoop second(at(j), loop.end());
+    second.insert(second.end(), loop.begin(), at(i));
+    return {PlaneLoop(at(i), at(j)), std::move(second)};
+}
+
+// Two positions i < j of the loop at one point that part it into two loops
+// of three points or more, each turning counter-clockwise: a loop that
+// touches itself there from outside (a hole joined to the outer loop where
+// it touches it at a point). Clipped whole, such a loop may lose its way at
+// the point: a corner there is convex with the other pass's sides inside
+// it, which no point of the loop blocks, and an ear cut so reaches across
+// the other part. The copies must be equal: points a rounding apart may be
+// two vertices of the model, each its own corner. None where the loop has
+// no such pair.
+std::optional<std::pair<std::size_t, std::size_t>> pinch_of(const PlaneLoop& loop) {
+    const std::size_t n = loop.size();
+    if (n < 6) return std::nullopt;
+    thread_local std::vector<std::size_t> order;
+    order.resize(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // By position within equal points, so that each run of one point's
+    // copies lies together in loop order.
+    const auto before = [&](std::size_t a, std::size_t b) {
+        return std::tie(loop[a].x, loop[a].y, a) < std::tie(loop[b].x, loop[b].y, b);
+    };
+    std::ranges::sort(order, before);
+    for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = a + 1; b < n && loop[order[b]] == loop[order[a]]; ++b) {
+            const std::size_t i = order[a];
+            const std::size_t j = order[b];
+            if (j - i < 3 || n - (j - i) < 3) continue;
+            const auto [first, second] = parts_at(loop, i, j);
+            if (signed_area(first) > 0.0 && signed_area(second) > 0.0) return std::pair{i, j};
+        }
+    }
+    return std::nullopt;
+}
+
+// The loop's triangles as those of its two parts at `pinch`, each clipped
+// on its own; false when either does not clip.
+bool clip_pinched(const PlaneLoop& loop, std::pair<std::size_t, std::size_t> pinch,
+                  std::vector<TriangleIndices>& triangles) {
+    const auto [i, j] = pinch;
+    const std::size_t n = loop.size();
+    const auto [first, second] = parts_at(loop, i, j);
+    std::vector<TriangleIndices> part;
+    std::vector<TriangleIndices> clipped;
+    for (const auto& [points, start] : {std::pair{&first, i}, std::pair{&second, j}}) {
+        if (!ear_clip_into(*points, part)) return false;
+        for (const TriangleIndices& t : part) {
+            clipped.push_back({(t[0] + start) % n, (t[1] + start) % n, (t[2] + start) % n});
+        }
+    }
+    triangles = std::move(clipped);
+    return true;
+}
+
 }  // namespace
 
 // A loop that no ear clips within an area of 1e-9 is tried again with the
@@ -691,6 +753,9 @@ bool ear_clip_by(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles,
 // apart from the side. Clipped by length, such a loop keeps its sides; it
 // keeps the area rule's triangles where it too needs a cut on the line.
 bool ear_clip_into(const PlaneLoop& loop, std::vector<TriangleIndices>& triangles) {
+    if (const auto pinch = pinch_of(loop)) {
+        if (clip_pinched(loop, *pinch, triangles)) return true;
+    }
     bool on_line = false;
     if (ear_clip_by(loop, triangles, false, on_line) && !on_line) return true;
     thread_local std::vector<TriangleIndices> by_length;

@@ -61,7 +61,9 @@ class PinnedPoints;
 // corner on its neighbours' line, is clipped again with the points taken
 // within 1e-9 of a length off sides shorter than a unit (a neck a few 1e-9
 // wide between chords a tenth long), which is kept where it needs no such
-// cut. None when neither is found.
+// cut. A loop that passes one point twice and falls there into two
+// counter-clockwise loops (it touches itself from outside) is clipped as
+// those two. None when neither is found.
 [[nodiscard]] std::optional<std::vector<TriangleIndices>> ear_clip(const PlaneLoop& loop);
 // `ear_clip` into `triangles` (cleared first, empty on failure), reusing
 // their memory; false when it fails.

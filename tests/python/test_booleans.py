@@ -773,14 +773,12 @@ def test_a_drilled_cylinder_sliced_through_its_hole(height, reach, axis):
 # into the hole by less than the tolerance may be taken on the line: a shift under the tolerance of the face inside the wall
 # (100 pi mm^2) moves a volume by at most its area times the shift. The
 # pieces of the face's circle either side of the x hole's seam, where it
-# touches the exit next to the seam, stay one arc. Known faults: the meshes
-# of the fuse and the cut of the block touching the x hole's bottom line,
-# or 1e-9 mm into it there, do not close where the exit's bottom touches
-# the face's circle, nor does the fuse's for the top face 1e-8 and 1e-7 mm
-# up into the y hole ("face ... could not be tessellated").
+# touches the exit next to the seam, stay one arc. Where the x hole's exit
+# touches the top face's circle at its bottom, the wall's chart holds two
+# wedges that meet at that point, which mesh apart. Known fault: the fuse's
+# mesh for the top face 1e-8 and 1e-7 mm up into the y hole ("face ...
+# could not be tessellated").
 TANGENT_LINE_OPEN_MESHES = {
-    (0.0, "bottom", "x"): ("fuse", "cut"),
-    (-1e-9, "bottom", "x"): ("fuse", "cut"),
     (-1e-8, "bottom", "y"): ("fuse",),
     (-1e-7, "bottom", "y"): ("fuse",),
 }

@@ -237,6 +237,31 @@ TEST(BuildSimplePolygon, FailsWhenTheOuterLoopCleansBelowThreePoints) {
     EXPECT_FALSE(build_simple_polygon(xy_plane(), {{0, 0}, {0, 0}, {1, 1}}, {}).has_value());
 }
 
+// Points within the tolerance taken as one, as the weld takes them: no
+// side of a triangle is laid twice the same way.
+void expect_each_side_once(const PlaneLoop& loop, const std::vector<TriangleIndices>& triangles) {
+    std::vector<std::size_t> id(loop.size());
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        id[i] = i;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (distance(loop[i], loop[j]) <= 1e-9) {
+                id[i] = id[j];
+                break;
+            }
+        }
+    }
+    std::map<std::pair<std::size_t, std::size_t>, int> sides;
+    for (const TriangleIndices& t : triangles) {
+        for (std::size_t e = 0; e < 3; ++e) {
+            const std::size_t a = id[t[e]];
+            const std::size_t b = id[t[(e + 1) % 3]];
+            if (a == b) continue;
+            const int uses = ++sides[std::make_pair(a, b)];
+            EXPECT_EQ(uses, 1) << loop[t[e]].x << " " << loop[t[e]].y;
+        }
+    }
+}
+
 TEST(EarClip, CutsConvexAndConcaveLoopsIntoTheirArea) {
     struct Row {
         std::string name;
@@ -261,6 +286,30 @@ TEST(EarClip, CutsConvexAndConcaveLoopsIntoTheirArea) {
         ASSERT_TRUE(triangles.has_value());
         EXPECT_EQ(triangles->size(), row.loop.size() - 2);
         expect_tiles(row.loop, *triangles, row.area);
+    }
+}
+
+// A loop that touches itself from outside at one point, passed twice: a
+// hole joined to the outer loop where it touches it, as a cylinder's wall
+// between a section and a hole's exit that touches it at its lowest point
+// leaves in a slab of the wall's chart. Two wedges meet at the point, each
+// with its own corner there; clipped whole, the first wedge's corner was
+// cut as an ear reaching across the second wedge's (no point lies inside
+// it, the other copy being its own tip), leaving a spike that folded back
+// over it. The loop starts anywhere round it.
+TEST(EarClip, ClipsALoopThatTouchesItselfAtAPointWedgeByWedge) {
+    // The wedges (0, 0) (2, 0) (2, 2) (1, 0.5) and (0, 0) (-1, 0.5)
+    // (-2, 2) (-2, 0), of area 1.5 each and two triangles each.
+    const PlaneLoop wedges{{-2, 0}, {0, 0}, {2, 0}, {2, 2}, {1, 0.5}, {0, 0}, {-1, 0.5}, {-2, 2}};
+    for (std::size_t start = 0; start < wedges.size(); ++start) {
+        SCOPED_TRACE(start);
+        PlaneLoop loop;
+        for (std::size_t k = 0; k < wedges.size(); ++k) loop.push_back(wedges[(k + start) % wedges.size()]);
+        const auto triangles = ear_clip(loop);
+        ASSERT_TRUE(triangles.has_value());
+        EXPECT_EQ(triangles->size(), 4);
+        expect_tiles(loop, *triangles, 3.0);
+        expect_each_side_once(loop, *triangles);
     }
 }
 
@@ -433,28 +482,7 @@ TEST(BuildSimplePolygon, JoinsAHoleAtThePointWhereItTouchesTheLoop) {
         const auto triangles = ear_clip(*merged);
         ASSERT_TRUE(triangles.has_value());
         expect_tiles(*merged, *triangles, row.area);
-        // Points within the tolerance taken as one, as the weld takes them:
-        // no side of a triangle is laid twice the same way.
-        std::vector<std::size_t> id(merged->size());
-        for (std::size_t i = 0; i < merged->size(); ++i) {
-            id[i] = i;
-            for (std::size_t j = 0; j < i; ++j) {
-                if (distance((*merged)[i], (*merged)[j]) <= 1e-9) {
-                    id[i] = id[j];
-                    break;
-                }
-            }
-        }
-        std::map<std::pair<std::size_t, std::size_t>, int> sides;
-        for (const TriangleIndices& t : *triangles) {
-            for (std::size_t e = 0; e < 3; ++e) {
-                const std::size_t a = id[t[e]];
-                const std::size_t b = id[t[(e + 1) % 3]];
-                if (a == b) continue;
-                const int uses = ++sides[std::make_pair(a, b)];
-                EXPECT_EQ(uses, 1) << (*merged)[t[e]].x << " " << (*merged)[t[e]].y;
-            }
-        }
+        expect_each_side_once(*merged, *triangles);
     }
 }
 
