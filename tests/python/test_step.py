@@ -616,6 +616,37 @@ def test_drilled_tori_under_a_plane_read_back_closed(name):
         _assert_reads_back_closed(answer, truth, op, whole)
 
 
+# A ball of radius 9.485 drilled through along z by a rod of radius 1.939
+# whose disc holds the poles, and a block over the ball's side that holes
+# the band between the drill's two rims. The writer cuts the band from rim
+# to rim round that hole, and the reader takes both stretches of the cut
+# out again: the ball's face reads back with its two rims and its hole, not
+# with a stretch from a rim to the hole left in it twice. The drilled
+# ball's volume: the ball's less, over the rod's disc, the ball's height
+# 2 sqrt(R^2 - x^2 - y^2). The answers keep the volume identities with it
+# and the block's, and read back with their volumes, meshing closed.
+def test_a_drilled_ball_holed_beside_its_rims_reads_back_closed():
+    radius, rod = 9.48537092860323, 1.9386798400331264
+    cx, cy = 1.0918835239202498, 0.8348542322787431
+    drill = solids.cylinder(rod, 75.88296742882584, Frame(Point(cx, cy, -38.782048905164224), Vector(1, 0, 0),
+                                                          Vector(0, 1, 0)))
+    drilled = booleans.cut(solids.sphere(radius), drill)
+    sizes = (3.6819299324594663, 13.05822831652965, 3.4944924596072493)
+    block = solids.block(*sizes, Frame(Point(5.402929405300095, -3.6543808236754014, 5.334277471917292),
+                                       Vector(1, 0, 0), Vector(0, 1, 0)))
+
+    def column(theta):
+        ex, ey = math.cos(theta), math.sin(theta)
+        return integral(lambda r: 2.0 * r * math.sqrt(radius**2 - (cx + r * ex) ** 2 - (cy + r * ey) ** 2), 0.0, rod,
+                        1e-13)
+
+    volume = 4.0 / 3.0 * math.pi * radius**3 - integral(column, 0.0, 2.0 * math.pi, 1e-12)
+    assert solid_properties(drilled).amount == pytest.approx(volume, rel=1e-9)
+    answers, amounts, _ = assert_boolean_answers(drilled, block, volume, sizes[0] * sizes[1] * sizes[2], False, 1e-9)
+    for op, answer in answers.items():
+        _assert_reads_back_closed(answer, amounts[op], op)
+
+
 NAMES = [
     # name argument, expected product name
     ({}, "vorel"),
