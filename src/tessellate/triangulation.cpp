@@ -82,11 +82,20 @@ inline bool segments_meet_apart_from_ends(Point2 p1, Point2 q1, Point2 p2, Point
     const double o4 = cross(q2 - p2, q1 - p2);
     const double t1 = by_length ? side_tolerance(q1 - p1) : tolerance;
     const double t2 = by_length ? side_tolerance(q2 - p2) : tolerance;
+    // Strictly, an end within the tolerance of the other's line counts on
+    // either side of it, so that sides a few tolerances apart across a neck
+    // meet. By length, a crossing puts each segment's ends beyond the
+    // tolerance on either side of the other's line, and an end within it
+    // meets only inside the other's box: sides nearly in line far apart (a
+    // fitted pcurve's samples along a row wobble by 1e-11) lie apart however
+    // their ends fall about the tolerance.
+    const auto apart = [](double a, double b, double t) { return (a > t && b < -t) || (a < -t && b > t); };
+    const bool crossing = by_length ? apart(o1, o2, t1) && apart(o3, o4, t2)
+                                    : (o1 > t1) != (o2 > t1) && (o4 > t2) != (o3 > t2);
     const bool meet = (std::fabs(o1) <= t1 && in_widened_box(p2, p1, q1)) ||
                       (std::fabs(o2) <= t1 && in_widened_box(q2, p1, q1)) ||
                       (std::fabs(o3) <= t2 && in_widened_box(p1, p2, q2)) ||
-                      (std::fabs(o4) <= t2 && in_widened_box(q1, p2, q2)) ||
-                      ((o1 > t1) != (o2 > t1) && (o4 > t2) != (o3 > t2));
+                      (std::fabs(o4) <= t2 && in_widened_box(q1, p2, q2)) || crossing;
     return meet && !(coincide(p1, p2) || coincide(p1, q2) || coincide(q1, p2) || coincide(q1, q2));
 }
 

@@ -419,16 +419,17 @@ def test_a_bore_holed_over_more_than_a_turn_reads_back():
         _assert_reads_back_closed(answer, amounts[op], op)
 
 
-def _assert_reads_back_closed(answer, volume, name):
+def _assert_reads_back_closed(answer, volume, name, scale=0.0):
     """The answer's STEP text reads back as one solid of `volume` (to 1e-9)
-    whose mesh is closed, oriented and near it."""
+    whose mesh is closed, oriented and near it: within a share of it, or of
+    `scale` (an operand's volume, beside which a thin answer's chords sag)."""
     [back] = step_from_string(step_to_string(answer), strict=True).solids
     assert solid_properties(back).amount == pytest.approx(volume, rel=1e-9), name
     mesh = tessellate(back)
     assert_closed_and_oriented(mesh.positions, mesh.indices, digits=9)
     enclosed = closed_mesh_volume(mesh)
     assert enclosed is not None, name
-    assert enclosed == pytest.approx(volume, rel=MESH_VOLUME), name
+    assert enclosed == pytest.approx(volume, rel=MESH_VOLUME, abs=MESH_VOLUME * scale), name
 
 
 def _frame(origin, x, y):
@@ -544,6 +545,106 @@ def test_a_torus_cut_by_a_plane_reads_back_with_its_seam_used_twice():
     torus_volume = 2.0 * math.pi**2 * major * minor**2
     assert_exact_booleans(torus, block, {"fuse": torus_volume + side**3 - common, "cut": torus_volume - common,
                                          "intersect": common})
+
+
+def _drilled_torus_volumes(major, minor, centre, radius, height):
+    """The volumes of a torus about z (radii `major`, `minor`) drilled
+    through along z by a rod of `radius` about `centre` (x, y), whole and
+    below the plane z = `height`. The torus's meridian disc meets z <
+    height in a segment of area r^2 acos(-h / r) + h sqrt(r^2 - h^2) at
+    distance R from the axis; the rod takes, at each distance rho from the
+    axis, an arc of the circle of radius rho times the tube's height there."""
+    d = math.hypot(*centre)
+
+    def arc(rho):
+        return 2.0 * rho * math.acos(max(-1.0, min(1.0, (rho * rho + d * d - radius * radius) / (2.0 * rho * d))))
+
+    def half(rho):
+        return math.sqrt(max(0.0, minor * minor - (rho - major) ** 2))
+
+    def rod(below):
+        # rho = d - radius cos t: the arc's square-root ends at the rod's
+        # sides become smooth.
+        def strip(t):
+            rho = d - radius * math.cos(t)
+            s = half(rho)
+            return arc(rho) * (max(0.0, min(s, height) + s) if below else 2.0 * s) * radius * math.sin(t)
+
+        # Kinks where the plane leaves the tube's height and at the tube's
+        # sides.
+        reach = math.sqrt(max(0.0, minor * minor - height * height))
+        kinks = (major - reach, major + reach, major - minor, major + minor)
+        ends = sorted({0.0, math.pi, *(math.acos((d - x) / radius) for x in kinks if abs(d - x) < radius)})
+        return sum(integral(strip, a, b, 1e-12) for a, b in zip(ends, ends[1:]))
+
+    segment = minor**2 * math.acos(-height / minor) + height * math.sqrt(minor**2 - height**2)
+    whole = 2.0 * math.pi**2 * major * minor**2 - rod(False)
+    below = 2.0 * math.pi * major * segment - rod(True)
+    return whole, below
+
+
+# Tori drilled through along their axis, cut by a plane across the axis at
+# `height` (a block's face, the block reaching far beyond the torus), as the
+# Boolean campaign drew them: the torus's radii, the drill's centre,
+# radius, bottom and length, the plane's height. The plane and the drill's
+# wall bound the tube's lower part between the plane's two circles; the
+# drill cuts the inner circle, and the answers' texts give that circle's
+# face a pcurve fitted along it whose samples wobble about its row by
+# 1e-11. Each answer reads back with its volume and meshes closed.
+_DRILLED_TORI_UNDER_A_PLANE = {
+    "drill across the inner circle": ((6.524377996542011, 1.6825058882757409),
+                                      ((-6.377964522435213, 0.35370576146957844), 0.6469354966159134,
+                                       -32.29321981596921, 65.65507107854202),
+                                      1.5249331526730026),
+}
+
+
+@pytest.mark.parametrize("name", list(_DRILLED_TORI_UNDER_A_PLANE))
+def test_drilled_tori_under_a_plane_read_back_closed(name):
+    (major, minor), (centre, radius, bottom, length), height = _DRILLED_TORI_UNDER_A_PLANE[name]
+    reach = 4.0 * (major + minor)
+    drill = solids.cylinder(radius, length, Frame(Point(*centre, bottom), Vector(1, 0, 0), Vector(0, 1, 0)))
+    drilled = booleans.cut(solids.torus(major, minor), drill)
+    block = solids.block(2.0 * reach, 2.0 * reach, reach, Frame(Point(-reach, -reach, height), Vector(1, 0, 0),
+                                                                Vector(0, 1, 0)))
+    whole, below = _drilled_torus_volumes(major, minor, centre, radius, height)
+    assert solid_properties(drilled).amount == pytest.approx(whole, rel=1e-9)
+    exact = {"fuse": 4.0 * reach**3 + below, "cut": below, "intersect": whole - below}
+    for op, truth in exact.items():
+        answer = getattr(booleans, op)(drilled, block)
+        assert solid_properties(answer).amount == pytest.approx(truth, rel=1e-9), op
+        _assert_reads_back_closed(answer, truth, op, whole)
+
+
+# A ball of radius 9.485 drilled through along z by a rod of radius 1.939
+# whose disc holds the poles, and a block over the ball's side that holes
+# the band between the drill's two rims. The writer cuts the band from rim
+# to rim round that hole, and the reader takes both stretches of the cut
+# out again: the ball's face reads back with its two rims and its hole, not
+# with a stretch from a rim to the hole left in it twice. The drilled
+# ball's volume: the ball's less, over the rod's disc, the ball's height
+# 2 sqrt(R^2 - x^2 - y^2). The answers keep the volume identities with it
+# and the block's, and read back with their volumes, meshing closed.
+def test_a_drilled_ball_holed_beside_its_rims_reads_back_closed():
+    radius, rod = 9.48537092860323, 1.9386798400331264
+    cx, cy = 1.0918835239202498, 0.8348542322787431
+    drill = solids.cylinder(rod, 75.88296742882584, Frame(Point(cx, cy, -38.782048905164224), Vector(1, 0, 0),
+                                                          Vector(0, 1, 0)))
+    drilled = booleans.cut(solids.sphere(radius), drill)
+    sizes = (3.6819299324594663, 13.05822831652965, 3.4944924596072493)
+    block = solids.block(*sizes, Frame(Point(5.402929405300095, -3.6543808236754014, 5.334277471917292),
+                                       Vector(1, 0, 0), Vector(0, 1, 0)))
+
+    def column(theta):
+        ex, ey = math.cos(theta), math.sin(theta)
+        return integral(lambda r: 2.0 * r * math.sqrt(radius**2 - (cx + r * ex) ** 2 - (cy + r * ey) ** 2), 0.0, rod,
+                        1e-13)
+
+    volume = 4.0 / 3.0 * math.pi * radius**3 - integral(column, 0.0, 2.0 * math.pi, 1e-12)
+    assert solid_properties(drilled).amount == pytest.approx(volume, rel=1e-9)
+    answers, amounts, _ = assert_boolean_answers(drilled, block, volume, sizes[0] * sizes[1] * sizes[2], False, 1e-9)
+    for op, answer in answers.items():
+        _assert_reads_back_closed(answer, amounts[op], op)
 
 
 NAMES = [

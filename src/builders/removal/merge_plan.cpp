@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -227,6 +228,32 @@ bool wraps_already(const topology::FaceAttr& face, Dart seed, Axis2 axis) {
     });
 }
 
+// The plan that splits the loop of `anchor`, which wraps around its
+// support, into the part that still wraps the same way and a hole: the
+// part that closes in the chart and has other faces across all its edges.
+// None where the parts are not so, or their seeds are missing.
+std::optional<MergePlan> split_off_hole(const model::Model& model, FaceKey face_key, const topology::FaceAttr& face,
+                                        Dart anchor, ProfileKey profile, const std::vector<std::vector<Dart>>& parts,
+                                        std::span<const Dart> seeds) {
+    const auto first_axis = wrap_axis(face, parts[0]);
+    const auto second_axis = wrap_axis(face, parts[1]);
+    if (first_axis.has_value() == second_axis.has_value()) return std::nullopt;
+    const std::size_t wrapping = first_axis ? 0 : 1;
+    const Axis2 axis = first_axis ? *first_axis : *second_axis;
+    const auto& hole = parts[1 - wrapping];
+    if (!wraps_already(face, anchor, axis) || !closes_in_chart(face, hole) ||
+        !borders_other_faces(model, anchor, hole)) {
+        return std::nullopt;
+    }
+    const auto kept = smallest_alike(model, anchor, parts[wrapping]);
+    const auto cut_off = smallest_alike(model, anchor, hole);
+    if (!kept || !cut_off) return std::nullopt;
+    std::vector<topology::LoopDefinition> loops{topology::LoopDefinition::wrapping(*kept, axis)};
+    std::ranges::copy(kept_definitions(face, seeds, anchor), std::back_inserter(loops));
+    loops.push_back(topology::LoopDefinition::inner(*cut_off));
+    return MergePlan::SplitOffHole{std::move(loops), face_key, profile, {*kept, *cut_off}};
+}
+
 // The plan of a face whose touched loops all vanish with the edge, or none
 // to go on with the components (of which there are then none).
 std::optional<Plan> plan_vanished_loops(const model::Model& model, Dart dart, const DartSet& edge_set, FaceKey face_key,
@@ -412,6 +439,9 @@ Plan MergePlan::loops(const model::Model& model, ProfileLookup& profiles, Dart d
         const auto second_axis = wrap_axis(*face, parts[1]);
         if (!first_axis && !second_axis && anchor_profile) {
             if (auto plan = split_on_plane(model, face_key, *face, anchor, *anchor_profile, parts)) return *plan;
+        }
+        if (anchor_profile) {
+            if (auto plan = split_off_hole(model, face_key, *face, anchor, *anchor_profile, parts, seeds)) return *plan;
         }
         if (!first_axis || !second_axis || *first_axis != *second_axis) {
             return std::unexpected(Error::LoopWouldSplit{dart, 2});

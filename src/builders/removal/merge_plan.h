@@ -130,8 +130,20 @@ struct MergePlan : support::VariantAccess<MergePlan> {
         friend bool operator==(const SplitLoop&, const SplitLoop&) = default;
     };
 
+    // 10. A loop wrapping around the face's support becomes the loop that
+    // still wraps from seeds[0] and a hole from seeds[1], `loops` the face's
+    // loops after the removal: a cut run from a rim to a hole and back (as
+    // a file writes a band's seam round its holes) goes.
+    struct SplitOffHole {
+        std::vector<topology::LoopDefinition> loops;
+        FaceKey face;
+        ProfileKey profile;
+        std::array<Dart, 2> seeds;
+        friend bool operator==(const SplitOffHole&, const SplitOffHole&) = default;
+    };
+
     using Variant = std::variant<JoinEdges, MergeFaces, MergeFacesRebuildLoops, MergeLoops, DropInnerLoop, CloseFace,
-                                 CapLoop, SplitWrapping, KeepWrapping, SplitLoop>;
+                                 CapLoop, SplitWrapping, KeepWrapping, SplitLoop, SplitOffHole>;
     Variant value;
 
     template <class Kind>

@@ -303,6 +303,9 @@ RemovalOutcome carry_out(ModelEdit& edit, const Preflight& preflight,
         RemovalOutcome operator()(const MergePlan::SplitLoop& plan) const {
             return split_in_two(edit, plan.face, plan.profile, plan.seeds, plan.loops);
         }
+        RemovalOutcome operator()(const MergePlan::SplitOffHole& plan) const {
+            return split_in_two(edit, plan.face, plan.profile, plan.seeds, plan.loops);
+        }
     };
     return std::visit(Step{edit, preflight, closing_vertices}, preflight.plan.value);
 }

@@ -58,7 +58,7 @@ SkipReason skip_for(const CellRemovalError& error) {
 
 bool is_seam_plan(const MergePlan& plan) {
     return plan.is<MergePlan::CloseFace>() || plan.is<MergePlan::CapLoop>() || plan.is<MergePlan::SplitWrapping>() ||
-           plan.is<MergePlan::KeepWrapping>();
+           plan.is<MergePlan::KeepWrapping>() || plan.is<MergePlan::SplitOffHole>();
 }
 
 std::optional<geometry::dim3::Frame> plane_frame(const geometry::dim3::Surface& surface) {

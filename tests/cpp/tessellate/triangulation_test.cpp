@@ -161,6 +161,17 @@ TEST(SegmentsIntersectWithinLength, TakesTheToleranceAsALengthOffShortSides) {
         EXPECT_TRUE(segments_intersect_within_length(row.p1, row.q1, row.p2, row.q2));
         EXPECT_TRUE(segments_intersect_within_length(row.p2, row.q2, row.p1, row.q1));
     }
+    // Sides nearly in line along a row, as the samples of a fitted pcurve
+    // along it, far apart: each has one end within 1e-9 of the other's line
+    // and one beyond, and neither end lies within the other's box.
+    const std::vector<Row> apart{
+        {"a unit long, two apart", {0, 0}, {1, 0}, {3, 5e-10}, {4, 1.1e-9}},
+    };
+    for (const Row& row : apart) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(segments_intersect_within_length(row.p1, row.q1, row.p2, row.q2));
+        EXPECT_FALSE(segments_intersect_within_length(row.p2, row.q2, row.p1, row.q1));
+    }
 }
 
 TEST(BuildSimplePolygon, BridgesAHoleIntoOneLoopThatClipsIntoTriangles) {
