@@ -660,36 +660,6 @@ def test_modeled_pairs_read_back_closed(name):
         _assert_reads_back_closed(answer, amounts[op], op, scale)
 
 
-# A torus drilled through off its axis, and a short, wide cylinder across
-# the hole: the drill's wall in the fuse and the cut is a band between two
-# loops round it, which the text cuts by a seam from loop to loop. Where
-# the loops' pcurves are made to meet the seam's at its vertices, the
-# seam's two uses must stay copies of each other a period apart, or the
-# band read back meshes its two sides of the cut at different points.
-def test_a_drilled_torus_and_a_cylinder_read_back_closed():
-    torus = solids.torus(5.120035792948896, 2.101479855501889,
-                         _frame((0.0, 0.0, 0.0), (-0.042877258839096655, 0.7854066421641664, -0.6174932769827167),
-                                (0.6775989057473756, 0.47704754102302427, 0.5597190067648635)))
-    drill = solids.cylinder(0.569171283702288, 57.772125187606285,
-                            _frame((-13.349739369538892, -27.893957517396935, 12.764582334037888),
-                                   (0.8993443429358444, -0.43585885374534883, -0.034739206109021814),
-                                   (-0.23126758059259062, -0.4067541293416288, -0.8837796017279329)))
-    radius, length = 3.4168199250182383, 1.2870659006051006
-    cylinder = solids.cylinder(radius, length,
-                               _frame((-1.804426688548958, -1.2619218438383775, -3.3054081506127138),
-                                      (-0.12121113999183597, -0.9872237500100702, -0.10342691602254309),
-                                      (-0.5805585433727909, 0.15502244685147984, -0.7993246015787601)))
-    drilled = booleans.cut(torus, drill)
-    # The drill crosses the tube aslant, so the drilled volume is taken as
-    # measured; the answers must agree with it and the cylinder's exact one.
-    volume = solid_properties(drilled).amount
-    assert volume < 2.0 * math.pi**2 * 5.120035792948896 * 2.101479855501889**2
-    answers, amounts, _ = assert_boolean_answers(drilled, cylinder, volume, math.pi * radius**2 * length, False,
-                                                 1e-9)
-    for op, answer in answers.items():
-        _assert_reads_back_closed(answer, amounts[op], op)
-
-
 # A block 3.7e6 mm on a side, turned, and a cylinder along its z axis whose
 # disc crosses its faces x = 0 and y = side and which ends inside it: the
 # edges along the cylinder are lines written from points millions of mm

@@ -276,12 +276,6 @@ void chain_in_chart(std::vector<PlannedUse>& uses, const Surface& support, doubl
     const auto periodicity = support.periodicity();
     const auto period_u = periodicity.period_u();
     const auto period_v = periodicity.period_v();
-    // The two uses of a seam must stay copies of each other a period apart:
-    // where one meets a use that is no seam's by more than a rounding, that
-    // other use's end is moved instead.
-    const auto is_seam = [&uses](std::size_t k) {
-        return std::ranges::count_if(uses, [&](const PlannedUse& use) { return use.edge == uses[k].edge; }) > 1;
-    };
     for (std::size_t i = 1; i < uses.size(); ++i) {
         const Point2 end = uses[i - 1].pcurve.point_at(1.0);
         auto& pcurve = uses[i].pcurve;
@@ -292,9 +286,7 @@ void chain_in_chart(std::vector<PlannedUse>& uses, const Surface& support, doubl
         if (du != 0.0 || dv != 0.0) {
             if (auto moved = pcurve.translated(du, dv)) pcurve = std::move(*moved);
         }
-        const bool seam = is_seam(i);
-        meet_at(support, end, pcurve, true, seam ? 0.0 : tolerance);
-        if (seam && !is_seam(i - 1)) meet_at(support, pcurve.point_at(0.0), uses[i - 1].pcurve, false, tolerance);
+        meet_at(support, end, pcurve, true, tolerance);
     }
     // The loop closes where the first use starts, whole periods on.
     if (uses.size() < 2) return;
@@ -302,10 +294,9 @@ void chain_in_chart(std::vector<PlannedUse>& uses, const Surface& support, doubl
     auto& last = uses.back().pcurve;
     const Point2 end = last.point_at(1.0);
     if (convert::is_on_collapsed_row(support, end) && convert::is_on_collapsed_row(support, start)) return;
-    const Vector2 shift{period_shift(start.x, end.x, period_u), period_shift(start.y, end.y, period_v)};
-    const bool seam = is_seam(uses.size() - 1);
-    meet_at(support, start + shift, last, false, seam ? 0.0 : tolerance);
-    if (seam && !is_seam(0)) meet_at(support, last.point_at(1.0) - shift, uses.front().pcurve, true, tolerance);
+    const Point2 closing{start.x + period_shift(start.x, end.x, period_u),
+                         start.y + period_shift(start.y, end.y, period_v)};
+    meet_at(support, closing, last, false, tolerance);
 }
 
 double signed_area(std::span<const PlannedUse> uses, const Surface& support) {

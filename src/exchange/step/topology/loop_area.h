@@ -33,9 +33,7 @@ void join_across_closing_edges(std::vector<PlannedUse>& uses, const geometry::di
 // `tolerance` (mm) in space (curves that end a little apart around their
 // vertex), are made to meet, the last use's end with the first's start
 // included, so that a loop's travel round a period is whole and its image
-// closes in the chart; of a seam's use and another, the other one's end
-// moves where they part by more than a rounding, so that the seam's two
-// uses stay copies of each other.
+// closes in the chart.
 void chain_in_chart(std::vector<PlannedUse>& uses, const geometry::dim3::Surface& support, double tolerance);
 
 // A loop that runs along one edge twice went around a periodic support
