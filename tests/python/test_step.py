@@ -8,11 +8,11 @@ from vorel import core
 from vorel.core import (Axis, Frame, Plane, Point, StepImport, Vector, read_step, step_from_string, step_to_string,
                         write_step)
 from vorel.core.measurement import solid_properties
-from vorel.core.modeling import booleans, edges, faces, loft, revolve, solids, sweep
+from vorel.core.modeling import booleans, faces, loft, revolve, solids
 from vorel.core.tessellation import tessellate
 
 from boolean_campaign import MESH_VOLUME, closed_mesh_volume
-from campaign_volumes import disc_in_rectangle, double_exponential_integral, integral, lens_area
+from campaign_volumes import disc_in_rectangle, integral
 from modeling_support import (assert_boolean_answers, assert_closed_and_oriented, assert_exact_booleans, close,
                               vertex_points)
 
@@ -419,12 +419,11 @@ def test_a_bore_holed_over_more_than_a_turn_reads_back():
         _assert_reads_back_closed(answer, amounts[op], op)
 
 
-def _assert_reads_back_closed(answer, volume, name, scale=0.0):
-    """The answer's STEP text reads back as one solid of `volume` (to 1e-9
-    of it, or of `scale`, the larger operand's volume, where that is more)
+def _assert_reads_back_closed(answer, volume, name):
+    """The answer's STEP text reads back as one solid of `volume` (to 1e-9)
     whose mesh is closed, oriented and near it."""
     [back] = step_from_string(step_to_string(answer), strict=True).solids
-    assert solid_properties(back).amount == pytest.approx(volume, rel=1e-9, abs=1e-9 * scale), name
+    assert solid_properties(back).amount == pytest.approx(volume, rel=1e-9), name
     mesh = tessellate(back)
     assert_closed_and_oriented(mesh.positions, mesh.indices, digits=9)
     enclosed = closed_mesh_volume(mesh)
@@ -545,119 +544,6 @@ def test_a_torus_cut_by_a_plane_reads_back_with_its_seam_used_twice():
     torus_volume = 2.0 * math.pi**2 * major * minor**2
     assert_exact_booleans(torus, block, {"fuse": torus_volume + side**3 - common, "cut": torus_volume - common,
                                          "intersect": common})
-
-
-def _pipe(radius, length, x, _, z):
-    """The disc of `radius` about the origin in the plane of `x` and `z`,
-    swept `length` along `z`."""
-    disc = faces.circle(radius, Plane(Point(0.0, 0.0, 0.0), Vector(*x), Vector(*z)))
-    return sweep.face_along_edge(disc, edges.line((0.0, 0.0, 0.0), tuple(length * c for c in z)))
-
-
-def _frustum(bottom, top, height, x, y, z):
-    """The loft between squares of sides `bottom` and `top` centred on the
-    `z` axis through the origin, at heights 0 and `height`."""
-    def square(side, level):
-        h = side / 2.0
-        return faces.polygon([tuple(u * a + v * b + level * c for a, b, c in zip(x, y, z))
-                              for u, v in ((-h, -h), (h, -h), (h, h), (-h, h))])
-
-    return loft.faces([square(bottom, 0.0), square(top, height)])
-
-
-# Modeled solids and primitives as the Boolean campaign drew them: the
-# modeled solid's kind, sizes and axes (x, y, z), the primitive's kind,
-# sizes, origin and axes (x, y). Their answers bound faces whose edges' curves
-# end a little apart around a common vertex; read back, each face's loop
-# must still close in its chart.
-_MODELED_PAIRS = {
-    # The torus's tube crosses the frustum's base and a side edge: its face
-    # in the cut and the common part is a band between two loops round the
-    # tube, which the text cuts from loop to loop.
-    "frustum and torus": (
-        (_frustum, (0.9783729730565178, 0.4856264722064921, 0.34004807775062595),
-         ((-0.27190846963989856, -0.25276772958955485, 0.9285333914384717),
-          (0.13752868760833661, 0.9447760390454296, 0.297462764275392),
-          (-0.9524450872479824, 0.20858262373402667, -0.2221297928090975))),
-        ("torus", (0.24557312106822038, 0.0824713812132172),
-         (0.14068331670415546, 0.40259665777875486, -0.17876659502573833),
-         ((0.32195283608052905, 0.7846273077666668, 0.5298172885500589),
-          (-0.7759152914665217, 0.5393339187554538, -0.3272222250219387)))),
-    # The ball covers the pipe's far end.
-    "pipe's end in a ball": (
-        (_pipe, (0.8144933155700896, 7.221004675130213),
-         ((0.31286246272359564, 0.26022550697332136, -0.9134548510676402),
-          (0.06322288869789874, 0.9538966822343456, 0.2934007259142363),
-          (0.9476919044516631, -0.14954532805402376, 0.28198625692397594))),
-        ("sphere", (1.2200988958255428,), (6.211983187735775, -1.8216457603893068, 1.9301048339177203),
-         ((0.21622784701488795, -0.30035564092248485, -0.9289951599127682),
-          (0.24405618072576335, 0.9379258808044978, -0.24643786796403774)))),
-    # The ball crosses the wall of a short, wide pipe and one of its ends;
-    # the wall's support is a surface without periods.
-    "ball across a short pipe's wall": (
-        (_pipe, (1.8186283995928698, 0.9858601578854128),
-         ((-0.23932709459363966, 0.2755866034575669, 0.9310072855719703),
-          (0.5337366123254017, -0.763657234731566, 0.3632531575988587),
-          (0.8110781531127383, 0.5838489974615518, 0.035673207122013495))),
-        ("sphere", (0.7708726886974953,), (-0.38369127811660375, 1.247694134342542, -1.1004838077474497),
-         ((0.39511789655145146, 0.5325700456258144, -0.7484991612065267),
-          (0.673915240827015, 0.3856691546804287, 0.6301567672485552)))),
-}
-
-
-def _pipe_in_ball(radius, length, z, centre, ball_radius):
-    """The common volume of the pipe of `radius` from the origin `length`
-    along the unit `z` and the ball about `centre`: each slice across the
-    pipe's axis is the lens of the pipe's disc and the ball's, integrated
-    along the axis between the heights where the lens changes form."""
-    along = sum(a * b for a, b in zip(centre, z))
-    off_axis = math.sqrt(max(0.0, sum(a * a for a in centre) - along * along))
-
-    def lens(t):
-        return lens_area(radius, math.sqrt(max(0.0, ball_radius**2 - (t - along) ** 2)), off_axis)
-
-    lo, hi = max(0.0, along - ball_radius), min(length, along + ball_radius)
-    heights = [lo, hi]
-    for slice_radius in (radius + off_axis, abs(radius - off_axis)):
-        if 0.0 < slice_radius < ball_radius:
-            reach = math.sqrt(ball_radius**2 - slice_radius**2)
-            heights += [t for t in (along - reach, along + reach) if lo < t < hi]
-    heights.sort()
-    return sum(double_exponential_integral(lens, a, b) for a, b in zip(heights, heights[1:]))
-
-
-def _modeled_volume(build, sizes):
-    if build is _pipe:
-        radius, length = sizes
-        return math.pi * radius**2 * length
-    bottom, top, height = sizes
-    return height / 3.0 * (bottom**2 + bottom * top + top**2)
-
-
-def _primitive_volume(kind, sizes):
-    if kind == "sphere":
-        return 4.0 / 3.0 * math.pi * sizes[0]**3
-    major, minor = sizes
-    return 2.0 * math.pi**2 * major * minor**2
-
-
-# Each answer's text reads back into a solid of the answer's volume that
-# meshes closed: where two edges' curves end apart around their vertex by
-# less than the file's uncertainty, their images in the chart of the face
-# they bound still meet there.
-@pytest.mark.parametrize("name", list(_MODELED_PAIRS))
-def test_modeled_pairs_read_back_closed(name):
-    (build, sizes, axes), (kind, primitive_sizes, origin, (x, y)) = _MODELED_PAIRS[name]
-    modeled = build(*sizes, *axes)
-    primitive = getattr(solids, kind)(*primitive_sizes, _frame(origin, x, y))
-    volumes = _modeled_volume(build, sizes), _primitive_volume(kind, primitive_sizes)
-    answers, amounts, common = assert_boolean_answers(modeled, primitive, *volumes, False, 1e-9)
-    scale = max(volumes)
-    if build is _pipe:
-        exact = _pipe_in_ball(*sizes, axes[2], origin, primitive_sizes[0])
-        assert common == pytest.approx(exact, abs=1e-9 * scale)
-    for op, answer in answers.items():
-        _assert_reads_back_closed(answer, amounts[op], op, scale)
 
 
 # A block 3.7e6 mm on a side, turned, and a cylinder along its z axis whose

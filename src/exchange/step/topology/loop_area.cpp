@@ -62,14 +62,6 @@ bool joins(const Point2& a, const Point2& b) { return geometry::distance(a, b) <
 // points lie far apart in the chart: 1e-16 mm at 1e-9 mm off the pole is
 // 1e-7 rad round it.
 constexpr double rounding_gap = 1e-14;
-// Relative to their size, the distance in the chart under which the ends
-// of two pcurves at a vertex, within the read's tolerance of each other in
-// space, are one point but for the curves themselves: the curves of two
-// edges may end apart around their common vertex by up to the tolerance,
-// which a small support's chart magnifies beyond any rounding. Next to a
-// pole such ends may lie far apart in the chart; the bound keeps a move
-// from turning a pcurve round the pole.
-constexpr double fitted_end_gap = 1e-6;
 
 // The pcurve with its start (or its end) moved to `to`: a line laid anew
 // between its ends, a NURBS curve trimmed at an end of its domain with
@@ -106,19 +98,14 @@ std::optional<geometry::dim2::TrimmedCurve2> moved_end(const geometry::dim2::Tri
 
 // Moves the start (or the end) of `pcurve` onto `to`, the end of its
 // neighbour's at their vertex, where the two lie apart in the chart but
-// only a rounding apart in space, or a little apart in the chart and
-// within `tolerance` (mm) in space.
-void meet_at(const Surface& support, Point2 to, geometry::dim2::TrimmedCurve2& pcurve, bool start, double tolerance) {
+// only a rounding apart in space.
+void meet_at(const Surface& support, Point2 to, geometry::dim2::TrimmedCurve2& pcurve, bool start) {
     const Point2 at = pcurve.point_at(start ? 0.0 : 1.0);
     if (at == to) return;
     const auto a = support.point_at(to.x, to.y);
     const auto b = support.point_at(at.x, at.y);
-    const double apart = geometry::distance(a, b);
     const double scale = std::max({1.0, std::abs(a.x), std::abs(a.y), std::abs(a.z)});
-    const double chart_scale = std::max({1.0, std::abs(to.x), std::abs(to.y)});
-    const bool rounded = apart <= rounding_gap * scale;
-    const bool fitted = apart <= tolerance && geometry::distance(at, to) <= fitted_end_gap * chart_scale;
-    if (!rounded && !fitted) return;
+    if (!(geometry::distance(a, b) <= rounding_gap * scale)) return;
     if (auto moved = moved_end(pcurve, start, to)) pcurve = std::move(*moved);
 }
 
@@ -248,7 +235,7 @@ void unwrap_seam_loop(PlannedLoop& loop, const Surface& support, bool same_sense
     }
 }
 
-bool close_at_pole(PlannedLoop& loop, const Surface& support, double tolerance) {
+bool close_at_pole(PlannedLoop& loop, const Surface& support) {
     const auto poles = convert::pole_points(support);
     std::optional<std::size_t> start;
     double nearest = convert::vertex_gap;
@@ -267,15 +254,16 @@ bool close_at_pole(PlannedLoop& loop, const Surface& support, double tolerance) 
     const std::optional<double> periods[] = {periodicity.period_u(), periodicity.period_v()};
     if (!ends_periods_away(loop.uses, support, periods)) return false;
     std::ranges::rotate(loop.uses, loop.uses.begin() + static_cast<std::ptrdiff_t>(*start));
-    chain_in_chart(loop.uses, support, tolerance);
+    chain_in_chart(loop.uses, support);
     loop.area = signed_area(loop.uses, support);
     return true;
 }
 
-void chain_in_chart(std::vector<PlannedUse>& uses, const Surface& support, double tolerance) {
+void chain_in_chart(std::vector<PlannedUse>& uses, const Surface& support) {
     const auto periodicity = support.periodicity();
     const auto period_u = periodicity.period_u();
     const auto period_v = periodicity.period_v();
+    if (!period_u && !period_v) return;
     for (std::size_t i = 1; i < uses.size(); ++i) {
         const Point2 end = uses[i - 1].pcurve.point_at(1.0);
         auto& pcurve = uses[i].pcurve;
@@ -286,7 +274,7 @@ void chain_in_chart(std::vector<PlannedUse>& uses, const Surface& support, doubl
         if (du != 0.0 || dv != 0.0) {
             if (auto moved = pcurve.translated(du, dv)) pcurve = std::move(*moved);
         }
-        meet_at(support, end, pcurve, true, tolerance);
+        meet_at(support, end, pcurve, true);
     }
     // The loop closes where the first use starts, whole periods on.
     if (uses.size() < 2) return;
@@ -296,7 +284,7 @@ void chain_in_chart(std::vector<PlannedUse>& uses, const Surface& support, doubl
     if (convert::is_on_collapsed_row(support, end) && convert::is_on_collapsed_row(support, start)) return;
     const Point2 closing{start.x + period_shift(start.x, end.x, period_u),
                          start.y + period_shift(start.y, end.y, period_v)};
-    meet_at(support, closing, last, false, tolerance);
+    meet_at(support, closing, last, false);
 }
 
 double signed_area(std::span<const PlannedUse> uses, const Surface& support) {

@@ -29,12 +29,9 @@ void join_across_closing_edges(std::vector<PlannedUse>& uses, const geometry::di
 // through one chart, and the uses of a seam between two loops place those
 // loops as far apart as the face they bound. Ends that then part at a
 // vertex by no more than a rounding in space (far apart in the chart next
-// to a pole), or by a millionth of their size in the chart and at most
-// `tolerance` (mm) in space (curves that end a little apart around their
-// vertex), are made to meet, the last use's end with the first's start
-// included, so that a loop's travel round a period is whole and its image
-// closes in the chart.
-void chain_in_chart(std::vector<PlannedUse>& uses, const geometry::dim3::Surface& support, double tolerance);
+// to a pole) are made to meet, the last use's end with the first's start
+// included, so that a loop's travel round a period is whole.
+void chain_in_chart(std::vector<PlannedUse>& uses, const geometry::dim3::Surface& support);
 
 // A loop that runs along one edge twice went around a periodic support
 // across its seam; one whose uses meet on collapsed rows may have a run
@@ -57,10 +54,9 @@ void unwrap_seam_loop(PlannedLoop& loop, const geometry::dim3::Surface& support,
 // was laid continuously across the meeting, where the chart does not say
 // which way round the pole it turns. It is made to start at that meeting
 // (the one nearest a pole) and laid through one chart from there, so that
-// its image closes along the pole's row, and its area is taken again
-// (`tolerance` as `chain_in_chart` takes it). Other loops stay. True when
-// the loop then starts at such a meeting (whether it was moved or started
-// there).
-bool close_at_pole(PlannedLoop& loop, const geometry::dim3::Surface& support, double tolerance);
+// its image closes along the pole's row, and its area is taken again.
+// Other loops stay. True when the loop then starts at such a meeting
+// (whether it was moved or started there).
+bool close_at_pole(PlannedLoop& loop, const geometry::dim3::Surface& support);
 
 }  // namespace vorel::exchange::step::topology

@@ -109,7 +109,7 @@ std::expected<PlannedBound, StepError> plan_bound(const convert::ReadContext& co
     }
     if (auto chain = check_chain(planned.uses, loop->origin); !chain) return std::unexpected(chain.error());
     join_across_closing_edges(planned.uses, support);
-    chain_in_chart(planned.uses, support, context.tolerance);
+    chain_in_chart(planned.uses, support);
     planned.area = signed_area(planned.uses, support);
     out.loop = std::move(planned);
     return out;
@@ -233,15 +233,15 @@ bool lies_left_in_chart(const PlannedLoop& loop, const Surface& support, bool sa
 // The outer loop of a face on a closed support, named by no bound, of
 // several loops of which some pass a pole, read from the face's normal as
 // a lone loop's side is: none when every loop bounds a hole. Each loop that
-// passes a pole is first laid so that its image closes in the chart (its
-// ends at a vertex meeting within `tolerance`, mm). No answer when a loop
-// still encloses no area or more than one loop has the face inside it.
+// passes a pole is first laid so that its image closes in the chart. No
+// answer when a loop still encloses no area or more than one loop has the
+// face inside it.
 std::optional<std::optional<std::size_t>> outer_by_normal(std::vector<PlannedLoop>& loops, const Surface& support,
-                                                          bool same_sense, double tolerance) {
+                                                          bool same_sense) {
     for (PlannedLoop& loop : loops) {
         if (!passes_a_pole(loop, support)) continue;
         unwrap_seam_loop(loop, support, same_sense);
-        close_at_pole(loop, support, tolerance);
+        close_at_pole(loop, support);
     }
     std::optional<std::size_t> outer;
     for (std::size_t i = 0; i < loops.size(); ++i) {
@@ -308,7 +308,7 @@ std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& cont
     if (loops.size() == 1 && support->is_closed() && passes_a_pole(loops.front(), *support)) {
         PlannedLoop& loop = loops.front();
         unwrap_seam_loop(loop, *support, face.same_sense);
-        const bool from_pole = close_at_pole(loop, *support, context.tolerance);
+        const bool from_pole = close_at_pole(loop, *support);
         // A loop that passes a pole within one of its edges, turning round
         // the pole the way the edge passes it, may still go once around: it
         // then caps the end of the chart on the face's side.
@@ -331,7 +331,7 @@ std::expected<PlannedFace, StepError> plan_face(const convert::ReadContext& cont
     // the face lies on; the face's normal does.
     if (!outer && loops.size() > 1 && support->is_closed() &&
         std::ranges::any_of(loops, [&](const PlannedLoop& loop) { return passes_a_pole(loop, *support); })) {
-        if (const auto by_normal = outer_by_normal(loops, *support, face.same_sense, context.tolerance)) {
+        if (const auto by_normal = outer_by_normal(loops, *support, face.same_sense)) {
             return fitting(PlannedFace::Bounded{std::move(*support), std::move(loops), *by_normal}, origin);
         }
     }
