@@ -12,7 +12,7 @@ from vorel.core.modeling import booleans, faces, loft, revolve, solids
 from vorel.core.tessellation import tessellate
 
 from boolean_campaign import MESH_VOLUME, closed_mesh_volume
-from campaign_volumes import integral
+from campaign_volumes import disc_in_rectangle, integral
 from modeling_support import (assert_boolean_answers, assert_closed_and_oriented, assert_exact_booleans, close,
                               vertex_points)
 
@@ -645,6 +645,31 @@ def test_a_drilled_ball_holed_beside_its_rims_reads_back_closed():
     answers, amounts, _ = assert_boolean_answers(drilled, block, volume, sizes[0] * sizes[1] * sizes[2], False, 1e-9)
     for op, answer in answers.items():
         _assert_reads_back_closed(answer, amounts[op], op)
+
+
+# A block 3.7e6 mm on a side, turned, and a cylinder along its z axis whose
+# disc crosses its faces x = 0 and y = side and which ends inside it: the
+# edges along the cylinder are lines written from points millions of mm
+# out, and read back they must still run through their vertices.
+def test_lines_written_far_from_the_origin_read_back_through_their_vertices():
+    x = (0.8622211324443416, -0.1293697234975276, -0.489732777551769)
+    y = (0.3571061853137484, -0.5304330342991577, 0.7688406652453104)
+    side = 3694358.624949999
+    radius, length = 1748436.8651297274, 7939870.435252634
+    base = (2989060.0215582745, 2522633.5302852476, 4552626.075773116)
+    # The cylinder's base centre in the block's frame.
+    z = (x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0])
+    centre = tuple(sum(a * b for a, b in zip(base, axis)) for axis in (x, y, z))
+    block = solids.block(side, side, side, _frame((0.0, 0.0, 0.0), x, y))
+    cylinder = solids.cylinder(radius, length, _frame(base, x, y))
+    height = min(centre[2] + length, side) - max(centre[2], 0.0)
+    common = height * disc_in_rectangle(centre[:2], radius, (0.0, 0.0), (side, side))
+    block_volume, cylinder_volume = side**3, math.pi * radius**2 * length
+    exact = {"fuse": block_volume + cylinder_volume - common, "cut": block_volume - common, "intersect": common}
+    for op, volume in exact.items():
+        answer = getattr(booleans, op)(block, cylinder)
+        assert solid_properties(answer).amount == pytest.approx(volume, rel=1e-9), op
+        _assert_reads_back_closed(answer, volume, op)
 
 
 NAMES = [

@@ -68,14 +68,14 @@ CurveResult read_line(const ReadContext& context, const Located& line) {
     if (!orientation) return std::unexpected(orientation.error());
 
     const double m = *magnitude * context.length_scale;
-    if (m == 0.0) return std::unexpected(GeometryError{GeometryError::DegenerateLine{}});
-    const Point3 p1 = *p0 + m * *orientation;
-    const Vector3 d = p1 - *p0;
-    const double scale = d.length();
-    // A vector lost to rounding next to a far point has no extent either;
-    // dividing by its zero length would make a direction of NaNs.
-    if (scale == 0.0) return std::unexpected(GeometryError{GeometryError::DegenerateLine{}});
-    return Line{{*p0, d / scale}, scale};
+    if (m == 0.0 || !std::isfinite(m)) return std::unexpected(GeometryError{GeometryError::DegenerateLine{}});
+    // A vector lost to rounding next to a far point has no extent either.
+    if (*p0 + m * *orientation == *p0) return std::unexpected(GeometryError{GeometryError::DegenerateLine{}});
+    // The direction is the one written, not the difference of the line's
+    // points at 0 and 1: far from the origin that difference carries their
+    // rounding, a turn that moves the line's points a few million mm along
+    // it by thousandths of a mm off the vertices it runs through.
+    return Line{{*p0, m > 0.0 ? *orientation : -*orientation}, std::abs(m)};
 }
 
 // CIRCLE(name, position, radius) and ELLIPSE(name, position, semi_axis_1,

@@ -95,6 +95,29 @@ TEST(ReadCurve, ReadsLines) {
     }
 }
 
+// A line through a point millions of mm out keeps the direction written:
+// the difference of its points at 0 and 1 would turn it by the rounding of
+// those far points, about 1e-9 rad, and move its points thousands of mm
+// along it by thousandths of a mm.
+TEST(ReadCurve, KeepsTheWrittenDirectionOfALineFarOut) {
+    const Point3 origin{4608336.629097099, 2058036.9353384704, 4084518.4561106246};
+    const Vector3 written{0.3592351474689802, 0.8377972730716912, 0.41115184306601155};
+    const double magnitude = 0.9999999999627828;
+    const auto curve = read(
+        "#1=LINE('',#2,#3);\n#2=CARTESIAN_POINT('',(4608336.629097099,2058036.9353384704,4084518.4561106246));\n"
+        "#3=VECTOR('',#4,0.9999999999627828);\n#4=DIRECTION('',(0.3592351474689802,0.8377972730716912,"
+        "0.41115184306601155));");
+    ASSERT_TRUE(curve.has_value()) << curve.error().display();
+    const Line* line = std::get_if<Line>(&curve->value);
+    ASSERT_NE(line, nullptr);
+    const Vector3 direction = written / written.length();
+    expect_near(line->axis.direction, direction, 1e-15);
+    EXPECT_NEAR(line->scale, magnitude, 1e-15);
+    // A point eight million mm along the line lies on the written line.
+    const double along = -7939870.435252632;
+    expect_near(line->point_at(along / magnitude), origin + along * direction, 1e-8);
+}
+
 TEST(ReadCurve, ReadsConicsOnTheirPlacements) {
     const auto circle = read("#1=CIRCLE('',#103,5);", 10.0);
     ASSERT_TRUE(circle.has_value()) << circle.error().display();
