@@ -3135,7 +3135,8 @@ def _rod_in_torus(major, minor, centre, radius, beyond=None):
     where |y| > major - w (the line's nearest point to the axis then lies in
     the tube). The lengths have kinks where |y| passes major - w and, cut at
     x = c, where the first root passes c: the strips are integrated between
-    them."""
+    them, and the strips' integrals between the heights where a kink comes
+    into or leaves the strip."""
     axis, c = beyond if beyond is not None else ("x", -math.inf)
     y0, z0 = centre
 
@@ -3146,17 +3147,34 @@ def _rod_in_torus(major, minor, centre, radius, beyond=None):
         low = c if axis == "x" else -math.inf
         return sum(max(0.0, b - max(a, low)) for a, b in ((inner, outer), (-outer, -inner)))
 
-    def strip(z):
+    def cuts(z):
+        """The strip's ends at height z and which of the kinks lie between."""
         half = math.sqrt(max(0.0, radius * radius - (z - z0) ** 2))
         lo, hi = max(y0 - half, c) if axis == "y" else y0 - half, y0 + half
         inner = major - math.sqrt(max(0.0, minor * minor - z * z))
         kinks = [inner, -inner]
         if axis == "x" and 0.0 < c < inner:
             kinks += [math.sqrt(inner * inner - c * c), -math.sqrt(inner * inner - c * c)]
-        ends = sorted({lo, hi} | {k for k in kinks if lo < k < hi})
-        return sum(integral(lambda y: length(y, z), a, b, 1e-13) for a, b in zip(ends, ends[1:]) if b > a)
+        return lo, hi, kinks, tuple(lo < k < hi for k in kinks)
 
-    return integral(strip, max(z0 - radius, c) if axis == "z" else z0 - radius, z0 + radius, 1e-12)
+    def strip(z):
+        lo, hi, kinks, between = cuts(z)
+        if not lo < hi:
+            return 0.0
+        ends = sorted({lo, hi} | {k for k, inside in zip(kinks, between) if inside})
+        return sum(integral(lambda y: length(y, z), a, b, 1e-13) for a, b in zip(ends, ends[1:]))
+
+    # Over the height z = z0 + radius sin(a), whose strips close smoothly at
+    # the rod's top and bottom.
+    def height(a):
+        return z0 + radius * math.sin(a)
+
+    bottom = math.asin(max(-1.0, min(1.0, (c - z0) / radius))) if axis == "z" else -math.pi / 2
+    changes = state_changes(lambda a: (cuts(height(a))[0] < cuts(height(a))[1], cuts(height(a))[3]), bottom,
+                            math.pi / 2)
+    ends = [bottom, *changes, math.pi / 2]
+    return sum(integral(lambda a: strip(height(a)) * radius * math.cos(a), lo, hi, 1e-12)
+               for lo, hi in zip(ends, ends[1:]))
 
 
 # A torus (R 10, r 5.6 or 6) drilled along x below its middle plane, through
@@ -3182,6 +3200,39 @@ def test_a_drilled_torus_and_a_half_space_past_the_inner_equator(minor, radius, 
     assert solid_properties(drilled).amount == pytest.approx(volume, rel=1e-9)
     half_space = solids.block(40.0, 40.0, 40.0, Frame(Point(c, -20, -20), Vector(1, 0, 0), Vector(0, 1, 0)))
     inside = _torus_beyond(10.0, minor, (1.0, 0.0, 0.0), c) - _rod_in_torus(10.0, minor, (y, z), radius, ("x", c))
+    assert_exact_booleans(drilled, half_space, {"fuse": volume + 64000 - inside, "cut": volume - inside,
+                                                "intersect": inside}, snapped=1e-9 * volume)
+
+
+# A torus (R 10, r 6) drilled along x by a rod of radius 1.1 through
+# (y, z) = (-3.4, -1.2), which runs through the torus's hole but dips into
+# the inner side of the tube across the middle (4.5 from the axis where the
+# inner equator at that height lies 4.12 from it): the rod's way in through
+# the inner side and its way out are one loop on its wall, round the part
+# of the wall that lies in the hole, and that loop reaches more than half a
+# turn round the rod from where it starts and ends. A plane across the rod
+# cuts the loop, far from its start or near it as the rod's frame is turned
+# about its axis by `turn` degrees, which moves the seam of its wall. The
+# parts beyond x = c, y = c or z = c of the torus come from its slices, and
+# those of the rod from `_rod_in_torus`.
+@pytest.mark.parametrize("turn", [0.0, 90.0, 200.0])
+@pytest.mark.parametrize("axis, c", [("x", 0.5), ("x", 2.0), ("y", -3.6), ("y", -3.0), ("z", -1.5), ("z", -1.0)])
+def test_a_half_space_across_a_rod_through_a_torus_hole_that_dips_into_the_tube(axis, c, turn):
+    t = math.radians(turn)
+    rod = solids.cylinder(1.1, 40.0, Frame(Point(-20, -3.4, -1.2), Vector(0, math.cos(t), math.sin(t)),
+                                           Vector(0, -math.sin(t), math.cos(t))))
+    drilled = booleans.cut(solids.torus(10.0, 6.0), rod)
+    volume = 720 * math.pi**2 - _rod_in_torus(10.0, 6.0, (-3.4, -1.2), 1.1)
+    assert solid_properties(drilled).amount == pytest.approx(volume, rel=1e-9)
+    k = "xyz".index(axis)
+    if axis == "z":
+        torus_beyond = integral(lambda z: 40 * math.pi * math.sqrt(max(0.0, 36 - z * z)), c, 6.0, 1e-12)
+    else:
+        torus_beyond = _torus_beyond(10.0, 6.0, tuple(float(i == k) for i in range(3)), c)
+    inside = torus_beyond - _rod_in_torus(10.0, 6.0, (-3.4, -1.2), 1.1, (axis, c))
+    corner = [-20.0, -20.0, -20.0]
+    corner[k] = c
+    half_space = solids.block(40.0, 40.0, 40.0, Frame(Point(*corner), Vector(1, 0, 0), Vector(0, 1, 0)))
     assert_exact_booleans(drilled, half_space, {"fuse": volume + 64000 - inside, "cut": volume - inside,
                                                 "intersect": inside}, snapped=1e-9 * volume)
 

@@ -73,6 +73,41 @@ double chart_tolerance(const geometry::dim3::Surface& surface, Point2 p) {
     return std::fmax(imprint_tolerance, geometry::dim3::length_in_parameters(surface, p, p, imprint_tolerance));
 }
 
+// How far `p` lies from the pcurve in the chart: from the curve's point at
+// the foot parameter of `p`, moved into the pcurve's interval.
+double chart_distance(const TrimmedCurve2& pcurve, Point2 p) {
+    const double lo = std::fmin(pcurve.interval.start.value, pcurve.interval.end.value);
+    const double hi = std::fmax(pcurve.interval.start.value, pcurve.interval.end.value);
+    const double t = std::clamp(pcurve.native_parameter_at(p), lo, hi);
+    return geometry::distance(pcurve.curve.point_at(t), p);
+}
+
+// Of `image` and its neighbours a period away in each periodic direction,
+// the one nearest the pcurve. A pcurve can span more than half a period
+// from the middle of its ends (a closed loop on a cylinder that does not go
+// round it starts and ends at one point, and may reach farther than half a
+// turn from it), so a point of it can lie a period away from the image
+// nearest that middle, but not farther.
+Point2 image_nearest(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, Point2 image) {
+    const auto periods = surface.periodicity();
+    const auto steps = [](std::optional<double> period) {
+        return period ? std::vector<double>{0.0, -*period, *period} : std::vector<double>{0.0};
+    };
+    Point2 best = image;
+    double best_distance = chart_distance(pcurve, image);
+    for (const double du : steps(periods.period_u())) {
+        for (const double dv : steps(periods.period_v())) {
+            const Point2 moved{image.x + du, image.y + dv};
+            const double d = chart_distance(pcurve, moved);
+            if (d < best_distance) {
+                best = moved;
+                best_distance = d;
+            }
+        }
+    }
+    return best;
+}
+
 // The image of `uv` that lies on the pcurve: `uv` itself, else its seam
 // partner across u or across v on a surface that closes without wrapping.
 std::optional<Point2> image_on_pcurve(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, Point2 uv) {
@@ -247,6 +282,9 @@ Point2 periodic_image_near_pcurve(const geometry::dim3::Surface& surface, const 
     const Point2 end = pcurve.point_at(1.0);
     const Point2 middle{(start.x + end.x) / 2.0, (start.y + end.y) / 2.0};
     Point2 image = periodic_image_near(surface, uv, middle);
+    if (!pcurve.contains(image, chart_tolerance(surface, image) + rounding_near(image))) {
+        image = image_nearest(surface, pcurve, image);
+    }
     // On the seam of a surface closed without wrapping, the end of the
     // domain the pcurve runs along.
     for (const bool along_u : {true, false}) {

@@ -77,9 +77,12 @@ struct RebasedFacePcurve {
 
 // `uv` moved by whole periods of `surface`, in each periodic direction, to
 // the image nearest the midpoint of the pcurve's end points (halves rounded
-// away from zero). Unchanged on a surface without periods, except that a
-// point on the seam of a surface closed without wrapping takes the seam's
-// image at the end of the domain nearer that midpoint.
+// away from zero), or, where that image lies off the pcurve, to the image
+// within a period of it nearest the pcurve (a closed loop that does not go
+// round the surface, or a long arc, reaches farther than half a period
+// from that midpoint). Unchanged on a surface without periods, except that
+// a point on the seam of a surface closed without wrapping takes the
+// seam's image at the end of the domain nearer that midpoint.
 [[nodiscard]] geometry::Point2 periodic_image_near_pcurve(const geometry::dim3::Surface& surface,
                                                           const geometry::dim2::TrimmedCurve2& pcurve,
                                                           geometry::Point2 uv);

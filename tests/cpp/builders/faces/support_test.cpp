@@ -14,6 +14,7 @@
 #include "builders/faces/imprint_fixtures.h"
 #include "builders/faces/imprints.h"
 #include "builders/faces/ring_fixtures.h"
+#include "geometry/dim2/circle2.h"
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/nurbs/surface_fixtures.h"
@@ -70,6 +71,47 @@ TEST(PeriodicImageNearPcurve, MovesByWholePeriodsOnlyAlongPeriodicDirections) {
         const auto image = periodic_image_near_pcurve(*row.surface, segment2(row.from, row.to), row.uv);
         EXPECT_NEAR(image.x, row.expected.x, 1e-12);
         EXPECT_NEAR(image.y, row.expected.y, 1e-12);
+    }
+}
+
+// A loop on a cylinder's wall that does not go round it (where a rod's way
+// in and out through one face of a solid meet) starts and ends at one
+// point, and can reach farther than half a turn from it: a point of its far
+// side lies a period away from the image nearest its start. So can a long
+// arc whose ends lie close together. The image taken is the one on the
+// pcurve, whether the pcurve is a circle in the chart or its NURBS form.
+TEST(PeriodicImageNearPcurve, TakesTheImageOnALoopReachingPastHalfAPeriod) {
+    const geometry::dim3::Surface cylinder = geometry::dim3::Cylinder{Frame::xyz(), 1.0};
+    // The circle of radius 2.5 about (2 pi, 0.5) in the chart, from angle 0.
+    const geometry::dim2::Circle2 circle{{2 * pi, 0.5}, {1.0, 0.0}, {0.0, 1.0}, 2.5};
+    struct Row {
+        std::string name;
+        double from;
+        double to;
+        // The angle on the circle of the point asked about.
+        double at;
+    };
+    const std::vector<Row> rows = {
+        {"closed loop, far side", 0.0, 2 * pi, pi},
+        {"closed loop, past a quarter", 0.0, 2 * pi, 0.6 * pi},
+        {"closed loop, near its start", 0.0, 2 * pi, 0.1},
+        {"arc of 300 degrees, far side", pi / 6, 11 * pi / 6, pi},
+        {"arc of 300 degrees, backwards", 11 * pi / 6, pi / 6, 0.8 * pi},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const geometry::dim2::TrimmedCurve2 arc{geometry::dim2::Curve2{circle}, {{row.from}, {row.to}}};
+        const auto nurbs = arc.to_nurbs();
+        ASSERT_TRUE(nurbs.has_value());
+        const Point2 expected = circle.point_at(row.at);
+        // The point as the cylinder's inversion gives it, u in [0, 2 pi).
+        const Point2 uv{std::fmod(expected.x, 2 * pi), expected.y};
+        for (const auto& pcurve :
+             {arc, geometry::dim2::TrimmedCurve2{geometry::dim2::Curve2{*nurbs}, {{0.0}, {1.0}}}}) {
+            const auto image = periodic_image_near_pcurve(cylinder, pcurve, uv);
+            EXPECT_NEAR(image.x, expected.x, 1e-12);
+            EXPECT_NEAR(image.y, expected.y, 1e-12);
+        }
     }
 }
 
