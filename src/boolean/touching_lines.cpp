@@ -23,6 +23,7 @@
 #include "model/views/face_trim_domain.h"
 #include "model/views/loop.h"
 #include "model/views/vertex.h"
+#include "support/check.h"
 
 namespace vorel::builders::boolean::assemble {
 namespace {
@@ -308,41 +309,191 @@ bool runs_along(const model::Model& model, const EdgePiece& a, const EdgePiece& 
     });
 }
 
-// Whether two different edges of the shell join the same two vertices and
-// run along each other: the middle and quarters of one lie on the other.
-bool has_edges_between_the_same_vertices(const model::Model& model, const std::set<EdgeKey>& edges, double tolerance) {
-    std::map<std::pair<VertexKey, VertexKey>, std::vector<geometry::dim3::TrimmedCurve>> between;
-    for (const EdgeKey edge : edges) {
-        const auto* attr = model.edges().get(edge);
-        if (attr == nullptr) continue;
-        const model::views::EdgeCore view(model, edge, attr->dart);
-        const auto ends = view.vertices();
-        if (ends.size() != 2 || ends[0].key() == ends[1].key()) continue;
-        const VertexKey first = ends[0].key();
-        const VertexKey second = ends[1].key();
-        auto& pieces = between[{std::min(first, second), std::max(first, second)}];
-        const auto piece = view.trimmed_curve();
-        const double start = piece.interval.start.value;
-        const double span = piece.interval.end.value - start;
-        for (const auto& other : pieces) {
-            const bool along = std::ranges::all_of(std::array{0.25, 0.5, 0.75}, [&](double at) {
-                return other.contains(piece.curve.point_at(start + span * at), tolerance);
-            });
-            if (along) return true;
+// The trimmed curve of a live edge.
+geometry::dim3::TrimmedCurve edge_curve(const model::Model& model, EdgeKey edge) {
+    const auto* attr = model.edges().get(edge);
+    VOREL_CHECK(attr != nullptr, "edge should be in the model");
+    return model::views::EdgeCore(model, edge, attr->dart).trimmed_curve();
+}
+
+// The edges of a shell that join two different vertices, with their ends,
+// the edges at each vertex and the number of edge ends there (an edge
+// closed at a vertex ends there twice).
+class EdgeGraph {
+public:
+    EdgeGraph(const model::Model& model, const std::set<EdgeKey>& edges) {
+        for (const EdgeKey edge : edges) {
+            const auto* attr = model.edges().get(edge);
+            if (attr == nullptr) continue;
+            const auto ends = model::views::EdgeCore(model, edge, attr->dart).vertices();
+            for (const auto& end : ends) ++ends_at_[end.key()];
+            if (ends.size() != 2 || ends[0].key() == ends[1].key()) continue;
+            ends_.emplace(edge, std::pair{ends[0].key(), ends[1].key()});
+            at_[ends[0].key()].push_back(edge);
+            at_[ends[1].key()].push_back(edge);
         }
-        pieces.push_back(piece);
+    }
+
+    [[nodiscard]] const std::map<EdgeKey, std::pair<VertexKey, VertexKey>>& ends() const { return ends_; }
+
+    [[nodiscard]] const std::vector<EdgeKey>& at(VertexKey vertex) const { return at_.at(vertex); }
+
+    // The end of `edge` other than `vertex`.
+    [[nodiscard]] VertexKey other_end(EdgeKey edge, VertexKey vertex) const {
+        const auto& [a, b] = ends_.at(edge);
+        return a == vertex ? b : a;
+    }
+
+    // Whether no edge but the two of a run through `vertex` meets it.
+    [[nodiscard]] bool is_inside_a_run(VertexKey vertex) const {
+        return ends_at_.at(vertex) == 2 && at(vertex).size() == 2;
+    }
+
+private:
+    std::map<EdgeKey, std::pair<VertexKey, VertexKey>> ends_;
+    std::map<VertexKey, std::vector<EdgeKey>> at_;
+    std::map<VertexKey, std::size_t> ends_at_;
+};
+
+// A run of edges of the shell joined end to end through vertices that no
+// other edge of the shell meets, between the vertices at its two ends.
+struct EdgeRun {
+    VertexKey first;
+    VertexKey second;
+    std::vector<EdgeKey> edges;
+    std::vector<geometry::dim3::TrimmedCurve> pieces;
+};
+
+// The run of `graph` that holds `seed`; none when it closes on itself.
+std::optional<EdgeRun> run_through(const model::Model& model, const EdgeGraph& graph, EdgeKey seed) {
+    const auto other_edge = [&](VertexKey vertex, EdgeKey edge) {
+        const auto& two = graph.at(vertex);
+        return two[0] == edge ? two[1] : two[0];
+    };
+    // Walk back from the seed to the run's first edge, then forwards.
+    EdgeKey edge = seed;
+    VertexKey back = graph.ends().at(seed).first;
+    while (graph.is_inside_a_run(back)) {
+        edge = other_edge(back, edge);
+        back = graph.other_end(edge, back);
+        if (edge == seed) return std::nullopt;
+    }
+    EdgeRun run{back, back, {}, {}};
+    for (VertexKey from = back;; from = run.second, edge = other_edge(from, edge)) {
+        run.edges.push_back(edge);
+        run.pieces.push_back(edge_curve(model, edge));
+        run.second = graph.other_end(edge, from);
+        if (!graph.is_inside_a_run(run.second)) break;
+    }
+    if (run.first == run.second) return std::nullopt;
+    return run;
+}
+
+// The faces that the edges of `run` bound.
+std::set<topology::FaceKey> run_faces(const model::Model& model, const EdgeRun& run) {
+    std::set<topology::FaceKey> faces;
+    for (const EdgeKey edge : run.edges) {
+        const auto keys = edge_face_keys(model, model.edges().get(edge)->dart);
+        faces.insert(keys.begin(), keys.end());
+    }
+    return faces;
+}
+
+// Whether `edge` bounds none of `faces`.
+bool bounds_none_of(const model::Model& model, EdgeKey edge, const std::set<topology::FaceKey>& faces) {
+    return std::ranges::none_of(edge_face_keys(model, model.edges().get(edge)->dart),
+                                [&](topology::FaceKey face) { return faces.contains(face); });
+}
+
+// Whether the middle and quarters of `edge` lie on the pieces of `run`.
+bool lies_along(const model::Model& model, EdgeKey edge, const EdgeRun& run, double tolerance) {
+    const auto piece = edge_curve(model, edge);
+    const double start = piece.interval.start.value;
+    const double span = piece.interval.end.value - start;
+    return std::ranges::all_of(std::array{0.25, 0.5, 0.75}, [&](double at) {
+        const Point3 point = piece.curve.point_at(start + span * at);
+        return std::ranges::any_of(run.pieces, [&](const auto& on) { return on.contains(point, tolerance); });
+    });
+}
+
+// Whether edges of the shell other than those of `run` lie along it from
+// one of its ends to the other; with `one_edge`, a single edge. Beside a
+// run of more than one edge, edges of a face that the run bounds too are
+// passed over: the two bound a sliver of that face narrower than the
+// tolerance (a side crossing a round's start a few nanoradians off it), not
+// a line where the material meets itself, whose two sides are four faces.
+bool is_doubled(const model::Model& model, const EdgeGraph& graph, const EdgeRun& run, bool one_edge,
+                double tolerance) {
+    const auto faces = run.edges.size() > 1 ? run_faces(model, run) : std::set<topology::FaceKey>{};
+    std::set<EdgeKey> seen(run.edges.begin(), run.edges.end());
+    std::vector<VertexKey> reached{run.first};
+    while (!reached.empty()) {
+        const VertexKey vertex = reached.back();
+        reached.pop_back();
+        for (const EdgeKey edge : graph.at(vertex)) {
+            if (!seen.insert(edge).second || !bounds_none_of(model, edge, faces) ||
+                !lies_along(model, edge, run, tolerance)) {
+                continue;
+            }
+            const VertexKey next = graph.other_end(edge, vertex);
+            if (next == run.second) return true;
+            if (!one_edge) reached.push_back(next);
+        }
+    }
+    return false;
+}
+
+// Whether each piece of `run` is straight: a line, or a curve whose middle
+// and quarters lie within `tolerance` of its chord (a section of two planes
+// fitted by a spline).
+bool is_straight(const EdgeRun& run, double tolerance) {
+    return std::ranges::all_of(run.pieces, [&](const geometry::dim3::TrimmedCurve& piece) {
+        if (piece.curve.is<geometry::dim3::Line>()) return true;
+        const Point3 start = piece.curve.point_at(piece.interval.start.value);
+        const Vector3 chord = piece.curve.point_at(piece.interval.end.value) - start;
+        const double length = chord.length();
+        if (!(length > tolerance)) return false;
+        return std::ranges::all_of(std::array{0.25, 0.5, 0.75}, [&](double at) {
+            const Point3 point = piece.curve.point_at(piece.interval.at(geometry::NormalizedParam{at}).value);
+            return geometry::cross(point - start, chord).length() / length <= tolerance;
+        });
+    });
+}
+
+// Whether two different edges of the shell, or runs of them, join the same
+// two vertices and run along each other. Healing later joins each run into
+// one edge (a vertex met by two edges alone lies inside a run); before that,
+// where two parts of a shell touch along a curve, each part may keep its own
+// vertex inside the curve (a seam's end on one wall), and a vertex where a
+// third edge leaves the curve may lie on one side of it only, so the edges
+// along the curve on either side end at different vertices, but each side
+// joins the same two.
+bool has_edges_between_the_same_vertices(const model::Model& model, const std::set<EdgeKey>& edges, double tolerance) {
+    const EdgeGraph graph(model, edges);
+    std::set<EdgeKey> done;
+    for (const auto& [edge, ends] : graph.ends()) {
+        if (done.contains(edge)) continue;
+        const auto run = run_through(model, graph, edge);
+        if (!run) continue;
+        done.insert(run->edges.begin(), run->edges.end());
+        // Straight runs of more than one edge, and straight edges doubled by
+        // several, are read by `runs_along`.
+        const bool straight = is_straight(*run, tolerance);
+        if (straight && run->edges.size() > 1) continue;
+        if (is_doubled(model, graph, *run, straight, tolerance)) return true;
     }
     return false;
 }
 
 // Whether two different edges of the shell run along each other. The faces
-// on either side of each then meet along one line twice, where the edges
-// join the same two vertices; and, for straight edges, also where each side
-// keeps vertices of its own there (the sides of two tools that touch along
-// a line beyond the target's material), and whether or not the edges end at
-// the same places. Curved edges are held to the same vertices: a plane
-// touching a round along an arc imprints the arc beside the round's own
-// edge there, and that touch is answered.
+// on either side of each then meet along one line twice, where the edges,
+// or runs of them, join the same two vertices; and, for straight edges,
+// also where each side keeps vertices of its own there (the sides of two
+// tools that touch along a line beyond the target's material), and whether
+// or not the edges end at the same places. Curved edges are held to the
+// same vertices at the ends of their runs, not to vertices at the same
+// places: a plane touching a round along an arc imprints the arc beside the
+// round's own edge there, and that touch is answered.
 bool edges_run_along_each_other(const model::Model& model, const std::set<EdgeKey>& edges, double tolerance) {
     if (has_edges_between_the_same_vertices(model, edges, tolerance)) return true;
     std::vector<EdgePiece> pieces;

@@ -195,12 +195,12 @@ def test_a_leg_pushed_into_the_bend_gives_exact_volumes(elbow, push, turn):
     assert_exact_booleans(elbow(turn, MINOR), leg,
                           {"fuse": QUARTER + LEG - common, "cut": QUARTER - common, "intersect": common},
                           snapped=snapped)
-    # The leg less the bend (not checked here) keeps a crescent on the
-    # outside of the bend that meets the rest of the leg only along the
-    # outer half of the end rim, where the walls touch: a solid that meets
-    # itself along a line.
-    assert_exact_booleans(leg, elbow(turn, MINOR), {"fuse": QUARTER + LEG - common, "intersect": common},
-                          snapped=snapped)
+    # The leg less the bend keeps a crescent on the outside of the bend that
+    # meets the rest of the leg only along the outer half of the end rim,
+    # where the walls touch: a solid that meets itself along a line.
+    assert_exact_booleans(leg, elbow(turn, MINOR),
+                          {"fuse": QUARTER + LEG - common, "cut": "Boolean result failed validation",
+                           "intersect": common}, snapped=snapped)
 
 
 @pytest.mark.parametrize("turn", TURNS)
