@@ -458,3 +458,52 @@ def test_far_pairs_are_judged_within_their_operands_rounding():
         truth = case.volumes["fuse"] * (1 + off)
         campaign.check_volume(report, "fuse", case.volumes["fuse"], truth, case.a.volume(), "volume", case.rounding)
         assert [f[0] for f in report.findings] == [outcome]
+
+
+# Pairs whose answers must not depend on what the process ran before them:
+# tori and balls drilled by a first Boolean with a half space, a filleted
+# block, a swept pipe beside a ball and a pair of tori nearly alike.
+ORDER_FREE = {
+    "drilled torus, half space": lambda: campaign.make_case(1, 61, {"drilled": campaign.fam_drilled}),
+    "drilled torus, thin half space": lambda: campaign.make_case(3, 317, {"drilled": campaign.fam_drilled}),
+    "blind-drilled torus, half space": lambda: campaign.make_case(4, 163, {"drilled": campaign.fam_drilled}),
+    "filleted": lambda: campaign.make_case(2, 2),
+    "pipe and ball": lambda: campaign.make_case(2, 11),
+    "tori nearly alike": lambda: campaign.make_case(2, 22),
+}
+
+
+def _answers(case, warm=False):
+    """What each operation of `case` gives, to the bit: its kind, the bits
+    of its volume and its text; with `warm`, after the operands were
+    measured, meshed and written as STEP text."""
+    from vorel.core import step_to_string
+    from vorel.core.tessellation import tessellate
+
+    a, b = case.a.build(), case.b.build()
+    if warm:
+        for solid in (a, b):
+            solid_properties(solid)
+            tessellate(solid)
+            step_to_string(solid)
+    got = []
+    for op in campaign.OPERATIONS:
+        answer = campaign.run_operation(op, a, b)
+        volume = solid_properties(answer.solid).amount.hex() if answer.solid is not None else None
+        got.append((op, answer.kind, volume, answer.text))
+    return got
+
+
+def test_answers_do_not_depend_on_what_ran_before():
+    # The pairs run in one order, then in the other, then each after its
+    # operands were measured, meshed and written: any state that one
+    # Boolean leaves behind for the next (scratch marks, caches, ids) and
+    # that reaches an answer shows as a difference in its bits.
+    names = list(ORDER_FREE)
+    first = {name: _answers(ORDER_FREE[name]()) for name in names}
+    again = {name: _answers(ORDER_FREE[name]()) for name in reversed(names)}
+    warm = {name: _answers(ORDER_FREE[name](), warm=True) for name in names}
+    for name in names:
+        assert any(kind == "solid" for _, kind, _, _ in first[name]), name
+        assert again[name] == first[name], name
+        assert warm[name] == first[name], name
