@@ -1,6 +1,7 @@
 """Solid Booleans of the block [0, 2]^3 with tilted spheres (and other curved
 solids) placed where the sections pass near a pole or wrap round the seam:
 each Boolean succeeds and its volume matches the exact one."""
+import itertools
 import math
 
 import pytest
@@ -3862,3 +3863,93 @@ def test_walls_on_one_cylinder_meeting_along_a_circle(target, tool, exact, place
     if placement is not None:
         a, b = transform.moved_solid(a, placement), transform.moved_solid(b, placement)
     assert_exact_booleans(a, b, exact)
+
+
+def _disc_in_triangle(a, b, r):
+    """The signed area of the disc of radius r about the origin inside the
+    triangle (origin, a, b): the part of each stretch of ab inside the disc
+    adds its triangle, each part outside its sector."""
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    qa, qb, qc = dx * dx + dy * dy, 2.0 * (a[0] * dx + a[1] * dy), a[0] ** 2 + a[1] ** 2 - r * r
+    cuts = [0.0, 1.0]
+    if qa > 0.0 and qb * qb - 4.0 * qa * qc > 0.0:
+        root = math.sqrt(qb * qb - 4.0 * qa * qc)
+        cuts[1:1] = [t for t in sorted(((-qb - root) / (2 * qa), (-qb + root) / (2 * qa))) if 0.0 < t < 1.0]
+    total = 0.0
+    for t0, t1 in zip(cuts, cuts[1:]):
+        p = (a[0] + dx * t0, a[1] + dy * t0)
+        q = (a[0] + dx * t1, a[1] + dy * t1)
+        m = (a[0] + dx * (t0 + t1) / 2.0, a[1] + dy * (t0 + t1) / 2.0)
+        cross, dot = p[0] * q[1] - p[1] * q[0], p[0] * q[0] + p[1] * q[1]
+        total += 0.5 * cross if math.hypot(*m) <= r else 0.5 * r * r * math.atan2(cross, dot)
+    return total
+
+
+def _cylinder_in_block(radius, length, axes, block_origin, block_axes, block_sizes):
+    """The common volume of the cylinder about the world origin along the
+    third of the unit `axes` and a block (its corner, unit edge directions
+    and sizes): the integral along the axis of the area of the disc inside
+    the block's convex section, split where the block's corners lie."""
+    def local(v):
+        return tuple(sum(axes[k][i] * v[i] for i in range(3)) for k in range(3))
+
+    half_planes = []
+    for direction, size in zip(block_axes, block_sizes):
+        n = local(direction)
+        d = sum(n[k] * c for k, c in enumerate(local(block_origin)))
+        half_planes += [((-n[0], -n[1], -n[2]), -d), (n, d + size)]
+
+    def section(z):
+        big = 10.0 * (radius + sum(block_sizes))
+        polygon = [(-big, -big), (big, -big), (big, big), (-big, big)]
+        for n, d in half_planes:
+            kept = []
+            for p, q in zip(polygon, polygon[1:] + polygon[:1]):
+                fp = n[0] * p[0] + n[1] * p[1] + n[2] * z - d
+                fq = n[0] * q[0] + n[1] * q[1] + n[2] * z - d
+                if fp <= 0.0:
+                    kept.append(p)
+                if fp * fq < 0.0:
+                    t = fp / (fp - fq)
+                    kept.append((p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1])))
+            polygon = kept
+            if not polygon:
+                return 0.0
+        return sum(_disc_in_triangle(p, q, radius) for p, q in zip(polygon, polygon[1:] + polygon[:1]))
+
+    corners = [tuple(block_origin[k] + sum(s * e[k] for s, e in zip(pick, block_axes)) for k in range(3))
+               for pick in itertools.product(*((0.0, s) for s in block_sizes))]
+    heights = sorted({0.0, length} | {z for z in (local(c)[2] for c in corners) if 0.0 < z < length})
+    return sum(integral(section, z0, z1, 1e-16) for z0, z1 in zip(heights, heights[1:]))
+
+
+# A short cylinder and a long thin block whose edge crosses the section of
+# one of its faces through the wall at a shallow angle, near the top of that
+# section: the section's end lies 2e-5 along it from where its fitted piece
+# stopped, and moving the piece's end there by its last control point bends
+# the last piece 2.4e-7 off the face, which skews the wall's measured area.
+SHALLOW_EDGE_CROSSING = {
+    "radius": 0.11954657808754787, "length": 0.3695586678009155,
+    "axes": ((-0.5818387717807796, -0.05890824409759726, -0.8111679619104617),
+             (-0.7695638461779337, 0.36255357719590964, 0.5256675663556536),
+             (0.2631256929842846, 0.9300993078374953, -0.2562813829597317)),
+    "block_origin": (-1.1716866489122648, -0.758077611835248, 1.2104699198766962),
+    "block_axes": ((-0.5466944608918385, 0.8372608578231526, -0.010928055061221048),
+                   (0.6912519904084462, 0.4439149697069036, -0.5701843433719311),
+                   (-0.47254190521745676, -0.3192706620210468, -0.8214440895070698)),
+    "block_sizes": (0.11388253713336653, 3.570627840139462, 0.14979718951292603),
+}
+
+
+@pytest.mark.xfail(strict=True, reason="a section end moved along it by its last control point bends its last piece")
+def test_a_cylinder_and_a_block_edge_crossing_a_section_at_a_shallow_angle():
+    c = SHALLOW_EDGE_CROSSING
+    x, y, _ = c["axes"]
+    cylinder = solids.cylinder(c["radius"], c["length"], Frame(Point(0, 0, 0), Vector(*x), Vector(*y)))
+    bx, by, _ = c["block_axes"]
+    block = solids.block(*c["block_sizes"], Frame(Point(*c["block_origin"]), Vector(*bx), Vector(*by)))
+    common = _cylinder_in_block(c["radius"], c["length"], c["axes"], c["block_origin"], c["block_axes"],
+                                c["block_sizes"])
+    va = math.pi * c["radius"] ** 2 * c["length"]
+    vb = math.prod(c["block_sizes"])
+    assert_exact_booleans(cylinder, block, {"fuse": va + vb - common, "cut": va - common, "intersect": common})
