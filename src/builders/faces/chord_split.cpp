@@ -672,6 +672,28 @@ std::array<geometry::Vector2, 2> chord_shifts(const topology::FaceAttr& attr, co
     return shifts;
 }
 
+// A chord laid across a loop: the seeds of its two sides, the one through
+// the chord's a-side second, and its darts piece by piece.
+struct LaidChord {
+    Dart other_seed;
+    Dart chord_seed;
+    std::vector<std::array<Dart, 4>> darts;
+};
+
+// Lays `cut` across the loop from corner `first` to corner `last`; the side
+// that does not keep the loop's profile `source_profile` gets one of its own.
+LaidChord lay_chord(model::edit::ModelEdit& edit, topology::FaceKey face, topology::FaceAttr& attr,
+                    topology::ProfileKey source_profile, const std::vector<Dart>& darts, std::size_t first,
+                    std::size_t last, bool same_corner, const FaceImprintCut& cut) {
+    const auto& model = edit.model();
+    const CornerDarts start = corner_darts(model, darts, first);
+    const CornerDarts end = corner_darts(model, darts, last);
+    const auto chord = add_chord_darts(edit, face, attr, cut, chord_shifts(attr, darts, first, last, cut));
+    const auto [other_seed, chord_seed] = attach_chord(edit, start, end, same_corner, chord);
+    add_split_profile(edit, other_seed, chord_seed, source_profile);
+    return {other_seed, chord_seed, chord};
+}
+
 std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(model::edit::ModelEdit& edit,
                                                                               topology::FaceKey face,
                                                                               topology::FaceAttr attr,
@@ -695,15 +717,13 @@ std::expected<FaceImprintSplit, FaceImprintSplitError> apply_face_chord_split(mo
                                                   cut.pieces.back().imprint.pcurve.point_at(1.0 -
                                                                                             corner_probe_fraction));
     const bool same_corner = start_corner == end_corner;
+    // The corners' cuts as they stand before the chord goes in: the start
+    // corner's ends up on the side through the chord's a-side, the end
+    // corner's on the other.
     const CornerDarts start = corner_darts(model, darts, start_corner);
     const CornerDarts end = corner_darts(model, darts, end_corner);
-
-    const auto chord = add_chord_darts(edit, face, attr, cut, chord_shifts(attr, darts, start_corner, end_corner, cut));
-    // The start corner's cut ends up on the side through the chord's a-side,
-    // the end corner's on the other.
-    const auto [other_seed, chord_seed] = attach_chord(edit, start, end, same_corner, chord);
-
-    add_split_profile(edit, other_seed, chord_seed, *source_profile);
+    const auto [other_seed, chord_seed, chord] = lay_chord(edit, face, attr, *source_profile, darts, start_corner,
+                                                           end_corner, same_corner, cut);
 
     const Dart root = map.cell_representative(loop.seed(), Dim::Two);
     const bool other_holds_root = map.cell_representative(other_seed, Dim::Two) == root;
@@ -908,11 +928,8 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> split_hole
 
     const auto source_profile = removal::ProfileLookup(model).key(loop.seed());
     VOREL_CHECK(source_profile.has_value(), "face loop must have a registered profile");
-    const CornerDarts start = corner_darts(model, darts, first);
-    const CornerDarts end = corner_darts(model, darts, last);
-    const auto chord = add_chord_darts(edit, face, attr, cut, chord_shifts(attr, darts, first, last, cut));
-    const auto [other_seed, chord_seed] = attach_chord(edit, start, end, false, chord);
-    add_split_profile(edit, other_seed, chord_seed, *source_profile);
+    const auto [other_seed, chord_seed, chord] = lay_chord(edit, face, attr, *source_profile, darts, first, last, false,
+                                                           cut);
     for (std::size_t k = 0; k < holes->size(); ++k) {
         const Dart side = (*holes)[k].second ? chord_seed : other_seed;
         const auto& hole_cut = (*hole_cuts)[k];
@@ -1090,11 +1107,8 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> open_holed
 
     const auto source_profile = removal::ProfileLookup(model).key(loop.seed());
     VOREL_CHECK(source_profile.has_value(), "face loop must have a registered profile");
-    const CornerDarts start = corner_darts(model, darts, first);
-    const CornerDarts end = corner_darts(model, darts, last);
-    const auto chord = add_chord_darts(edit, face, attr, cut, chord_shifts(attr, darts, first, last, cut));
-    const auto [other_seed, chord_seed] = attach_chord(edit, start, end, false, chord);
-    add_split_profile(edit, other_seed, chord_seed, *source_profile);
+    const auto [other_seed, chord_seed, chord] = lay_chord(edit, face, attr, *source_profile, darts, first, last, false,
+                                                           cut);
     const Dart low_seed = chord_side_low ? chord_seed : other_seed;
     const Dart high_seed = chord_side_low ? other_seed : chord_seed;
     const Dart cell_cycle = map.cell_representative(cell->cut_end.first, Dim::Two);
@@ -1294,16 +1308,12 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
         if (!has_cut) return std::optional<FaceImprintSplit>{};
     }
 
+    VOREL_CHECK(same_corner || !corner_darts(model, darts, region_on_chord_side ? first : last).cut,
+                "the hole's cut was moved off the region's corner");
     const auto source_profile = removal::ProfileLookup(model).key(loop.seed());
     VOREL_CHECK(source_profile.has_value(), "face loop must have a registered profile");
-    const CornerDarts start = corner_darts(model, darts, first);
-    const CornerDarts end = corner_darts(model, darts, last);
-    VOREL_CHECK(same_corner || !(region_on_chord_side ? start : end).cut,
-                "the hole's cut was moved off the region's corner");
-    const auto chord = add_chord_darts(edit, face, attr, cut, chord_shifts(attr, darts, first, last, cut));
-    const auto [other_seed, chord_seed] = attach_chord(edit, start, end, same_corner, chord);
-
-    add_split_profile(edit, other_seed, chord_seed, *source_profile);
+    const auto [other_seed, chord_seed, chord] = lay_chord(edit, face, attr, *source_profile, darts, first, last,
+                                                           same_corner, cut);
 
     const Dart region_seed = region_on_chord_side ? chord_seed : other_seed;
     const Dart hole_seed = region_on_chord_side ? other_seed : chord_seed;
