@@ -91,6 +91,14 @@ constexpr double pinch_area = 1e-6;
 // Two chart points closer than this (relative to their size) that are
 // pinned to one model point are one vertex.
 constexpr double doubled_vertex_gap = 1e-9;
+// Two neighbouring chart points pinned to one model point as the ends of
+// two curves at their vertex may lie farther apart than a rounding, up to
+// this (relative to their size): a read pcurve is fitted to its own edge's
+// curve, which ends off the vertex by up to the file's uncertainty, and a
+// small support's chart magnifies that (6e-8 seen on a torus 0.08 thick).
+// They are one vertex where dropping one leaves the loop as it was but for
+// the sliver between them (see `drops_cleanly`).
+constexpr double split_vertex_gap = 1e-6;
 
 const Surface& support_of(const model::views::Face& face) {
     const topology::FaceAttr* attr = face.model().faces().get(face.key());
@@ -147,6 +155,12 @@ void append_piece(const detail::SearchSurface<Kind>& surface, const model::views
     if (source.points != nullptr) pinned.pin_chord(polygon.back(), end, curved);
 }
 
+// Whether two model points are the same one, bit for bit.
+bool is_same_point(const Point3& a, const Point3& b) {
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y) && bits(a.z) == bits(b.z);
+}
+
 // Whether neighbouring chart points are one vertex drawn twice: the end
 // of one piece and the start of the next (or the bridge point that joins
 // them), a rounding apart in the chart, pinned to the same point of the
@@ -160,15 +174,55 @@ bool is_doubled_vertex(Point2 p, Point2 q, const PinnedPoints& pinned) {
     const Point3* a = pinned.find(p);
     const Point3* b = pinned.find(q);
     if (a == nullptr || b == nullptr) return a != nullptr || b != nullptr;
-    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
-    return bits(a->x) == bits(b->x) && bits(a->y) == bits(b->y) && bits(a->z) == bits(b->z);
+    return is_same_point(*a, *b);
+}
+
+// Whether neighbouring chart points are one vertex whose two curves' ends
+// the chart keeps apart by more than a rounding (`split_vertex_gap`): both
+// pinned to the same model point, off any collapsed row (where the points
+// of one model point lie far apart along the row).
+bool is_split_vertex(const Surface& surface, Point2 p, Point2 q, const PinnedPoints& pinned) {
+    const double scale = std::max({1.0, std::fabs(p.x), std::fabs(p.y)});
+    if (!(geometry::distance(p, q) <= split_vertex_gap * scale)) return false;
+    const Point3* a = pinned.find(p);
+    const Point3* b = pinned.find(q);
+    if (a == nullptr || b == nullptr || !is_same_point(*a, *b)) return false;
+    return !surface.is_degenerate_at(p.x, p.y) && !surface.is_degenerate_at(q.x, q.y);
+}
+
+// Whether the loop's point `dropped` can go, its neighbour `kept` taking
+// its place, the side from `dropped` to `far` (its other neighbour) then
+// running from `kept`: the side sweeps the triangle kept, dropped, far, and
+// no other point of the loop (still `live`) may lie in it or on its new
+// side, or the loop would fold or cross itself there.
+bool drops_cleanly(const PlaneLoop& polygon, std::span<const std::uint8_t> live, std::size_t kept, std::size_t dropped,
+                   std::size_t far) {
+    const Point2 a = polygon[kept];
+    const Point2 b = polygon[dropped];
+    const Point2 c = polygon[far];
+    const double lo_x = std::min({a.x, b.x, c.x});
+    const double hi_x = std::max({a.x, b.x, c.x});
+    const double lo_y = std::min({a.y, b.y, c.y});
+    const double hi_y = std::max({a.y, b.y, c.y});
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const Point2 x = polygon[i];
+        if (live[i] == 0 || x == a || x == b || x == c) continue;
+        if (x.x < lo_x || x.x > hi_x || x.y < lo_y || x.y > hi_y) continue;
+        const double ab = geometry::cross(b - a, x - a);
+        const double bc = geometry::cross(c - b, x - b);
+        const double ca = geometry::cross(a - c, x - c);
+        if ((ab >= 0.0 && bc >= 0.0 && ca >= 0.0) || (ab <= 0.0 && bc <= 0.0 && ca <= 0.0)) return false;
+    }
+    return true;
 }
 
 // Takes out one of each pair of neighbouring points that are one vertex
 // drawn twice (the unpinned one, else the second): the sliver between them
 // would hold a triangle that the weld drops, opening the mesh at the
 // vertex. A chord that reached the dropped point reaches the kept one.
-void drop_doubled_vertices(PlaneLoop& polygon, PinnedPoints& pinned) {
+// Of a split vertex (`is_split_vertex`) the second point goes, else the
+// first, where that drops cleanly; neither where neither does.
+void drop_doubled_vertices(const Surface& surface, PlaneLoop& polygon, PinnedPoints& pinned) {
     const std::size_t n = polygon.size();
     if (n <= 3) return;
     // The points as a ring, so that a drop moves nothing, walked in the
@@ -182,33 +236,41 @@ void drop_doubled_vertices(PlaneLoop& polygon, PinnedPoints& pinned) {
         after[i] = i + 1 == n ? 0 : i + 1;
         before[i] = i == 0 ? n - 1 : i - 1;
     }
-    std::vector<std::uint8_t> gone(n, 0);
+    std::vector<std::uint8_t> live(n, 1);
     std::size_t last = n - 1;
     std::size_t count = n;
+    // Whether `at` or its next point goes (first true), or neither.
+    const auto drops = [&](std::size_t at, std::size_t next) -> std::optional<bool> {
+        if (is_doubled_vertex(polygon[at], polygon[next], pinned)) return pinned.find(polygon[at]) == nullptr;
+        if (!is_split_vertex(surface, polygon[at], polygon[next], pinned)) return std::nullopt;
+        if (drops_cleanly(polygon, live, at, next, after[next])) return false;
+        if (drops_cleanly(polygon, live, next, at, before[at])) return true;
+        return std::nullopt;
+    };
     for (std::size_t at = 0; count > 3;) {
         const std::size_t next = after[at];
-        if (!is_doubled_vertex(polygon[at], polygon[next], pinned)) {
+        const std::optional<bool> drop_first = drops(at, next);
+        if (!drop_first) {
             if (at == last) break;
             at = next;
             continue;
         }
-        const bool drop_first = pinned.find(polygon[at]) == nullptr;
-        const std::size_t dropped = drop_first ? at : next;
-        const std::size_t kept = drop_first ? next : at;
-        const std::size_t other = drop_first ? before[at] : after[next];
+        const std::size_t dropped = *drop_first ? at : next;
+        const std::size_t kept = *drop_first ? next : at;
+        const std::size_t other = *drop_first ? before[at] : after[next];
         if (pinned.is_chord(polygon[other], polygon[dropped]))
             pinned.pin_chord(polygon[other], polygon[kept], pinned.is_curved_chord(polygon[other], polygon[dropped]));
         after[before[dropped]] = after[dropped];
         before[after[dropped]] = before[dropped];
         const bool dropped_last = dropped == last;
         if (dropped_last) last = before[dropped];
-        gone[dropped] = 1;
+        live[dropped] = 0;
         --count;
         if (dropped == at) at = dropped_last ? last : after[dropped];
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (gone[i] == 0) polygon[kept++] = polygon[i];
+        if (live[i] != 0) polygon[kept++] = polygon[i];
     }
     polygon.resize(kept);
 }
@@ -573,7 +635,7 @@ PlaneLoop boundary_polygon_on(const Surface& surface, const model::Model& model,
             }
         },
         surface.value);
-    drop_doubled_vertices(polygon, pinned);
+    drop_doubled_vertices(surface, polygon, pinned);
     align_pole_ends(surface, polygon, pinned);
     note_collapsed_stretches(surface, polygon, pinned);
     return polygon;
@@ -690,7 +752,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
                      fold_seam_bulges(outer, pinned, axis, *domain->periods[axis]) || folded;
         }
     }
-    if (folded) drop_doubled_vertices(outer, pinned);
+    if (folded) drop_doubled_vertices(support, outer, pinned);
     for (std::size_t axis : {0u, 1u}) {
         if (domain->periods[axis]) {
             align_band_bridges(outer, pinned, axis, *domain->periods[axis]);

@@ -8,11 +8,11 @@ from vorel import core
 from vorel.core import (Axis, Frame, Plane, Point, StepImport, Vector, read_step, step_from_string, step_to_string,
                         write_step)
 from vorel.core.measurement import solid_properties
-from vorel.core.modeling import booleans, faces, loft, revolve, solids
+from vorel.core.modeling import booleans, edges, faces, loft, revolve, solids, sweep
 from vorel.core.tessellation import tessellate
 
 from boolean_campaign import MESH_VOLUME, closed_mesh_volume
-from campaign_volumes import disc_in_rectangle, integral
+from campaign_volumes import disc_in_rectangle, double_exponential_integral, integral, lens_area
 from modeling_support import (assert_boolean_answers, assert_closed_and_oriented, assert_exact_booleans, close,
                               vertex_points)
 
@@ -434,6 +434,56 @@ def _assert_reads_back_closed(answer, volume, name, scale=0.0):
 
 def _frame(origin, x, y):
     return Frame(Point(*origin), Vector(*x), Vector(*y))
+
+
+
+def _pipe_in_ball(radius, length, z, centre, ball_radius):
+    """The common volume of the pipe of `radius` from the origin `length`
+    along the unit `z` and the ball of `ball_radius` about `centre`: each
+    slice across the pipe's axis is the lens of the pipe's disc and the
+    ball's, integrated along the axis between the heights where the lens
+    changes form."""
+    along = sum(a * b for a, b in zip(centre, z))
+    off_axis = math.sqrt(max(0.0, sum(a * a for a in centre) - along * along))
+
+    def lens(t):
+        return lens_area(radius, math.sqrt(max(0.0, ball_radius**2 - (t - along) ** 2)), off_axis)
+
+    lo, hi = max(0.0, along - ball_radius), min(length, along + ball_radius)
+    heights = [lo, hi]
+    for slice_radius in (radius + off_axis, abs(radius - off_axis)):
+        if 0.0 < slice_radius < ball_radius:
+            reach = math.sqrt(ball_radius**2 - slice_radius**2)
+            heights += [t for t in (along - reach, along + reach) if lo < t < hi]
+    heights.sort()
+    return sum(double_exponential_integral(lens, a, b) for a, b in zip(heights, heights[1:]))
+
+
+# A short, wide pipe (a disc swept along its normal, so its wall's support
+# has no period) and a ball across its wall and one end, as the Boolean
+# campaign drew them. Read back, the common part's wall is bounded by
+# pcurves fitted each to its own edge's curve, which end a few 1e-9 apart
+# in the chart at the vertices where the ball's section meets the pipe's
+# rim, though both are pinned to one model point: its mesh must still
+# close there, with the answers' exact volumes.
+def test_a_ball_across_a_short_pipes_wall_reads_back_closed():
+    radius, length = 1.8186283995928698, 0.9858601578854128
+    x = (-0.23932709459363966, 0.2755866034575669, 0.9310072855719703)
+    z = (0.8110781531127383, 0.5838489974615518, 0.035673207122013495)
+    pipe = sweep.face_along_edge(faces.circle(radius, Plane(Point(0.0, 0.0, 0.0), Vector(*x), Vector(*z))),
+                                 edges.line((0.0, 0.0, 0.0), tuple(length * c for c in z)))
+    centre, ball_radius = (-0.38369127811660375, 1.247694134342542, -1.1004838077474497), 0.7708726886974953
+    ball = solids.sphere(ball_radius, _frame(centre, (0.39511789655145146, 0.5325700456258144, -0.7484991612065267),
+                                             (0.673915240827015, 0.3856691546804287, 0.6301567672485552)))
+    pipe_volume = math.pi * radius**2 * length
+    ball_volume = 4.0 / 3.0 * math.pi * ball_radius**3
+    common = _pipe_in_ball(radius, length, z, centre, ball_radius)
+    exact = {"fuse": pipe_volume + ball_volume - common, "cut": pipe_volume - common, "intersect": common}
+    answers, amounts, measured = assert_boolean_answers(pipe, ball, pipe_volume, ball_volume, False, 1e-9)
+    assert measured == pytest.approx(common, rel=1e-9)
+    for op, answer in answers.items():
+        assert amounts[op] == pytest.approx(exact[op], rel=1e-9), op
+        _assert_reads_back_closed(answer, exact[op], op)
 
 
 # Blocks drilled aslant through, the drill's rims crossing block edges, and
