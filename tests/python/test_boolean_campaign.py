@@ -387,12 +387,15 @@ def _scaled(case, factor):
 # ball's section loop cut last around the circle cut first, a ball of radius
 # 3.7e7 whose poles lie off its axis by rounding, and a ball whose sections
 # run once around it beside a loop of other sections (at the campaign's
-# scale of 1e6 and scaled back to unit size).
+# scale of 1e6 and scaled back to unit size); and a turned torus drilled
+# through whose half space crosses the hole's way out, cutting off a region
+# round the seam that holds the way in, on the seam's far side.
 ANSWERED = {
     "ball through a thin block": lambda: campaign.make_case(1, 1872, campaign.PRIMITIVE_FAMILIES),
     "ball of radius 3.7e7 about a torus": lambda: campaign.make_case(1, 255, campaign.PRIMITIVE_FAMILIES),
     "ball around a block's edge, scaled 1e6": lambda: campaign.make_case(1, 1617, campaign.PRIMITIVE_FAMILIES),
     "ball around a block's edge": lambda: _scaled(campaign.make_case(1, 1617, campaign.PRIMITIVE_FAMILIES), 1e-6),
+    "turned torus drilled through, half space": lambda: campaign.make_case(1, 469, {"drilled": campaign.fam_drilled}),
 }
 
 

@@ -3205,6 +3205,38 @@ def test_a_drilled_torus_and_a_half_space_past_the_inner_equator(minor, radius, 
                                                 "intersect": inside}, snapped=1e-9 * volume)
 
 
+# A torus (R 10, r 5.6) drilled along x by two rods (radius, y, z), and the
+# half space x >= 4.7 just past the inner equator (4.4). The first rod
+# comes out of the inner side of the tube across the plane, whose section
+# runs round neither way: it cuts a region off the tube's face round the
+# outer equator, the surface's seam, that holds the first rod's other
+# holes on its side and the second rod's, on the far side of the seam from
+# the first rod, so that their pcurves lie a period away from the region's
+# loop as it is laid from the first rod's hole. The second rod's way out of
+# the inner side lies close to the section where it turns (x = 4.7 meets
+# the inner side lowest there), closer than the section's chords pass. The
+# rods' parts beyond the plane come from `_rod_in_torus`.
+@pytest.mark.parametrize("first, second", [
+    ((1.0, 0.0, 1.7), (1.0, 0.0, -3.5)),
+    ((1.0, 1.0, 1.7), (1.0, -1.0, -3.5)),
+    ((1.0, 0.0, 1.7), (0.8, 12.0, -1.0)),
+    ((1.0, 0.0, -1.7), (0.8, 12.0, 1.0)),
+])
+def test_a_torus_drilled_twice_and_a_half_space_cutting_a_region_across_the_seam(first, second):
+    drilled = solids.torus(10.0, 5.6)
+    volume = 20 * math.pi**2 * 5.6**2
+    inside = _torus_beyond(10.0, 5.6, (1.0, 0.0, 0.0), 4.7)
+    for radius, y, z in (first, second):
+        rod = solids.cylinder(radius, 40.0, Frame(Point(-20, y, z), Vector(0, 1, 0), Vector(0, 0, 1)))
+        drilled = booleans.cut(drilled, rod)
+        volume -= _rod_in_torus(10.0, 5.6, (y, z), radius)
+        inside -= _rod_in_torus(10.0, 5.6, (y, z), radius, ("x", 4.7))
+    assert solid_properties(drilled).amount == pytest.approx(volume, rel=1e-9)
+    half_space = solids.block(40.0, 40.0, 40.0, Frame(Point(4.7, -20, -20), Vector(1, 0, 0), Vector(0, 1, 0)))
+    assert_exact_booleans(drilled, half_space, {"fuse": volume + 64000 - inside, "cut": volume - inside,
+                                                "intersect": inside}, snapped=1e-9 * volume)
+
+
 # A torus (R 10, r 6) drilled along x by a rod of radius 1.1 through
 # (y, z) = (-3.4, -1.2), which runs through the torus's hole but dips into
 # the inner side of the tube across the middle (4.5 from the axis where the

@@ -1260,7 +1260,7 @@ std::expected<std::optional<FaceImprintSplit>, FaceImprintSplitError> apply_hole
             if (seed == loop.seed()) continue;
             const auto samples = sampled_loop_uvs(model, face, seed, attr.pcurves);
             if (!samples || samples->empty()) return std::optional<FaceImprintSplit>{};
-            if (polygon_holds(samples->front(), region)) held.push_back(seed);
+            if (region_holds_loop(attr.surface, *samples, region)) held.push_back(seed);
         }
     }
     // Held loops that each hang on the rest by one cut leave along those

@@ -58,26 +58,6 @@ struct HoldingBox {
     }
 };
 
-// The distance from `p` to the nearest side of the closed `polygon`.
-double distance_to_sides(geometry::Point2 p, const std::vector<geometry::Point2>& polygon) {
-    double nearest = std::numeric_limits<double>::infinity();
-    for (std::size_t k = 0; k < polygon.size(); ++k) {
-        const auto a = polygon[k];
-        const auto side = polygon[(k + 1) % polygon.size()] - a;
-        const double squared = side.x * side.x + side.y * side.y;
-        const double t = squared > 0.0 ? std::clamp(((p.x - a.x) * side.x + (p.y - a.y) * side.y) / squared, 0.0, 1.0)
-                                       : 0.0;
-        nearest = std::min(nearest, std::hypot(p.x - a.x - t * side.x, p.y - a.y - t * side.y));
-    }
-    return nearest;
-}
-
-// The sample of `samples` farthest from the sides of `polygon`.
-geometry::Point2 clearest_sample(const std::vector<geometry::Point2>& samples,
-                                 const std::vector<geometry::Point2>& polygon) {
-    return *std::ranges::max_element(samples, {}, [&](geometry::Point2 p) { return distance_to_sides(p, polygon); });
-}
-
 // Whether the loop at `seed` (pcurves in `pcurves`) lies in `polygon` (whose
 // box is `box`), its samples moved together by whole periods of `surface`
 // that bring the first into the box, each such move tried: a hole's pcurves

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "builders/faces/chord_path.h"
@@ -190,6 +191,57 @@ bool polygon_holds(geometry::Point2 point, std::span<const geometry::Point2> pol
         if (point.x < crossing) inside = !inside;
     }
     return inside;
+}
+
+namespace {
+
+// The corners of the box round `points`.
+std::pair<geometry::Point2, geometry::Point2> box_of(std::span<const geometry::Point2> points) {
+    geometry::Point2 low = points.front();
+    geometry::Point2 high = points.front();
+    for (const auto& p : points) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    return {low, high};
+}
+
+// The distance from `p` to the nearest side of the closed `polygon`.
+double distance_to_sides(geometry::Point2 p, std::span<const geometry::Point2> polygon) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < polygon.size(); ++k) {
+        const auto a = polygon[k];
+        const auto side = polygon[(k + 1) % polygon.size()] - a;
+        const double squared = side.x * side.x + side.y * side.y;
+        const double t = squared > 0.0 ? std::clamp(((p.x - a.x) * side.x + (p.y - a.y) * side.y) / squared, 0.0, 1.0)
+                                       : 0.0;
+        nearest = std::min(nearest, std::hypot(p.x - a.x - t * side.x, p.y - a.y - t * side.y));
+    }
+    return nearest;
+}
+
+}  // namespace
+
+geometry::Point2 clearest_sample(std::span<const geometry::Point2> samples, std::span<const geometry::Point2> polygon) {
+    return *std::ranges::max_element(samples, {}, [&](geometry::Point2 p) { return distance_to_sides(p, polygon); });
+}
+
+bool region_holds_loop(const geometry::dim3::Surface& surface, std::span<const geometry::Point2> samples,
+                       std::span<const geometry::Point2> polygon) {
+    if (samples.empty() || polygon.empty()) return false;
+    const auto [low, high] = box_of(polygon);
+    // The first sample's images that bring the loop's box onto the
+    // polygon's, with the tolerance `polygon_holds` allows.
+    const auto [loop_low, loop_high] = box_of(samples);
+    const geometry::Point2 first = samples.front();
+    const geometry::Vector2 room{imprint_tolerance, imprint_tolerance};
+    const geometry::Point2 reach_low = low - (loop_high - first) - room;
+    const geometry::Point2 reach_high = high + (first - loop_low) + room;
+    std::vector<geometry::Point2> moved(samples.size());
+    return std::ranges::any_of(periodic_shifts_into(surface, first, reach_low, reach_high), [&](auto shift) {
+        std::ranges::transform(samples, moved.begin(), [&](geometry::Point2 p) { return p + shift; });
+        return polygon_holds(clearest_sample(moved, polygon), polygon);
+    });
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "builders/faces/imprint_records.h"
 #include "geometry/dim2/axis2.h"
+#include "geometry/dim3/surface.h"
 #include "geometry/point2.h"
 #include "model/model.h"
 #include "model/views/loop.h"
@@ -99,6 +100,22 @@ struct SplitSide {
 // start), else by the even-odd rule along a ray towards +u. An empty
 // polygon holds nothing.
 [[nodiscard]] bool polygon_holds(geometry::Point2 point, std::span<const geometry::Point2> polygon);
+
+// The sample of `samples` farthest from the sides of the closed `polygon`.
+[[nodiscard]] geometry::Point2 clearest_sample(std::span<const geometry::Point2> samples,
+                                               std::span<const geometry::Point2> polygon);
+
+// Whether the region that `polygon` samples, which does not wrap round
+// `surface`, holds the loop sampled by `samples`, which does not cross the
+// region's boundary. The loop is moved by whole periods of the surface into
+// each image whose box meets the polygon's: the polygon is laid in an image
+// of its own that the loop's pcurves need not share, and the region holds
+// one image at most. Of each image the sample farthest from the polygon's
+// sides decides: the polygon's chords cut the corners of the boundary they
+// sample, and a loop that passes the boundary closer than that can have
+// samples on the far side of a chord. An empty loop or polygon: false.
+[[nodiscard]] bool region_holds_loop(const geometry::dim3::Surface& surface, std::span<const geometry::Point2> samples,
+                                     std::span<const geometry::Point2> polygon);
 
 // The inner loops at `inner_seeds` shared between the two sides, each list
 // in input order. With one bounded side, a hole goes to it when all its

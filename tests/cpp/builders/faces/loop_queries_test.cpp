@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "builders/faces/circle.h"
@@ -11,6 +12,9 @@
 #include "builders/faces/support.h"
 #include "builders/profiles/planar_pcurves.h"
 #include "builders/scaffold.h"
+#include "geometry/dim3/frame.h"
+#include "geometry/dim3/surface.h"
+#include "geometry/dim3/torus.h"
 #include "model/views/cell_lookup.h"
 #include "model/views/profile.h"
 
@@ -189,6 +193,49 @@ TEST(PolygonHolds, CountsTheBoundaryAsInside) {
     // A polygon with a repeated point still tests its other sides.
     const std::vector<geometry::Point2> repeated = {{0, 0}, {0, 0}, {1, 0}, {0, 1}};
     EXPECT_TRUE(polygon_holds({0.2, 0.2}, repeated));
+}
+
+// A region of a torus sampled coarsely, u in [1, 2] and v in [-2, 2] across
+// the seam v = 0, against small loops (circles of radius 0.15 in the
+// chart) laid in other images or passing a side closer than the
+// polygon's chords run: the torus's images of a loop in the region are
+// held, a loop outside it in every image is not.
+TEST(RegionHoldsLoop, FindsTheLoopInAnyImageByItsClearestSample) {
+    const geometry::dim3::Surface torus = geometry::dim3::Torus{geometry::dim3::Frame::xyz(), 10.0, 5.6};
+    const double turn = 2.0 * std::numbers::pi;
+    const std::vector<geometry::Point2> region = {{1, -2}, {2, -2}, {2, 2}, {1, 2}};
+    const auto circle = [](geometry::Point2 centre, double start) {
+        std::vector<geometry::Point2> samples;
+        for (int k = 0; k < 16; ++k) {
+            const double a = start + k * std::numbers::pi / 8.0;
+            samples.push_back({centre.x + 0.15 * std::cos(a), centre.y + 0.15 * std::sin(a)});
+        }
+        return samples;
+    };
+    struct Row {
+        const char* name;
+        geometry::Point2 centre;
+        // The angle of the first sample round the centre (rad).
+        double start;
+        bool held;
+    };
+    const Row rows[] = {
+        {"in the region's image", {1.5, -1.0}, 0.0, true},
+        {"a period up in v", {1.5, -1.0 + turn}, 0.0, true},
+        {"a period down in u and up in v", {1.5 - turn, 1.0 + turn}, 0.0, true},
+        {"two periods up in v", {1.5, -1.0 + 2.0 * turn}, 0.0, true},
+        {"across a side, starting beyond it", {1.5, -1.9}, -std::numbers::pi / 2.0, true},
+        {"across a side a period up, starting beyond it", {1.5, -1.9 + turn}, -std::numbers::pi / 2.0, true},
+        {"outside in every image", {3.0, 3.0}, 0.0, false},
+        {"outside, a period up", {1.5, 3.0 + turn}, 0.0, false},
+        {"beside a side, starting on its near side", {2.1, 0.0}, std::numbers::pi, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(region_holds_loop(torus, circle(row.centre, row.start), region), row.held);
+    }
+    EXPECT_FALSE(region_holds_loop(torus, {}, region));
+    EXPECT_FALSE(region_holds_loop(torus, circle({1.5, 0.0}, 0.0), {}));
 }
 
 // Closed polygon profiles on the plane z = 0, each with its pcurves, built
