@@ -82,6 +82,55 @@ double chart_distance(const TrimmedCurve2& pcurve, Point2 p) {
     return geometry::distance(pcurve.curve.point_at(t), p);
 }
 
+// A box (lower corner, upper corner) that holds every point of the pcurve:
+// a line piece's ends, a NURBS curve's control points, a conic's whole
+// circle of its larger radius; the whole plane for a NURBS curve without
+// a box of its control points.
+std::pair<Point2, Point2> pcurve_box(const TrimmedCurve2& pcurve) {
+    const auto around = [](Point2 centre, double radius) {
+        return std::pair{Point2{centre.x - radius, centre.y - radius}, Point2{centre.x + radius, centre.y + radius}};
+    };
+    const auto& value = pcurve.curve.value;
+    if (const auto* nurbs = std::get_if<geometry::dim2::NurbsCurve2>(&value)) {
+        constexpr double infinity = std::numeric_limits<double>::infinity();
+        return nurbs->hull_box().value_or(std::pair{Point2{-infinity, -infinity}, Point2{infinity, infinity}});
+    }
+    if (const auto* circle = std::get_if<geometry::dim2::Circle2>(&value)) {
+        return around(circle->center, circle->radius);
+    }
+    if (const auto* ellipse = std::get_if<geometry::dim2::Ellipse2>(&value)) {
+        return around(ellipse->center, std::max(ellipse->major_radius, ellipse->minor_radius));
+    }
+    const Point2 a = pcurve.point_at(0.0);
+    const Point2 b = pcurve.point_at(1.0);
+    return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+// Whether `image_nearest` leaves `image` where it is whatever the pcurve:
+// every point of the pcurve lies in `box`, so `image` lies no farther from
+// the pcurve than from the box's farthest corner, and each neighbour a
+// period away no nearer than the box itself. The margin keeps the rounding
+// of the pcurve's points and of these distances on the safe side.
+bool stays_nearest(const geometry::dim3::Surface& surface, const std::pair<Point2, Point2>& box, Point2 image) {
+    const auto [low, high] = box;
+    const auto gap = [](double x, double lo, double hi) { return std::max({lo - x, x - hi, 0.0}); };
+    const double far = std::hypot(std::max(image.x - low.x, high.x - image.x),
+                                  std::max(image.y - low.y, high.y - image.y));
+    const auto periods = surface.periodicity();
+    const double pu = periods.period_u().value_or(0.0);
+    const double pv = periods.period_v().value_or(0.0);
+    for (const double ku : {-1.0, 0.0, 1.0}) {
+        for (const double kv : {-1.0, 0.0, 1.0}) {
+            const double du = ku * pu;
+            const double dv = kv * pv;
+            if (du == 0.0 && dv == 0.0) continue;
+            const double near = std::hypot(gap(image.x + du, low.x, high.x), gap(image.y + dv, low.y, high.y));
+            if (!(near > 1.001 * far + 1e-9)) return false;
+        }
+    }
+    return true;
+}
+
 // Of `image` and its neighbours a period away in each periodic direction,
 // the one nearest the pcurve. A pcurve can span more than half a period
 // from the middle of its ends (a closed loop on a cylinder that does not go
@@ -282,7 +331,11 @@ Point2 periodic_image_near_pcurve(const geometry::dim3::Surface& surface, const 
     const Point2 end = pcurve.point_at(1.0);
     const Point2 middle{(start.x + end.x) / 2.0, (start.y + end.y) / 2.0};
     Point2 image = periodic_image_near(surface, uv, middle);
-    if (!pcurve.contains(image, chart_tolerance(surface, image) + rounding_near(image))) {
+    // Only a pcurve that reaches far round a period can hold another image
+    // than the one nearest the middle of its ends; the test of the image on
+    // it is spared where no neighbour can come nearer.
+    if (!stays_nearest(surface, pcurve_box(pcurve), image) &&
+        !pcurve.contains(image, chart_tolerance(surface, image) + rounding_near(image))) {
         image = image_nearest(surface, pcurve, image);
     }
     // On the seam of a surface closed without wrapping, the end of the
