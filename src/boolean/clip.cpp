@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "boolean/turns.h"
 #include "builders/faces/exact_side.h"
@@ -251,6 +252,112 @@ double across_reach(const BranchFaces& faces, const Point3& q, double linear_tol
     return std::clamp(linear_tolerance / sine, linear_tolerance, std::fmax(linear_tolerance, snap_distance));
 }
 
+// How far past an end, in fractions of the piece, a fitted pcurve is carried
+// on along itself: the sections' ends met lie a few tolerances off.
+constexpr double carry_reach = 0.01;
+
+// The largest part of a pcurve end's move that may be left once the pcurve
+// is carried along itself.
+constexpr double carry_left = 0.1;
+
+// `pcurve` carried along itself as its piece's 3D conic was carried from
+// the interval `before` to `after` at its start (`at_start`) or end: its
+// interval moved in proportion, a NURBS pcurve's domain extended where the
+// new end lies beyond it, and the piece returned over its own domain, as
+// `snapped_pcurve` returns a moved one. None where the end moves farther
+// than `carry_reach` or the pcurve is not a NURBS curve.
+std::optional<TrimmedCurve2> pcurve_carried_along(const TrimmedCurve2& pcurve, bool at_start, const Interval& before,
+                                                  const Interval& after) {
+    const auto* nurbs = pcurve.curve.get_if<geometry::dim2::NurbsCurve2>();
+    const double span = before.end.value - before.start.value;
+    if (nurbs == nullptr || !(span != 0.0)) return std::nullopt;
+    const double f = ((at_start ? after.start.value : after.end.value) - before.start.value) / span;
+    if (!(std::fabs(at_start ? f : f - 1.0) <= carry_reach)) return std::nullopt;
+    const double t = pcurve.interval.start.value + f * (pcurve.interval.end.value - pcurve.interval.start.value);
+    Interval interval = pcurve.interval;
+    (at_start ? interval.start : interval.end) = NativeParam{t};
+    const auto curve = nurbs_extended_to(*nurbs, t);
+    if (!curve) return std::nullopt;
+    auto piece = curve->trimmed(interval.start.value, interval.end.value);
+    if (!piece) return std::nullopt;
+    return TrimmedCurve2::whole(std::move(*piece));
+}
+
+// Samples of a pcurve's end span that check how far it strays from its 3D
+// curve.
+constexpr int deviation_samples = 16;
+
+// The largest distance (mm) from the 3D `curve` (untrimmed) of the points
+// of `moved` on `surface`, sampled along the stretch where the move of the
+// start (`at_start`) or end control point of `pcurve` (the same piece
+// before the move, which `moved` runs over in step) changes it: the span
+// of `pcurve` next to that end.
+double end_span_deviation(const TrimmedCurve& curve, const geometry::dim3::Surface& surface,
+                          const TrimmedCurve2& pcurve, const TrimmedCurve2& moved, bool at_start) {
+    const double t0 = pcurve.interval.start.value;
+    const double t1 = pcurve.interval.end.value;
+    double from = at_start ? 1.0 : 0.0;
+    if (const auto* nurbs = pcurve.curve.get_if<geometry::dim2::NurbsCurve2>(); nurbs != nullptr && t1 != t0) {
+        for (const double knot : nurbs->interior_knots()) {
+            const double s = (knot - t0) / (t1 - t0);
+            if (s > 0.0 && s < 1.0) from = at_start ? std::fmin(from, s) : std::fmax(from, s);
+        }
+    }
+    const double to = at_start ? 0.0 : 1.0;
+    double deviation = 0.0;
+    for (int k = 0; k <= deviation_samples; ++k) {
+        const Point2 uv = moved.point_at(from + (to - from) * k / deviation_samples);
+        const Point3 q = surface.point_at(uv.x, uv.y);
+        deviation = std::fmax(deviation, geometry::distance(curve.curve.point_at(curve.curve.parameter_at(q)), q));
+    }
+    return deviation;
+}
+
+// `pcurve` on `surface` with its start (`at_start`) or end moved by
+// `offset` onto a snap record, the move spread as far as `snap_reach` lets.
+std::expected<TrimmedCurve2, NurbsError> pcurve_moved_by(const TrimmedCurve2& pcurve,
+                                                         const geometry::dim3::Surface& surface, bool at_start,
+                                                         Vector2 offset, double linear_tolerance) {
+    const double reach = snap_reach(surface, pcurve, at_start, offset, linear_tolerance);
+    return snapped_pcurve(pcurve, at_start, offset.x, offset.y, reach);
+}
+
+// `pcurve` on `surface` moved by `offset` at its start (`at_start`) or end
+// onto a snap record to which the piece's 3D conic was carried along
+// itself from the interval `before` to `conic`. Moving the end control
+// point of a fitted pcurve by a step along the conic bends its end span
+// off the conic (by 3.7e-7 mm for a move of 2e-4 in u along a wall's
+// shallow ellipse); carried along itself first, its end span going on as
+// the same polynomial, it need only move for what is left. That holds only
+// where the pcurve's parameter keeps step with the conic's (not where it
+// sweeps along a ball's pole, whose points all pass a check in space), so
+// the carried pcurve must leave at most `carry_left` of the move, its
+// carried end must lie on the conic's end within `linear_tolerance`, and
+// once moved for the rest its end span must stray from the conic no
+// farther than that of the pcurve moved whole; else it is moved whole.
+std::expected<TrimmedCurve2, NurbsError> pcurve_moved_along(const TrimmedCurve2& pcurve,
+                                                            const geometry::dim3::Surface& surface, bool at_start,
+                                                            Vector2 offset, const TrimmedCurve& conic,
+                                                            const Interval& before, double linear_tolerance) {
+    auto whole = pcurve_moved_by(pcurve, surface, at_start, offset, linear_tolerance);
+    if (!whole) return whole;
+    const auto carried = pcurve_carried_along(pcurve, at_start, before, conic.interval);
+    if (!carried) return whole;
+    const double s = at_start ? 0.0 : 1.0;
+    const Point2 end = carried->point_at(s);
+    const Vector2 left = (pcurve.point_at(s) + offset) - end;
+    if (!(std::hypot(left.x, left.y) <= carry_left * std::hypot(offset.x, offset.y)) ||
+        !within(surface.point_at(end.x, end.y), point_at(conic, s), linear_tolerance)) {
+        return whole;
+    }
+    auto moved = pcurve_moved_by(*carried, surface, at_start, left, linear_tolerance);
+    if (!moved || end_span_deviation(conic, surface, *carried, *moved, at_start) >
+                      end_span_deviation(conic, surface, pcurve, *whole, at_start)) {
+        return whole;
+    }
+    return moved;
+}
+
 // Moves the end of `piece` at branch parameter `at` onto the first record
 // within `step_tolerance` of it: the 3D curve only when it ends farther than
 // `linear_tolerance` from the record's point (a conic along itself, see
@@ -272,12 +379,15 @@ std::expected<void, BooleanError> snap_piece_end(BranchPiece& piece, double at, 
     if (record == records.end()) return {};
     const auto& interval = piece.curve.interval;
     const Point3 end = piece.curve.curve.point_at(at_start ? interval.start.value : interval.end.value);
+    // The interval of the 3D conic before it was carried along itself.
+    std::optional<Interval> carried_from;
     if (!within(end, record->point, linear_tolerance)) {
         const double across = record->joins_boundaries && !tangential
                                   ? across_reach(faces, record->point, linear_tolerance, snap_distance)
                                   : linear_tolerance;
         if (auto along = conic_ending_at(piece.curve, at_start, record->point, snap_distance, linear_tolerance,
                                          across)) {
+            carried_from = piece.curve.interval;
             piece.curve = std::move(*along);
         } else {
             auto moved = curve_ending_at(piece.curve, at_start, record->point);
@@ -286,8 +396,10 @@ std::expected<void, BooleanError> snap_piece_end(BranchPiece& piece, double at, 
         }
     }
     const auto moved_pcurve = [&](const TrimmedCurve2& pcurve, const geometry::dim3::Surface& surface, Vector2 offset) {
-        const double reach = snap_reach(surface, pcurve, at_start, offset, linear_tolerance);
-        return snapped_pcurve(pcurve, at_start, offset.x, offset.y, reach);
+        if (carried_from) {
+            return pcurve_moved_along(pcurve, surface, at_start, offset, piece.curve, *carried_from, linear_tolerance);
+        }
+        return pcurve_moved_by(pcurve, surface, at_start, offset, linear_tolerance);
     };
     auto first = moved_pcurve(piece.first, faces.first_surface, record->first_offset);
     if (!first) return std::unexpected(contact_curve_failed(std::move(first.error())));
@@ -893,6 +1005,55 @@ std::optional<TrimmedCurve2> conic_pcurve_ending_at(const TrimmedCurve2& pcurve,
 }
 
 }  // namespace
+
+std::optional<geometry::dim2::NurbsCurve2> nurbs_extended_to(const geometry::dim2::NurbsCurve2& curve, double t) {
+    using geometry::dim3::nurbs::HPoint2;
+    const auto [lo, hi] = curve.domain();
+    if (t >= lo && t <= hi) return curve;
+    const bool above = t > hi;
+    const std::size_t p = curve.degree();
+    const std::vector<double> knots(curve.knots().begin(), curve.knots().end());
+    const std::vector<HPoint2> points(curve.control_points().begin(), curve.control_points().end());
+    const std::size_t n = points.size() - 1;
+    // The end knots move to t; the end span [knots[span], knots[span + 1]]
+    // keeps its polynomial.
+    std::vector<double> extended = knots;
+    if (above) {
+        std::fill(extended.begin() + static_cast<std::ptrdiff_t>(n + 1), extended.end(), t);
+    } else {
+        std::fill(extended.begin(), extended.begin() + static_cast<std::ptrdiff_t>(p + 1), t);
+    }
+    const std::size_t span = above ? n : p;
+    // The span's blossom at the new knots i + 1 .. i + p: de Boor's scheme
+    // over its control points span - p .. span (d[k] for span - p + k),
+    // taking the knot i + r at level r.
+    const auto blossom = [&](std::size_t i) {
+        std::vector<HPoint2> d(points.begin() + static_cast<std::ptrdiff_t>(span - p),
+                               points.begin() + static_cast<std::ptrdiff_t>(span + 1));
+        for (std::size_t r = 1; r <= p; ++r) {
+            const double x = extended[i + r];
+            for (std::size_t k = p; k >= r; --k) {
+                const std::size_t j = span - p + k;
+                const double a = (x - knots[j]) / (knots[j + p + 1 - r] - knots[j]);
+                d[k] = {(1.0 - a) * d[k - 1].x + a * d[k].x, (1.0 - a) * d[k - 1].y + a * d[k].y,
+                        (1.0 - a) * d[k - 1].w + a * d[k].w};
+            }
+        }
+        return d[p];
+    };
+    std::vector<HPoint2> moved = points;
+    const std::size_t first = above ? n + 1 - p : 0;
+    for (std::size_t i = first; i < first + p; ++i) {
+        moved[i] = blossom(i);
+        if (!(moved[i].w > 0.0)) return std::nullopt;
+    }
+    auto polygon = geometry::dim3::nurbs::ControlPolygon2::from_homogeneous(std::move(moved));
+    auto vector = geometry::dim3::nurbs::KnotVector::create(std::move(extended));
+    if (!polygon || !vector) return std::nullopt;
+    auto result = geometry::dim2::NurbsCurve2::create(curve.degree(), std::move(*polygon), std::move(*vector));
+    if (!result) return std::nullopt;
+    return std::move(*result);
+}
 
 double snap_reach(const geometry::dim3::Surface& surface, const TrimmedCurve2& pcurve, bool at_start, Vector2 offset,
                   double tolerance) {

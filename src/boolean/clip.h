@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "boolean/operations.h"
 #include "boolean/options.h"
 #include "boolean/pair.h"
+#include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim2/trimmed_curve2.h"
 #include "geometry/dim3/surface.h"
 #include "geometry/dim3/trimmed_curve.h"
@@ -49,6 +51,14 @@ namespace contacts {
 [[nodiscard]] std::expected<std::vector<Contact>, BooleanError> clip_imprint_to_trim(
     const model::Model& model, TrimCache& trims, const PairKind& pair, const faces::FaceImprint& imprint,
     std::span<const RawIntersection::Point> snap_points, double snap_distance, const BooleanOptions& options);
+
+// `curve` with its domain carried on past its lower or upper end to `t`,
+// its parameter kept: the end span there goes on as the same (rational)
+// polynomial, the knots at that end moved to `t` and the other knots kept.
+// The curve itself for `t` inside the domain; none for a weight that the
+// extension would make non-positive, or a curve it cannot rebuild.
+[[nodiscard]] std::optional<geometry::dim2::NurbsCurve2> nurbs_extended_to(const geometry::dim2::NurbsCurve2& curve,
+                                                                           double t);
 
 // How much of `pcurve` (a fraction of it, next to its start when
 // `at_start`, else its end) a move of that end by `offset` in the chart of

@@ -3973,7 +3973,6 @@ SHALLOW_EDGE_CROSSING = {
 }
 
 
-@pytest.mark.xfail(strict=True, reason="a section end moved along it by its last control point bends its last piece")
 def test_a_cylinder_and_a_block_edge_crossing_a_section_at_a_shallow_angle():
     c = SHALLOW_EDGE_CROSSING
     x, y, _ = c["axes"]

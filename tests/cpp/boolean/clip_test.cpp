@@ -457,6 +457,59 @@ TEST(SnappedPcurve, LeavesNoSliverSpanWhereTheReachMeetsAKnot) {
     }
 }
 
+// A NURBS curve carried on past either end keeps its parameter and its
+// knots but for those at that end, and its end span goes on as the same
+// polynomial: a cubic (x, x^3) stays on that cubic with x its parameter,
+// and a rational quarter of the unit circle stays on the circle.
+TEST(NurbsExtendedTo, ContinuesAnEndSpanAsTheSamePolynomial) {
+    const auto nurbs = [](std::vector<Point2> points, std::vector<double> weights, std::vector<double> knots,
+                          std::vector<double> inserted) {
+        auto polygon = dim2::ControlPolygon2::from_cartesian(points, weights);
+        auto vector = dim3::nurbs::KnotVector::create(std::move(knots));
+        auto curve = dim2::NurbsCurve2::create(points.size() == 4 ? 3 : 2, std::move(polygon).value(),
+                                               std::move(vector).value());
+        VOREL_CHECK(curve.has_value(), "the fixture curve should be made");
+        for (const double knot : inserted) curve->insert_knot(knot);
+        return *curve;
+    };
+    const auto cubic = nurbs({{0, 0}, {1.0 / 3, 0}, {2.0 / 3, 0}, {1, 1}}, {1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1},
+                             {0.3, 0.7, 0.7});
+    const auto quarter = nurbs({{1, 0}, {1, 1}, {0, 1}}, {1, std::sqrt(0.5), 1}, {0, 0, 0, 1, 1, 1}, {0.4});
+    const auto off_cubic = [](const Point2& q, double x) { return geometry::distance(q, {x, x * x * x}); };
+    const auto off_circle = [](const Point2& q, double) { return std::fabs(std::hypot(q.x, q.y) - 1.0); };
+    struct Row {
+        const char* name;
+        const dim2::NurbsCurve2& curve;
+        double t;
+        double (*off)(const Point2&, double);
+    };
+    const Row rows[] = {
+        {"cubic past its end", cubic, 1.25, off_cubic},
+        {"cubic before its start", cubic, -0.25, off_cubic},
+        {"quarter circle past its end", quarter, 1.3, off_circle},
+        {"quarter circle before its start", quarter, -0.3, off_circle},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto extended = nurbs_extended_to(row.curve, row.t);
+        ASSERT_TRUE(extended.has_value());
+        const auto [lo, hi] = extended->domain();
+        EXPECT_EQ(lo, std::fmin(row.t, 0.0));
+        EXPECT_EQ(hi, std::fmax(row.t, 1.0));
+        EXPECT_EQ(extended->interior_knots(), row.curve.interior_knots());
+        constexpr int samples = 40;
+        for (int k = 0; k <= samples; ++k) {
+            const double x = lo + (hi - lo) * k / samples;
+            EXPECT_NEAR(row.off(extended->point_at(x), x), 0.0, 1e-12) << "at " << x;
+            if (x >= 0.0 && x <= 1.0) {
+                EXPECT_NEAR(geometry::distance(extended->point_at(x), row.curve.point_at(x)), 0.0, 1e-14) << "at " << x;
+            }
+        }
+        // Inside the domain the curve stays as it is.
+        EXPECT_EQ(nurbs_extended_to(row.curve, 0.5), row.curve);
+    }
+}
+
 // A meridian of a ball of radius 0.3 (poles along z) from 3e-7 mm off its
 // north pole to 3e-7 mm off its south pole, its end moved round the pole by
 // a thousandth of a radian in u, as a section of a plane through the pole
