@@ -6,7 +6,7 @@ import math
 
 import pytest
 
-from vorel.core import Axis, Frame, Point, Rigid, Vector, step_from_string, step_to_string
+from vorel.core import Axis, Frame, Point, Rigid, Torus, Vector, step_from_string, step_to_string
 from vorel.core.measurement import face_properties, solid_properties
 from vorel.core.modeling import blend, booleans, faces, revolve, solids, transform
 from vorel.core.tessellation import tessellate
@@ -447,6 +447,81 @@ def test_torus_and_block_volumes(origin, size, common):
             continue
         result = function(solids.torus(TORUS_MAJOR, TORUS_MINOR), block)
         assert solid_properties(result).amount == pytest.approx(volume, rel=1e-8), function.__name__
+
+
+# A cylinder (radius 6.514, height 2.404) whose two caps both cut a turned
+# torus (R 7.212, r 2.508) round its tube: the torus's face falls into the
+# band inside the cylinder and the rest, each bounded by two closed section
+# edges that start where the tube's seam crosses them. Turning the torus
+# about its own axis moves that seam along the sections.
+CAP_CUT_CYLINDER = (6.5139704662912665, 2.4040258589717807,
+                    (-0.03413628208149655, 0.9963961996971069, -0.07764874419342183),
+                    (0.13376062616620654, 0.08154996590649399, 0.9876526200786762))
+CAP_CUT_TORUS = (7.211757406693207, 2.5084985325343974, (1.965250000635482, 3.628150479355103, -3.9700264261546643),
+                 (0.937253456977963, 0.3483085407233613, 0.015398631173583602),
+                 (0.24867800970002957, -0.6988114452358347, 0.6706875662326208))
+
+
+def _orthonormal(x, y):
+    x = _unit(x)
+    y = _unit(tuple(b - _dot(x, y) * a for a, b in zip(x, y)))
+    return x, y, _cross(x, y)
+
+
+def _torus_band_between_planes(centre, axes, major, minor, planes, towards, slices=2048):
+    """The area of the torus's band between two planes that each cut it once
+    round its tube, on the side facing `towards`: per v, the major angles of
+    the two sections, solved from n . P(u, v) = d, span the band's width, of
+    area element r (R + r cos v) du dv. The integrand is periodic in v, so
+    equally spaced slices converge geometrically."""
+    x, y, z = axes
+    lean = tuple(t - c for t, c in zip(towards, centre))
+    guess = math.atan2(_dot(lean, y), _dot(lean, x))
+
+    def section_u(normal, offset, v):
+        rho = major + minor * math.cos(v)
+        a, b = rho * _dot(normal, x), rho * _dot(normal, y)
+        rest = offset - _dot(normal, centre) - minor * math.sin(v) * _dot(normal, z)
+        phase, opening = math.atan2(b, a), math.acos(rest / math.hypot(a, b))
+        return min((phase + opening, phase - opening), key=lambda u: abs(math.remainder(u - guess, 2 * math.pi)))
+
+    total = 0.0
+    for k in range(slices):
+        v = 2.0 * math.pi * k / slices
+        (n0, d0), (n1, d1) = planes
+        width = abs(math.remainder(section_u(n0, d0, v) - section_u(n1, d1, v), 2 * math.pi))
+        total += minor * (major + minor * math.cos(v)) * width
+    return total * 2.0 * math.pi / slices
+
+
+@pytest.mark.parametrize("turn", [0.0, 0.3, 1.0, 3.0])
+def test_a_cylinder_cutting_a_turned_torus_with_both_caps(turn):
+    radius, height, cx, cy = CAP_CUT_CYLINDER
+    major, minor, centre, tx, ty = CAP_CUT_TORUS
+    c, s = math.cos(turn), math.sin(turn)
+    tx, ty = (tuple(c * a + s * b for a, b in zip(tx, ty)), tuple(c * b - s * a for a, b in zip(tx, ty)))
+    cylinder = solids.cylinder(radius, height, Frame(Point(0, 0, 0), Vector(*cx), Vector(*cy)))
+    torus = solids.torus(major, minor, Frame(Point(*centre), Vector(*tx), Vector(*ty)))
+    a = math.pi * radius**2 * height
+    b = 2.0 * math.pi**2 * major * minor**2
+    volume = {name: solid_properties(function(*operands)).amount for name, function, operands in (
+        ("fuse", booleans.fuse, (cylinder, torus)), ("common", booleans.intersect, (cylinder, torus)),
+        ("cylinder less torus", booleans.cut, (cylinder, torus)),
+        ("torus less cylinder", booleans.cut, (torus, cylinder)))}
+    assert volume["fuse"] + volume["common"] == pytest.approx(a + b, rel=1e-12)
+    assert volume["cylinder less torus"] + volume["common"] == pytest.approx(a, rel=1e-12)
+    assert volume["torus less cylinder"] + volume["common"] == pytest.approx(b, rel=1e-12)
+
+    def torus_area(solid):
+        return sum(face_properties(face).amount for face in solid.faces() if isinstance(face.surface, Torus))
+
+    inside = torus_area(booleans.intersect(cylinder, torus))
+    outside = torus_area(booleans.cut(torus, cylinder))
+    assert inside + outside == pytest.approx(4.0 * math.pi**2 * major * minor, rel=1e-11)
+    axis = _orthonormal(cx, cy)[2]
+    band = _torus_band_between_planes(centre, _orthonormal(tx, ty), major, minor, ((axis, 0.0), (axis, height)),
+                                      tuple(height / 2.0 * w for w in axis))
+    assert inside == pytest.approx(band, rel=1e-11)
 
 
 # A block whose side x = R - r touches the torus's inner equator: the side

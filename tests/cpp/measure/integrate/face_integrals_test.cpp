@@ -6,9 +6,15 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/dim2/nurbs_curve2.h"
+#include "geometry/dim3/circle.h"
 #include "geometry/dim3/cylinder.h"
+#include "geometry/dim3/plane.h"
+#include "geometry/dim3/torus.h"
 #include "measure/measure_fixtures.h"
+#include "model/model_fixtures.h"
 #include "model/views/face.h"
+#include "model/views/registered_shapes.h"
 #include "model/views/unwrapped_face_domain.h"
 #include "support/check.h"
 #include "topology/gmap_fixtures.h"
@@ -163,6 +169,87 @@ TEST(SurfaceProperties, WholeSphereFaceEitherWay) {
         const auto properties = sheet_faces_surface_properties(std::vector{Face(sphere.model, sphere.face, reversed)});
         ASSERT_TRUE(properties.has_value()) << properties.error().display();
         expect_properties(*properties, area, {1, -2, 3}, {moment, 0, 0, 0, moment, 0, 0, 0, moment}, 1e-8);
+    }
+}
+
+// A torus (major 3, minor 1) about the z axis.
+const geometry::dim3::Torus unit_tube_torus{geometry::dim3::Frame::xyz(), 3.0, 1.0};
+
+// The meridian circle of `unit_tube_torus` at angle u about its axis, its
+// parameter the torus's v less `v_start`.
+geometry::dim3::Circle meridian(double u, double v_start) {
+    const geometry::Vector3 radial{std::cos(u), std::sin(u), 0.0};
+    const geometry::Vector3 up{0.0, 0.0, 1.0};
+    const geometry::Vector3 x = std::cos(v_start) * radial + std::sin(v_start) * up;
+    const geometry::Vector3 normal{std::sin(u), -std::cos(u), 0.0};
+    return {geometry::dim3::Plane::create(Point3{0, 0, 0} + 3.0 * radial, x, normal), 1.0};
+}
+
+// The straight NURBS pcurve from a to b over [0, 1], as fitted section
+// pcurves are stored: evaluated clamped to that domain.
+geometry::dim2::TrimmedCurve2 nurbs_chart_segment(geometry::Point2 a, geometry::Point2 b) {
+    auto polygon = geometry::dim2::ControlPolygon2::from_cartesian({a, b}, std::vector<double>{1.0, 1.0});
+    auto knots = geometry::dim3::nurbs::KnotVector::create({0.0, 0.0, 1.0, 1.0});
+    auto nurbs = geometry::dim2::NurbsCurve2::create(1, std::move(polygon).value(), std::move(knots).value());
+    VOREL_CHECK(nurbs.has_value(), "a straight NURBS pcurve is made");
+    return {*nurbs, {{0.0}, {1.0}}};
+}
+
+// The band of `unit_tube_torus` between the meridians at u = left and
+// u = right, each one closed edge wrapping v with a NURBS pcurve: the right
+// one (dart 0) up from v = start, the left one (dart 2) down to v = start +
+// lag. The loops so start where the tube's seam crosses them, and a lag
+// within a rounding unit of the chart puts both starts on one seam.
+model::Model meridian_band(double left, double right, double start, double lag, topology::FaceKey& face) {
+    model::Model model = model::fixtures::model_of(model::views::fixtures::cylinder_band_map());
+    (void)model.edit_vertices().insert({Dart{0}, unit_tube_torus.point_at(right, start), {}});
+    (void)model.edit_vertices().insert({Dart{2}, unit_tube_torus.point_at(left, start + lag), {}});
+    (void)model.edit_edges().insert({Dart{0}, meridian(right, start), {}});
+    (void)model.edit_edges().insert({Dart{3}, meridian(left, start + lag), {}});
+    const double turn = 2.0 * pi;
+    topology::PcurveMap pcurves;
+    pcurves.emplace(Dart{0}, nurbs_chart_segment({right, start}, {right, start + turn}));
+    pcurves.emplace(Dart{2}, nurbs_chart_segment({left, start + lag + turn}, {left, start + lag}));
+    face = model.edit_faces().insert(
+        topology::FaceAttr::with_loops(unit_tube_torus,
+                                       {topology::LoopDefinition::wrapping(Dart{0}, geometry::dim2::Axis2::V),
+                                        topology::LoopDefinition::wrapping(Dart{2}, geometry::dim2::Axis2::V)},
+                                       std::move(pcurves)));
+    model.edit_embedding().cells[1].emplace(Dart{4}, topology::embedding::EntityOwner::face(face));
+    return model;
+}
+
+TEST(SurfaceProperties, TorusBandBetweenMeridiansWhereverTheSeamCrossesIt) {
+    // The band between meridians u = left and u = right is (right - left)
+    // times the tube's whole meridian area 2 pi R r, wherever its loops
+    // start. Loops whose starts lie a few 1e-9 rad apart along the tube read
+    // as starting on one seam; neither may run its pcurve past its domain.
+    const double left = 0.5;
+    const double right = 2.0;
+    const double exact = (right - left) * 2.0 * pi * 3.0 * 1.0;
+    struct Row {
+        const char* name;
+        double start;
+        double lag;
+    };
+    const std::vector<Row> rows{
+        {"on the seam", 0.0, 0.0},
+        {"starts 4e-9 apart at v = 0", 0.0, 4e-9},
+        {"starts 4e-9 apart at v = 1", 1.0, 4e-9},
+        {"starts 4e-9 apart the other way at v = 1", 1.0, -4e-9},
+        {"starts 6e-9 apart at v = 3", 3.0, 6e-9},
+        {"starts 2e-9 apart at v = 5.5", 5.5, 2e-9},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        topology::FaceKey key;
+        const model::Model model = meridian_band(left, right, row.start, row.lag, key);
+        for (bool reversed : {false, true}) {
+            const auto properties = sheet_faces_surface_properties(std::vector{Face(model, key, reversed)});
+            ASSERT_TRUE(properties.has_value()) << properties.error().display();
+            EXPECT_NEAR(properties->amount, exact, 1e-13 * exact) << "reversed " << reversed;
+        }
+        expect_valid_with_cells(model.topology(), {2, 3, 1, 1});
     }
 }
 

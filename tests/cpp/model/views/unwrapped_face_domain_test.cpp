@@ -371,9 +371,11 @@ TEST(UnwrappedFaceDomain, NurbsPcurveAnchoredInsideItsSpanIsLeftAlone) {
     const auto loops = face.loops();
     ASSERT_EQ(loops.size(), 1u);
 
-    // The last two anchors lie a rounding short of the start, a whole turn
-    // on or not: the fraction there rounds to just below 1.
-    for (const double anchor : {std::numbers::pi, 0.0, -1e-15, full_turn - 1e-15}) {
+    // The next two anchors lie a rounding short of the start, a whole turn
+    // on or not: the fraction there rounds to just below 1. The last two lie
+    // past the start by less than the tolerance, at a fraction just above
+    // 0: the start already lies on them.
+    for (const double anchor : {std::numbers::pi, 0.0, -1e-15, full_turn - 1e-15, 4e-9, full_turn + 4e-9}) {
         SCOPED_TRACE(anchor);
         std::vector<UnwrappedFaceDomainCurve> pieces;
         Vector2 offset{0, 0};
