@@ -666,6 +666,57 @@ def test_drilled_tori_under_a_plane_read_back_closed(name):
         _assert_reads_back_closed(answer, truth, op, whole)
 
 
+# A torus about z (radii 233 and 87) drilled blind along z by a rod of
+# radius 19.6 whose bottom lies inside the tube, under a half space whose
+# face, tilted off z, crosses the tube and the hole above the bottom. Below
+# the face the torus is a band wrapping round the axis between the face's
+# two sections, each a closed edge whose corner lies away from where the
+# writer's cut from rim to rim meets it; their pcurves part by more than
+# 1e-9 in the chart there, and a corner stands 4e-7 mm off the torus at
+# this size. The cut must still run into and out of each rim as one seam,
+# led to each rim's corner once. Over the rod's disc the tube reaches past
+# both the bottom and the face, so the rod takes the column from the bottom
+# to the face, whose mean height over the disc is its height at the
+# centre, and the column from the bottom to the tube's top, whose height
+# depends on the distance from the axis alone.
+def test_a_blind_drilled_torus_under_a_tilted_plane_reads_back_closed():
+    major, minor = 233.40514078338742, 86.86964922356097
+    centre, radius, bottom = (103.67143604724907, -174.0513470366933), 19.585769979219982, -13.761716660466208
+    height, normal = 55.15051729080162, (-0.11413548957572088, 0.06302390264174766, 0.9914641081325707)
+    drill = solids.cylinder(radius, 10.0 * minor + major, Frame(Point(*centre, bottom), Vector(1, 0, 0),
+                                                                Vector(0, 1, 0)))
+    drilled = booleans.cut(solids.torus(major, minor), drill)
+    # The face passes through the point `height` along the normal from the
+    # rod's axis at z = 0; the block lies on the normal's side of it.
+    point = (centre[0] + height * normal[0], centre[1] + height * normal[1], height * normal[2])
+    x = _unit((normal[2], 0.0, -normal[0]))
+    y = (normal[1] * x[2] - normal[2] * x[1], normal[2] * x[0] - normal[0] * x[2], normal[0] * x[1] - normal[1] * x[0])
+    reach = 4.0 * (major + minor)
+    corner = tuple(point[k] - reach * (x[k] + y[k]) for k in range(3))
+    block = solids.block(2.0 * reach, 2.0 * reach, reach, Frame(Point(*corner), Vector(*x), Vector(*y)))
+    d = math.hypot(*centre)
+
+    def arc(rho):
+        return 2.0 * rho * math.acos(max(-1.0, min(1.0, (rho * rho + d * d - radius * radius) / (2.0 * rho * d))))
+
+    def to_top(t):
+        # rho = d - radius cos t smooths the arc's square-root ends.
+        rho = d - radius * math.cos(t)
+        return arc(rho) * (math.sqrt(minor * minor - (rho - major) ** 2) - bottom) * radius * math.sin(t)
+
+    lowest_top = math.sqrt(minor**2 - max(abs(d - radius - major), abs(d + radius - major)) ** 2)
+    assert lowest_top > max(abs(bottom), (height + radius * math.hypot(normal[0], normal[1])) / normal[2])
+    whole = 2.0 * math.pi**2 * major * minor**2 - integral(to_top, 0.0, math.pi, 1e-8)
+    below = _torus_cap_volume(major, minor, ((1, 0, 0), (0, 1, 0), (0, 0, 1)), (0.0, 0.0, 0.0),
+                              tuple(-c for c in normal), point) - math.pi * radius**2 * (height / normal[2] - bottom)
+    assert solid_properties(drilled).amount == pytest.approx(whole, rel=1e-9)
+    exact = {"fuse": 4.0 * reach**3 + below, "cut": below, "intersect": whole - below}
+    for op, truth in exact.items():
+        answer = getattr(booleans, op)(drilled, block)
+        assert solid_properties(answer).amount == pytest.approx(truth, rel=1e-9), op
+        _assert_reads_back_closed(answer, truth, op, whole)
+
+
 # A ball of radius 9.485 drilled through along z by a rod of radius 1.939
 # whose disc holds the poles, and a block over the ball's side that holes
 # the band between the drill's two rims. The writer cuts the band from rim

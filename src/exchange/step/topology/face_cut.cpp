@@ -33,12 +33,9 @@ bool coordinates_match(double a, double b, const std::optional<double>& period) 
     return std::min(wrapped, *period - wrapped) <= tolerance;
 }
 
-// Whether two runs of stretches in the chart are one: the copies of a
-// seam differ by the rounding of the periods they are moved by, two seams
-// between the same corners by whole periods or more.
+// Whether two runs of stretches in the chart are one seam's.
 bool same_run(geometry::Vector2 a, geometry::Vector2 b) {
-    constexpr double run_gap = 1e-7;
-    return std::abs(a.x - b.x) <= run_gap && std::abs(a.y - b.y) <= run_gap;
+    return std::abs(a.x - b.x) <= seam_run_gap && std::abs(a.y - b.y) <= seam_run_gap;
 }
 
 Curve circle(const Frame& frame, double radius) { return Circle{geometry::dim3::Plane{frame}, radius}; }

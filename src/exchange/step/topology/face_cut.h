@@ -19,6 +19,12 @@
 
 namespace vorel::exchange::step::topology {
 
+// Chart runs of stretches that differ by at most this in each coordinate
+// are one seam: the copies of a seam differ by the rounding of the periods
+// they are moved by and of the pcurve ends at the vertices they join, two
+// seams between the same corners by whole periods or more.
+inline constexpr double seam_run_gap = 1e-7;
+
 // The ends of a seam as one face writes it: their vertex points, the
 // smaller name first.
 struct SeamKey {
@@ -65,7 +71,7 @@ public:
 
     // The seam EDGE_CURVE for `stretch` from vertex point `start` to `end`,
     // written on the first use of its ends and its run in the chart (a use
-    // whose run is the opposite one, within 1e-7, is the same seam run the
+    // whose run is the opposite one, within `seam_run_gap`, is the same seam run the
     // other way: the cut's way back a turn on), and this use's
     // orientation: the
     // support's analytic curve along one parameter, else the B-spline

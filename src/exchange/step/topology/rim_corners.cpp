@@ -9,6 +9,7 @@
 
 #include "exchange/step/topology/bridge.h"
 #include "exchange/step/topology/export_memo.h"
+#include "exchange/step/topology/face_cut.h"
 #include "model/model.h"
 #include "support/check.h"
 
@@ -89,10 +90,13 @@ std::expected<std::optional<Rim>, std::string> rim_of(const model::views::Face& 
 // a rim: the stretch into it runs straight from where it began to a copy of
 // the rim's corner, the one of the two beside the old end whose stretch
 // meets no boundary (the nearer first), and the stretch out of it runs
-// back from the same copy one turn on. True when it rerouted.
+// back from the same copy one turn on. A rim whose dart is in `led_rims`
+// was led before and is passed over; a rim led now is added to it. True
+// when it rerouted.
 std::expected<bool, std::string> lead_to_corner(const model::views::Face& face, const Surface& surface,
                                                 const model::views::UnwrappedFaceDomain& domain,
-                                                std::vector<SeamedEdge>& edges, std::size_t i) {
+                                                std::vector<SeamedEdge>& edges, std::size_t i,
+                                                std::vector<vorel::topology::Dart>& led_rims) {
     const std::size_t n = edges.size();
     const std::size_t before = (i + n - 1) % n;
     const std::size_t after = (i + 1) % n;
@@ -100,14 +104,17 @@ std::expected<bool, std::string> lead_to_corner(const model::views::Face& face, 
     const auto* into = edges[before].get_if<SeamedEdge::Stretch>();
     const auto* out = edges[after].get_if<SeamedEdge::Stretch>();
     if (edge == nullptr || into == nullptr || out == nullptr || before == after) return false;
+    if (std::ranges::find(led_rims, edge->dart) != led_rims.end()) return false;
     const auto found = rim_of(face, surface, edge->dart, into->to, out->from);
     if (!found) return std::unexpected(found.error());
     if (!*found) return false;
     const Rim& rim = **found;
-    // The stretch out is the stretch in one turn on, run backwards.
+    // The stretch out is the stretch in one turn on, run backwards: one
+    // seam, as the cut writes it (the pcurve ends of the edges they join at
+    // one vertex may part by more than a chart rounding).
     const Vector2 in_run = into->to - into->from;
     const Vector2 out_run = out->to - out->from;
-    if (std::abs(in_run.x + out_run.x) > tiny || std::abs(in_run.y + out_run.y) > tiny) {
+    if (std::abs(in_run.x + out_run.x) > seam_run_gap || std::abs(in_run.y + out_run.y) > seam_run_gap) {
         return std::unexpected(std::string("the stretches into and out of a rim are not one cut"));
     }
     const SeamedEdge::Stretch in = *into;
@@ -126,6 +133,7 @@ std::expected<bool, std::string> lead_to_corner(const model::views::Face& face, 
             // stretch out; where the cut leaves the old stretch part way,
             // the part up to there stays before the new stretch in and
             // after the new stretch out.
+            led_rims.push_back(edge->dart);
             std::ranges::rotate(edges, edges.begin() + static_cast<std::ptrdiff_t>(before));
             std::vector<SeamedEdge> led;
             if (share != 1.0) led.push_back(SeamedEdge{{}, SeamedEdge::Stretch{in.from, from}});
@@ -150,11 +158,14 @@ std::expected<void, std::string> lead_cut_to_rim_corners(const model::views::Fac
     SeamedFace led = seamed;
     for (SeamedBound& bound : led.bounds) {
         // Leading a rim turns the bound, so each pass starts over; a rim led
-        // once starts at its corner and is passed over after.
+        // once is passed over after: its chart start, the corner's foot on
+        // the support, may still lie farther than `corner_gap` from a corner
+        // that stands off the support by a rounding of a large model.
+        std::vector<vorel::topology::Dart> led_rims;
         for (bool again = true; again;) {
             again = false;
             for (std::size_t i = 0; i < bound.edges.size() && !again; ++i) {
-                auto led_here = lead_to_corner(face, attr->surface, *seamed.domain, bound.edges, i);
+                auto led_here = lead_to_corner(face, attr->surface, *seamed.domain, bound.edges, i, led_rims);
                 if (!led_here) return std::unexpected(std::move(led_here.error()));
                 again = *led_here;
             }
