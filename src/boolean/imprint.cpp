@@ -373,6 +373,13 @@ bool is_edge_touch_on(const IntersectionEvent& event, FaceKey face, bool side) {
     return std::ranges::any_of(event.uses, on_edge) && std::ranges::any_of(event.uses, on_face);
 }
 
+// Whether the event lies on an edge of the operand on `side`.
+bool has_edge_of_side(const IntersectionEvent& event, bool side) {
+    return std::ranges::any_of(event.uses, [&](const IntersectionEventUse& use) {
+        return use.cell.is<EdgeKey>() && use.side == side;
+    });
+}
+
 // The piece of `imprint` between the normalised positions `a` and `b`, its
 // refinement entries within them mapped onto the piece.
 SpanImprint imprint_piece(const SpanImprint& imprint, double a, double b) {
@@ -385,21 +392,24 @@ SpanImprint imprint_piece(const SpanImprint& imprint, double a, double b) {
     return piece;
 }
 
-// Whether the imprint's point at normalised position `x` lies off the inside
-// of the face's trim: on its boundary or beyond it.
+// Whether the imprint's point at normalised position `x` lies outside the
+// face's trim by more than twice the imprint tolerance: nearer, the section
+// passes the edge within its rounding, and the face's split places it.
 bool leaves_face_at(const model::views::FaceTrimDomain& domain, const SpanImprint& imprint, double x) {
-    return !domain.classify(imprint.face_imprint.pcurve.point_at(x)).is<model::views::TrimClassification::Inside>();
+    const auto side = domain.classify(imprint.face_imprint.pcurve.point_at(x));
+    const auto* outside = side.get_if<model::views::TrimClassification::Outside>();
+    return outside != nullptr && outside->distance > 2.0 * faces::imprint_tolerance;
 }
 
-// The imprints of `face` each cut where it passes an edge's touch on the
-// face, between two of its noded pieces, on the face's boundary or outside
-// it. There the edge dips into the other solid's face by less than the
-// tolerance: the section runs within the tolerance of the touch, where the
-// edge is cut, but crosses the edge twice either side of it, a few 1e-4
-// mm apart. Cut there, each part ends at the touch and is moved onto it
-// (see `end_at_edge_touches`), so that the section meets the edge at its
-// one vertex there. Closed imprints stay whole, and so does a section that
-// passes the touch inside the face, clear of the edge.
+// The imprints of `face` each cut where it passes the touch of an edge of
+// its own operand with the other's face, between two of its noded pieces,
+// outside the face. There the edge dips into the other solid's face by less
+// than the tolerance: the section runs within the tolerance of the touch,
+// where the edge is cut, but crosses the edge twice either side of it, a
+// few 1e-4 mm apart. Cut there, each part ends at the touch and is moved
+// onto it (see `end_at_edge_touches`), so that the section meets the edge
+// at its one vertex there. Closed imprints stay whole, and so does a
+// section that passes the touch inside the face or on its boundary.
 std::vector<SpanImprint> cut_at_edge_touches(const model::Model& model, const IntersectionNetwork& network,
                                              FaceKey face, std::vector<SpanImprint> imprints) {
     std::optional<model::views::FaceTrimDomain> domain;
@@ -423,7 +433,8 @@ std::vector<SpanImprint> cut_at_edge_touches(const model::Model& model, const In
         for (std::size_t k = 0; k + 1 < pieces.size(); ++k) {
             const double at = pieces[k].end;
             if (at != pieces[k + 1].start || !(at > from) || !(at < 1.0)) continue;
-            if (!is_edge_touch_on(network.events[piece_event(network, pieces[k], true)], face, imprint.side)) continue;
+            const auto& event = network.events[piece_event(network, pieces[k], true)];
+            if (!is_edge_touch_on(event, face, imprint.side) || !has_edge_of_side(event, imprint.side)) continue;
             if (!leaves_face(imprint, at)) continue;
             cut.push_back(imprint_piece(imprint, from, at));
             from = at;
