@@ -20,6 +20,7 @@
 #include "model/views/edge.h"
 #include "model/views/edge_core.h"
 #include "model/views/face.h"
+#include "model/views/face_trim_domain.h"
 #include "model/views/vertex.h"
 #include "support/check.h"
 
@@ -344,15 +345,20 @@ std::vector<SpanImprint> without_retraced_imprints(std::vector<SpanImprint> impr
     return kept;
 }
 
+// The event at the start of a noded piece of an imprint (its end, when
+// `at_end`), along the imprint.
+std::size_t piece_event(const IntersectionNetwork& network, const SpanRefinement& piece, bool at_end) {
+    VOREL_CHECK(piece.span.index < network.spans.size(), "a refinement should name a noded span");
+    const auto& span = network.spans[piece.span.index];
+    return at_end != piece.reversed ? span.end : span.start;
+}
+
 // The event at the start of the imprint (its end, when `at_end`): that of
 // its first (last) noded piece; none without pieces.
 std::optional<std::size_t> imprint_end_event(const IntersectionNetwork& network, const SpanImprint& imprint,
                                              bool at_end) {
     if (imprint.refinement.empty()) return std::nullopt;
-    const SpanRefinement& piece = at_end ? imprint.refinement.back() : imprint.refinement.front();
-    VOREL_CHECK(piece.span.index < network.spans.size(), "a refinement should name a noded span");
-    const auto& span = network.spans[piece.span.index];
-    return at_end != piece.reversed ? span.end : span.start;
+    return piece_event(network, at_end ? imprint.refinement.back() : imprint.refinement.front(), at_end);
 }
 
 // Whether the event is a tangential one on an edge (an edge touching the
@@ -365,6 +371,77 @@ bool is_edge_touch_on(const IntersectionEvent& event, FaceKey face, bool side) {
         return key != nullptr && *key == face && use.side == side;
     };
     return std::ranges::any_of(event.uses, on_edge) && std::ranges::any_of(event.uses, on_face);
+}
+
+// Whether the event lies on an edge of the operand on `side`.
+bool has_edge_of_side(const IntersectionEvent& event, bool side) {
+    return std::ranges::any_of(event.uses, [&](const IntersectionEventUse& use) {
+        return use.cell.is<EdgeKey>() && use.side == side;
+    });
+}
+
+// The piece of `imprint` between the normalised positions `a` and `b`, its
+// refinement entries within them mapped onto the piece.
+SpanImprint imprint_piece(const SpanImprint& imprint, double a, double b) {
+    SpanImprint piece{imprint.face_imprint.trimmed(a, b), {}, imprint.span, imprint.side};
+    for (const auto& entry : imprint.refinement) {
+        if (entry.start < a || entry.end > b) continue;
+        piece.refinement.push_back(
+            {entry.span, (entry.start - a) / (b - a), (entry.end - a) / (b - a), entry.reversed});
+    }
+    return piece;
+}
+
+// Whether the imprint's point at normalised position `x` lies outside the
+// face's trim by more than twice the imprint tolerance: nearer, the section
+// passes the edge within its rounding, and the face's split places it.
+bool leaves_face_at(const model::views::FaceTrimDomain& domain, const SpanImprint& imprint, double x) {
+    const auto side = domain.classify(imprint.face_imprint.pcurve.point_at(x));
+    const auto* outside = side.get_if<model::views::TrimClassification::Outside>();
+    return outside != nullptr && outside->distance > 2.0 * faces::imprint_tolerance;
+}
+
+// The imprints of `face` each cut where it passes the touch of an edge of
+// its own operand with the other's face, between two of its noded pieces,
+// outside the face. There the edge dips into the other solid's face by less
+// than the tolerance: the section runs within the tolerance of the touch,
+// where the edge is cut, but crosses the edge twice either side of it, a
+// few 1e-4 mm apart. Cut there, each part ends at the touch and is moved
+// onto it (see `end_at_edge_touches`), so that the section meets the edge
+// at its one vertex there. Closed imprints stay whole, and so does a
+// section that passes the touch inside the face or on its boundary.
+std::vector<SpanImprint> cut_at_edge_touches(const model::Model& model, const IntersectionNetwork& network,
+                                             FaceKey face, std::vector<SpanImprint> imprints) {
+    std::optional<model::views::FaceTrimDomain> domain;
+    const auto leaves_face = [&](const SpanImprint& imprint, double x) {
+        if (!domain) {
+            auto made = model::views::FaceTrimDomain::create(model.face_unchecked(face), faces::imprint_tolerance);
+            if (!made) return false;
+            domain = std::move(*made);
+        }
+        return leaves_face_at(*domain, imprint, x);
+    };
+    std::vector<SpanImprint> cut;
+    cut.reserve(imprints.size());
+    for (auto& imprint : imprints) {
+        if (imprint.face_imprint.is_closed()) {
+            cut.push_back(std::move(imprint));
+            continue;
+        }
+        double from = 0.0;
+        const auto& pieces = imprint.refinement;
+        for (std::size_t k = 0; k + 1 < pieces.size(); ++k) {
+            const double at = pieces[k].end;
+            if (at != pieces[k + 1].start || !(at > from) || !(at < 1.0)) continue;
+            const auto& event = network.events[piece_event(network, pieces[k], true)];
+            if (!is_edge_touch_on(event, face, imprint.side) || !has_edge_of_side(event, imprint.side)) continue;
+            if (!leaves_face(imprint, at)) continue;
+            cut.push_back(imprint_piece(imprint, from, at));
+            from = at;
+        }
+        cut.push_back(from == 0.0 ? std::move(imprint) : imprint_piece(imprint, from, 1.0));
+    }
+    return cut;
 }
 
 // `target` kept where `end` lies along the collapsed row (a ball's pole) that
@@ -461,6 +538,7 @@ std::expected<void, BooleanError> imprint_face(model::edit::ModelEdit& edit, con
     if (const auto found = plan.span_imprints.find(face); found != plan.span_imprints.end()) {
         imprints = without_retraced_imprints(
             bounding_imprints(edit.model(), plan.network, face, found->second, tolerances.length));
+        imprints = cut_at_edge_touches(edit.model(), plan.network, face, std::move(imprints));
     }
     std::vector<faces::FaceImprint> curves;
     curves.reserve(imprints.size());

@@ -687,6 +687,53 @@ def test_a_drilled_cylinder_cut_by_a_block_on_the_holes_tangent_line(offset, mir
                                            "intersect": common}, snapped=snapped)
 
 
+# A 20 mm block drilled across along x (radius 3 about y = z = 10) and a
+# block across it whose bottom face lies `offset` (mm) above the hole's top
+# line at z = 13, or (mirrored) whose top face lies `offset` below its
+# bottom line at z = 7: on the line, off it, or into the hole (a negative
+# offset) by up to about the linear tolerance (4.8e-8 mm here). Into the
+# hole, the face's lines on the block's ends cross the hole's exit circles
+# twice, sqrt(6 depth) either side of the line, where the circles touch the
+# face within the tolerance. The block takes the 20 mm square over 7 mm
+# less the offset, less the hole's slice beyond the face (a segment of the
+# radius-3 disc over the block's length). Every answer has the exact
+# volumes, meshes closed and reads back from STEP; a face into the hole by
+# less than the tolerance may be taken on the line, which moves a volume by
+# at most the face's area inside the block (400 mm^2) times the depth.
+# Known fault: the face 1e-9 mm into the hole, where the face's line on the
+# block's end passes within twice the rounding of the exit circle, is
+# refused.
+DRILLED_BLOCK_OFFSETS = (0.0, 1e-9, -1e-9, 1e-8, -1e-8, 3e-8, -3e-8, 1e-7, -1e-7)
+DRILLED_BLOCK_REFUSED = {-1e-9: "imprinting the target and tools[0] on each other failed"}
+
+
+def disc_segment_area(radius, depth):
+    """The area of the part of a disc of `radius` within `depth` of its rim, cut off by a chord."""
+    if depth <= 0:
+        return 0.0
+    return radius ** 2 * math.acos(1 - depth / radius) - (radius - depth) * math.sqrt(2 * radius * depth - depth ** 2)
+
+
+@pytest.mark.parametrize("offset, mirrored", [
+    pytest.param(offset, mirrored, id=tangent_line_id(offset, mirrored))
+    for mirrored in (False, True)
+    for offset in DRILLED_BLOCK_OFFSETS
+])
+def test_a_drilled_block_cut_by_a_block_on_the_holes_tangent_line(offset, mirrored):
+    drill = solids.cylinder(3, 30, Frame(Point(-5, 10, 10), Vector(0, 1, 0), Vector(0, 0, 1)))
+    drilled = booleans.cut(placed_block(20, 20, 20, (0, 0, 0)), drill)
+    face = 7 - offset if mirrored else 13 + offset
+    block = placed_block(30, 30, 10, (-5, -5, face - 10 if mirrored else face))
+    common = 400 * (7 - offset) - 20 * disc_segment_area(3, -offset)
+    volume = 8000 - 180 * math.pi
+    snapped = 400 * -offset if offset < 0 else 0.0
+    if offset in DRILLED_BLOCK_REFUSED:
+        assert_exact_booleans(drilled, block, dict.fromkeys(("fuse", "cut", "intersect"), DRILLED_BLOCK_REFUSED[offset]))
+        return
+    assert_exact_booleans(drilled, block, {"fuse": volume + 9000 - common, "cut": volume - common,
+                                           "intersect": common}, snapped=snapped)
+
+
 def hole_above(height, steps=2000):
     """The volume of the radius-3 hole about z = 50 drilled across the radius-10 cylinder
     about z, above the plane z = `height`: slices at z = 50 + 3 cos(phi), each a chord of

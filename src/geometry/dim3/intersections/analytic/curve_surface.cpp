@@ -179,13 +179,16 @@ CircleRoots circle_plane(const Circle& circle, const Plane& plane, Tolerances to
     }
     // The circle's height over the plane is offset + a cos t + b sin t, so
     // its extreme nearest the plane lies ||offset| - hypot(a, b)| (mm) off
-    // it: a touch only where that is within the linear tolerance too. A
-    // wide circle whose top stands just past the tolerance crosses the plane
-    // twice some 1e-4 mm apart, where the two lines that a wall through the
-    // circle cuts in the plane end.
+    // it: a touch exactly where that is within the linear tolerance, as a
+    // wall through the circle touches the plane along one line. A wide
+    // circle whose top stands just past the tolerance crosses the plane
+    // twice some 1e-4 mm apart, where the two lines that the wall cuts in
+    // the plane end; a narrow one whose top dips into the plane by more
+    // than its radius times the angular tolerance but within the linear
+    // one touches it, as the wall's one tangent line does.
     const double a = circle.radius * dot(frame.x_dir, n);
     const double b = circle.radius * dot(frame.y_dir, n);
-    const HarmonicRoots roots = harmonic_roots(a, b, -offset, std::fmin(tol.angular, tol.linear / std::hypot(a, b)));
+    const HarmonicRoots roots = harmonic_roots(a, b, -offset, tol.linear / std::hypot(a, b));
     if (const RootList* list = std::get_if<RootList>(&roots)) return *list;
     // The circle's plane is parallel to the plane: all of it or none lies there.
     if (std::fabs(offset) <= tol.linear) return WholeCircle{};

@@ -242,6 +242,21 @@ std::vector<PointRow> circle_rows() {
          plane_at_height(0),
          {{3 * pi / 2, 0.0, 0.0}},
          1e-9},
+        // A circle of radius 0.01 whose top stands half a linear tolerance
+        // over the plane (5e-8 of its radius, past the angular tolerance)
+        // touches it once at the top, as a wall through it touches the plane
+        // along one line; two linear tolerances over it, it crosses twice.
+        {"NarrowCircleTopWithinTheToleranceTouchesPlane",
+         upright_circle({0, 0, -0.01 + 5e-10}, 0.01),
+         plane_at_height(0),
+         {{3 * pi / 2, 0.0, 0.0}},
+         1e-9},
+        {"NarrowCircleTopJustPastTheToleranceCrossesPlaneTwice",
+         upright_circle({0, 0, -0.01 + 2e-9}, 0.01),
+         plane_at_height(0),
+         {{3 * pi / 2 - std::acos(1 - 2e-7), -0.01 * std::sin(std::acos(1 - 2e-7)), 0.0},
+          {3 * pi / 2 + std::acos(1 - 2e-7), 0.01 * std::sin(std::acos(1 - 2e-7)), 0.0}},
+         1e-9},
         {"UprightCircleThroughSphere",
          upright_circle({2, 0, 0}, 2),
          sphere(2),
