@@ -194,6 +194,34 @@ std::optional<Point2> start_image_near(Point2 start, Point2 end,
     return found;
 }
 
+// The image of another piece's start that the end of piece k lies within
+// `image_gap` of: where the loop crosses the seam at a vertex, the bridge
+// from piece k runs along one copy of the seam and comes back along the
+// other to a piece that starts at the same vertex, and two fitted pcurves
+// meet there only up to their fits. Both copies must run between images of
+// the same points.
+std::optional<Point2> image_of_a_start(const UnwrappedFaceDomainLoop& loop, std::size_t k, Point2 end,
+                                       const geometry::dim3::SurfacePeriodicity& periodicity) {
+    const std::size_t m = loop.curves.size();
+    for (std::size_t i = 1; i < m; ++i) {
+        if (const auto image = start_image_near(loop.curves[(k + i) % m].chart_start(), end, periodicity)) {
+            return image;
+        }
+    }
+    return std::nullopt;
+}
+
+// The bridge `bridge` that left a piece's end at `from` moved to leave at
+// `to`: every point on the row or column through `from` (the run along the
+// seam that the bridge starts with) moves with it, so that the run stays
+// on one line of the chart.
+void move_bridge_start(std::vector<Point2>& bridge, Point2 from, Point2 to) {
+    for (Point2& point : bridge) {
+        if (same_bits(point.x, from.x)) point.x = to.x;
+        if (same_bits(point.y, from.y)) point.y = to.y;
+    }
+}
+
 }  // namespace
 
 SampleSource source_of(const model::Model& model, const UnwrappedFaceDomainCurve& piece, SegmentCounts& counts) {
@@ -248,14 +276,18 @@ std::optional<UnwrappedFaceDomainLoop> closed_onto_start_images(const geometry::
         // that the next one starts at directly keeps its end.
         if (next.bridge.empty() || next.bridge.front() != ends[k]) continue;
         const SampleSource source = source_of(model, piece, counts);
-        if (source.points == nullptr || source.segments() < 2 ||
-            !same_bits(source.at(0), source.at(source.segments()))) {
-            continue;
-        }
-        const auto image = start_image_near(piece.chart_start(), ends[k], periodicity);
+        const bool wraps = source.points != nullptr && source.segments() >= 2 &&
+                           same_bits(source.at(0), source.at(source.segments()));
+        const auto own = wraps ? start_image_near(piece.chart_start(), ends[k], periodicity) : std::nullopt;
+        const auto image = own ? own : image_of_a_start(loop, k, ends[k], periodicity);
         if (!image) continue;
         if (!closed) closed = loop;
-        closed->curves[(k + 1) % m].bridge.front() = *image;
+        auto& bridge = closed->curves[(k + 1) % m].bridge;
+        if (own) {
+            bridge.front() = *image;
+        } else {
+            move_bridge_start(bridge, ends[k], *image);
+        }
         ends[k] = *image;
     }
     return closed;

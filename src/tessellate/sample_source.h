@@ -54,11 +54,15 @@ struct SampleSource {
 // The loop with the bridge after each piece of a closed edge that wraps
 // whole periods of the chart starting at the image of the piece's start,
 // where the piece's own end lies off that image by less than 1e-8 of a
-// period (a fitted pcurve that closes only up to its fit); `ends` gets the
-// chart point each piece ends at in the loop returned. Both copies of a
-// seam that the loop crosses there then run between images of the same
-// points, and their points, cut by the same slab lines, are one vertex
-// each. None when no piece ends so.
+// period (a fitted pcurve that closes only up to its fit), and after each
+// other piece whose end lies so close to an image of another piece's start
+// (the loop crossing the seam at a vertex, where two fitted pcurves meet a
+// period apart up to their fits), the run of the bridge along the row or
+// column through the end moved with it; `ends` gets the chart point each
+// piece ends at in the loop returned. Both copies of a seam that the loop
+// crosses there then run between images of the same points, and their
+// points, cut by the same slab lines, are one vertex each. None when no
+// piece ends so.
 [[nodiscard]] std::optional<model::views::UnwrappedFaceDomainLoop> closed_onto_start_images(
     const geometry::dim3::Surface& surface, const model::Model& model,
     const model::views::UnwrappedFaceDomainLoop& loop, SegmentCounts& counts, std::vector<geometry::Point2>& ends);

@@ -419,12 +419,13 @@ def test_a_bore_holed_over_more_than_a_turn_reads_back():
         _assert_reads_back_closed(answer, amounts[op], op)
 
 
-def _assert_reads_back_closed(answer, volume, name, scale=0.0):
-    """The answer's STEP text reads back as one solid of `volume` (to 1e-9)
-    whose mesh is closed, oriented and near it: within a share of it, or of
-    `scale` (an operand's volume, beside which a thin answer's chords sag)."""
+def _assert_reads_back_closed(answer, volume, name, scale=0.0, volume_scale=0.0):
+    """The answer's STEP text reads back as one solid of `volume` (to 1e-9
+    of it, or of `volume_scale`) whose mesh is closed, oriented and near it:
+    within a share of it, or of `scale` (an operand's volume, beside which a
+    thin answer's chords sag)."""
     [back] = step_from_string(step_to_string(answer), strict=True).solids
-    assert solid_properties(back).amount == pytest.approx(volume, rel=1e-9), name
+    assert solid_properties(back).amount == pytest.approx(volume, rel=1e-9, abs=1e-9 * volume_scale), name
     mesh = tessellate(back)
     assert_closed_and_oriented(mesh.positions, mesh.indices, digits=9)
     enclosed = closed_mesh_volume(mesh)
@@ -459,31 +460,61 @@ def _pipe_in_ball(radius, length, z, centre, ball_radius):
     return sum(double_exponential_integral(lens, a, b) for a, b in zip(heights, heights[1:]))
 
 
-# A short, wide pipe (a disc swept along its normal, so its wall's support
-# has no period) and a ball across its wall and one end, as the Boolean
-# campaign drew them. Read back, the common part's wall is bounded by
-# pcurves fitted each to its own edge's curve, which end a few 1e-9 apart
-# in the chart at the vertices where the ball's section meets the pipe's
-# rim, though both are pinned to one model point: its mesh must still
-# close there, with the answers' exact volumes.
-def test_a_ball_across_a_short_pipes_wall_reads_back_closed():
-    radius, length = 1.8186283995928698, 0.9858601578854128
-    x = (-0.23932709459363966, 0.2755866034575669, 0.9310072855719703)
-    z = (0.8110781531127383, 0.5838489974615518, 0.035673207122013495)
+# Pipes (a disc swept along its normal, so the wall's support has no
+# period) and balls across them, as the Boolean campaign drew them: the
+# pipe's radius, length and axes x and z (from the origin), the ball's
+# radius and frame.
+_BALLS_ACROSS_PIPES = {
+    # A short, wide pipe and a ball across its wall and one end. Read back,
+    # the common part's wall is bounded by pcurves fitted each to its own
+    # edge's curve, which end a few 1e-9 apart in the chart at the vertices
+    # where the ball's section meets the pipe's rim, though both are pinned
+    # to one model point: its mesh must still close there.
+    "ball across a short pipe's wall": (
+        (1.8186283995928698, 0.9858601578854128, (-0.23932709459363966, 0.2755866034575669, 0.9310072855719703),
+         (0.8110781531127383, 0.5838489974615518, 0.035673207122013495)),
+        (0.7708726886974953,
+         ((-0.38369127811660375, 1.247694134342542, -1.1004838077474497),
+          (0.39511789655145146, 0.5325700456258144, -0.7484991612065267),
+          (0.673915240827015, 0.3856691546804287, 0.6301567672485552)))),
+    # A ball over a long pipe's end: read back, the ball's seam is dropped
+    # and its chart's seam meets the loop at the vertex where the rim's arc
+    # and the section meet, their fitted pcurves a period and some 4e-9
+    # apart. The loop's bridge runs up that seam, over the pole and down its
+    # other copy: both copies must run between images of one point, or
+    # their slab points differ by a rounding and the ball's mesh opens
+    # along them.
+    "ball over a long pipe's end": (
+        (0.8144933155700896, 7.221004675130213, (0.31286246272359564, 0.26022550697332136, -0.9134548510676402),
+         (0.9476919044516631, -0.14954532805402376, 0.28198625692397594)),
+        (1.2200988958255428,
+         ((6.211983187735775, -1.8216457603893068, 1.9301048339177203),
+          (0.21622784701488795, -0.30035564092248485, -0.9289951599127682),
+          (0.24405618072576335, 0.9379258808044978, -0.24643786796403774)))),
+}
+
+
+# Each answer meets the volume of the pipe less, and plus, the slice
+# integral of the common part and reads back into a solid of the answer's
+# volume whose mesh is closed and oriented, each to 1e-9 of the larger
+# operand: the fitted section curves bound the long pipe's answers some 1e-8
+# off their exact volumes, and the read-back's fits again a little apart.
+@pytest.mark.parametrize("name", list(_BALLS_ACROSS_PIPES))
+def test_balls_across_pipes_read_back_closed(name):
+    (radius, length, x, z), (ball_radius, ball_frame) = _BALLS_ACROSS_PIPES[name]
     pipe = sweep.face_along_edge(faces.circle(radius, Plane(Point(0.0, 0.0, 0.0), Vector(*x), Vector(*z))),
                                  edges.line((0.0, 0.0, 0.0), tuple(length * c for c in z)))
-    centre, ball_radius = (-0.38369127811660375, 1.247694134342542, -1.1004838077474497), 0.7708726886974953
-    ball = solids.sphere(ball_radius, _frame(centre, (0.39511789655145146, 0.5325700456258144, -0.7484991612065267),
-                                             (0.673915240827015, 0.3856691546804287, 0.6301567672485552)))
+    ball = solids.sphere(ball_radius, _frame(*ball_frame))
     pipe_volume = math.pi * radius**2 * length
     ball_volume = 4.0 / 3.0 * math.pi * ball_radius**3
-    common = _pipe_in_ball(radius, length, z, centre, ball_radius)
+    common = _pipe_in_ball(radius, length, z, ball_frame[0], ball_radius)
     exact = {"fuse": pipe_volume + ball_volume - common, "cut": pipe_volume - common, "intersect": common}
     answers, amounts, measured = assert_boolean_answers(pipe, ball, pipe_volume, ball_volume, False, 1e-9)
-    assert measured == pytest.approx(common, rel=1e-9)
+    scale = max(pipe_volume, ball_volume)
+    assert measured == pytest.approx(common, abs=1e-9 * scale)
     for op, answer in answers.items():
-        assert amounts[op] == pytest.approx(exact[op], rel=1e-9), op
-        _assert_reads_back_closed(answer, exact[op], op)
+        assert amounts[op] == pytest.approx(exact[op], abs=1e-9 * scale), op
+        _assert_reads_back_closed(answer, amounts[op], op, volume_scale=scale)
 
 
 # Blocks drilled aslant through, the drill's rims crossing block edges, and
