@@ -290,12 +290,17 @@ std::optional<Band> find_band(const PlaneLoop& loop, const PinnedPoints& pinned,
     Band band{run(bridges[1], bridges[0]), run(bridges[0], bridges[1]), {}};
     if (band.first.size() < 3 || band.second.size() < 2) return std::nullopt;
     band.shift = band.first.back() - band.first.front();
-    // Rims that end where they start across the axis end there exactly.
-    if (is_same(across_of(band.shift, axis), 0.0))
+    // The rims' ends are compared where they lie, relative to their
+    // coordinates, not by their differences: each end is one vertex charted
+    // by two edges' pcurves, apart by their fits at that place in the chart
+    // (2.8e-9 along v where a plane's arc meets a fitted section 30 mm up a
+    // rod's wall). Rims that end where they start across the axis end there
+    // exactly.
+    if (is_same(across(band.first.back(), axis), across(band.first.front(), axis)))
         band.shift = axis == 0 ? geometry::Vector2{band.shift.x, 0.0} : geometry::Vector2{0.0, band.shift.y};
-    const geometry::Vector2 back = band.second.front() - band.second.back();
-    if (!is_same(std::fabs(along_of(band.shift, axis)), period) || !is_same(back.x, band.shift.x) ||
-        !is_same(back.y, band.shift.y)) {
+    const Point2 second_end = band.second.back() + band.shift;
+    if (!is_same(std::fabs(along_of(band.shift, axis)), period) || !is_same(band.second.front().x, second_end.x) ||
+        !is_same(band.second.front().y, second_end.y)) {
         return std::nullopt;
     }
     return band;
@@ -707,7 +712,7 @@ bool align_band_bridges(PlaneLoop& outer, PinnedPoints& pinned, std::size_t axis
     if (is_same(along(outer[e], axis), along(outer[b], axis)) && is_same(along(c, axis), along(a, axis))) return false;
     const geometry::Vector2 closing = outer[e] - a;
     const double turn = std::copysign(period, along_of(closing, axis));
-    const double lean = is_same(across_of(closing, axis), 0.0) ? 0.0 : across_of(closing, axis);
+    const double lean = is_same(across(outer[e], axis), across(a, axis)) ? 0.0 : across_of(closing, axis);
     const geometry::Vector2 shift = axis == 0 ? geometry::Vector2{turn, lean} : geometry::Vector2{lean, turn};
     const Point2 new_e = a + shift;
     const Point2 new_b = c + shift;

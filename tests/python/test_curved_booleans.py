@@ -3210,7 +3210,7 @@ def _rod_in_torus(major, minor, centre, radius, beyond=None):
     w = sqrt(minor^2 - z^2) the tube's half width at height z, the first 0
     where |y| > major - w (the line's nearest point to the axis then lies in
     the tube). The lengths have kinks where |y| passes major - w and, cut at
-    x = c, where the first root passes c: the strips are integrated between
+    x = c, where either root passes c: the strips are integrated between
     them, and the strips' integrals between the heights where a kink comes
     into or leaves the strip."""
     axis, c = beyond if beyond is not None else ("x", -math.inf)
@@ -3227,10 +3227,12 @@ def _rod_in_torus(major, minor, centre, radius, beyond=None):
         """The strip's ends at height z and which of the kinks lie between."""
         half = math.sqrt(max(0.0, radius * radius - (z - z0) ** 2))
         lo, hi = max(y0 - half, c) if axis == "y" else y0 - half, y0 + half
-        inner = major - math.sqrt(max(0.0, minor * minor - z * z))
+        w = math.sqrt(max(0.0, minor * minor - z * z))
+        inner = major - w
         kinks = [inner, -inner]
-        if axis == "x" and 0.0 < c < inner:
-            kinks += [math.sqrt(inner * inner - c * c), -math.sqrt(inner * inner - c * c)]
+        for rim in (inner, major + w):
+            if axis == "x" and 0.0 < c < rim:
+                kinks += [math.sqrt(rim * rim - c * c), -math.sqrt(rim * rim - c * c)]
         return lo, hi, kinks, tuple(lo < k < hi for k in kinks)
 
     def strip(z):
@@ -3308,6 +3310,29 @@ def test_a_torus_drilled_twice_and_a_half_space_cutting_a_region_across_the_seam
         inside -= _rod_in_torus(10.0, 5.6, (y, z), radius, ("x", 4.7))
     assert solid_properties(drilled).amount == pytest.approx(volume, rel=1e-9)
     half_space = solids.block(40.0, 40.0, 40.0, Frame(Point(4.7, -20, -20), Vector(1, 0, 0), Vector(0, 1, 0)))
+    assert_exact_booleans(drilled, half_space, {"fuse": volume + 64000 - inside, "cut": volume - inside,
+                                                "intersect": inside}, snapped=1e-9 * volume)
+
+
+# A torus (R 4.93, r 1.71) drilled along x by a rod (radius 0.39) through
+# the tube beside the y axis, in and out through its outer side, and the
+# half space x >= 4.66, whose plane crosses the rod's way out. The rod's
+# wall between its way in and the plane is a band round the rod: its rim
+# by the plane closes at a vertex that the plane's arc and the fitted
+# section chart apart by a few 1e-9 along the wall, 25 mm up it. Its two
+# bridges must still be laid as images a turn apart, else the slab lines
+# cut them at points farther apart on the wall than the weld joins and
+# the mesh opens between them.
+def test_a_half_space_across_the_way_out_of_a_rod_through_a_small_torus():
+    major, minor = 4.929419855165628, 1.7135938402818562
+    radius, centre, c = 0.39177085793446714, (4.915520181698405, -0.1773439422688749), 4.657748463288133
+    rod = solids.cylinder(radius, 40.0, Frame(Point(-20, *centre), Vector(0, 1, 0), Vector(0, 0, 1)))
+    drilled = booleans.cut(solids.torus(major, minor), rod)
+    volume = 2 * math.pi**2 * major * minor**2 - _rod_in_torus(major, minor, centre, radius)
+    assert solid_properties(drilled).amount == pytest.approx(volume, rel=1e-9)
+    half_space = solids.block(40.0, 40.0, 40.0, Frame(Point(c, -20, -20), Vector(1, 0, 0), Vector(0, 1, 0)))
+    inside = (_torus_beyond(major, minor, (1.0, 0.0, 0.0), c) -
+              _rod_in_torus(major, minor, centre, radius, ("x", c)))
     assert_exact_booleans(drilled, half_space, {"fuse": volume + 64000 - inside, "cut": volume - inside,
                                                 "intersect": inside}, snapped=1e-9 * volume)
 

@@ -673,68 +673,126 @@ TEST(BandSeam, MovesTheBridgesOfABandWindingBothWays) {
     }
 }
 
-// The band of a pipe's bore (radius 0.7 along x, v = x + 3) between its
-// rim at x = 3 and a section's loop round it at x = 0.2, as the common part
-// of a pipe tee and a sleeve lays it out: the section's loop closes at a
-// vertex that its first and last edges' pcurves chart 1.2e-10 along u and
-// 1.7e-10 along v apart, and its bridge to the rim slants 30 to 1 along v.
-// A slab line at u and its image a period over then cut the two bridges at
-// points 1.5e-9 mm apart on the wall. Laid as images a period apart, the
-// bridges are cut at one point of the wall by both lines; every point keeps
-// its surface point, every side stays a chord or a bridge, the area stays.
+// The band of a cylinder's wall (radius r along x, v = x + offset) between
+// a rim A..E a turn round and a section's loop B..C round it, joined by the
+// bridges E to B and C to A. The section's loop closes at a vertex that its
+// first and last edges' pcurves chart a little apart, and its bridge slants
+// far along v. A slab line at u and its image a period over then cut the
+// two bridges at points farther apart on the wall than the weld joins. Laid
+// as images a period apart, the bridges are cut at one point of the wall by
+// both lines; every point keeps its surface point, every side stays a chord
+// or a bridge, the area stays.
 TEST(BandSeam, LaysTheBridgesOfABandAsImagesAPeriodApart) {
     constexpr double turn = 2.0 * std::numbers::pi;
-    const auto on_bore = [](Point2 p) { return Point3{p.y - 3.0, 0.7 * std::cos(p.x), 0.7 * std::sin(p.x)}; };
-    const Point2 a{-3.3379421942076388, 6.0};
-    const Point2 b{2.8518409520379904, 3.1999999998274409};
-    const Point2 c{-3.4313443550258405, 3.2000000000000002};
-    const std::vector<Point2> rim{a, {-1.5, 6.0}, {0.0, 6.0}, {1.5, 6.0}, a + geometry::Vector2{turn, 0.0}};
-    const std::vector<Point2> section{b, {1.5, 3.25}, {0.0, 3.4}, {-1.5, 3.3}, {-3.0, 3.21}, c};
-    CappingFixture f;
-    f.outer = rim;
-    f.outer.insert(f.outer.end(), section.begin(), section.end());
-    for (const auto* loop : {&rim, &section}) {
-        for (const Point2& p : *loop) f.pinned.pin(p, on_bore(p));
-        for (std::size_t i = 0; i + 1 < loop->size(); ++i) f.pinned.pin_chord((*loop)[i], (*loop)[i + 1], true);
-    }
-    f.pinned.pin(rim.back(), on_bore(a));
-    f.pinned.pin(b, on_bore(c));
-    f.pinned.note_bridge(rim.back(), b);
-    f.pinned.note_bridge(c, a);
-    // Where the vertical line at u meets the bridge from p to q, on the wall.
-    const auto cut_at = [&](Point2 p, Point2 q, double u) {
-        return on_bore({u, p.y + (u - p.x) / (q.x - p.x) * (q.y - p.y)});
+    struct Row {
+        std::string name;
+        double radius;
+        double offset;
+        std::vector<Point2> rim;      // A and the points after it; E is A a turn over
+        double winds;                 // E minus A in turns
+        std::vector<Point2> section;  // B to C
+        double moved;                 // how far a point may move in the chart
     };
-    // The largest distance between the points where the lines at u and
-    // u - turn cut the bridge from E to B and its image from C to A.
-    const auto widest_gap = [&](const PlaneLoop& loop) {
-        const std::size_t n = loop.size();
-        const Point2 e = loop[rim.size() - 1];
-        const Point2 start = loop[rim.size()];
-        double gap = 0.0;
-        for (int k = 1; k < 8; ++k) {
-            const double u = start.x + (e.x - start.x) * k / 8.0;
-            gap = std::max(gap, geometry::distance(cut_at(e, start, u), cut_at(loop[n - 1], loop[0], u - turn)));
+    const std::vector<Row> rows{
+        // A pipe's bore, its rim at x = 3 and a section's loop round it at
+        // x = 0.2, as the common part of a pipe tee and a sleeve lays it
+        // out: the section's ends lie 1.2e-10 along u and 1.7e-10 along v
+        // apart, its bridge to the rim slanting 30 to 1 along v.
+        {"pipe tee and sleeve",
+         0.7,
+         3.0,
+         {{-3.3379421942076388, 6.0}, {-1.5, 6.0}, {0.0, 6.0}, {1.5, 6.0}},
+         1.0,
+         {{2.8518409520379904, 3.1999999998274409},
+          {1.5, 3.25},
+          {0.0, 3.4},
+          {-1.5, 3.3},
+          {-3.0, 3.21},
+          {-3.4313443550258405, 3.2000000000000002}},
+         1e-9},
+        // A rod's wall through a drilled torus, between its way in and the
+        // plane of a half space across its way out, 30 mm up the wall: the
+        // plane's arc and the fitted section chart their vertex 1.1e-9
+        // along u and 2.8e-9 along v apart, more than a gap of 1e-9 across
+        // the axis however far up the wall.
+        {"rod through a torus and a plane",
+         0.39177085793446714,
+         25.719108467603753,
+         {{7.7640058432297767, 21.309590196048958},
+          {6.0777771607317321, 21.745192451090201},
+          {4.5284579755966066, 21.312974172247724},
+          {3.0139235413377832, 20.86386210412217}},
+         -1.0,
+         {{3.9569849185922834, 30.376856928117768},
+          {5.0900148439119004, 29.886525399174754},
+          {6.0739499942752557, 29.693063589807828},
+          {7.295421797048359, 29.936912848694593},
+          {8.3607790621640188, 30.376856930891883},
+          {10.240170226856291, 30.37685693089189}},
+         4e-9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto on_wall = [&](Point2 p) {
+            return Point3{p.y - row.offset, row.radius * std::cos(p.x), row.radius * std::sin(p.x)};
+        };
+        std::vector<Point2> rim = row.rim;
+        const Point2 a = rim.front();
+        rim.push_back(a + geometry::Vector2{row.winds * turn, 0.0});
+        const Point2 b = row.section.front();
+        const Point2 c = row.section.back();
+        CappingFixture f;
+        f.outer = rim;
+        f.outer.insert(f.outer.end(), row.section.begin(), row.section.end());
+        const auto pin_chain = [&](const std::vector<Point2>& chain) {
+            for (const Point2& p : chain) f.pinned.pin(p, on_wall(p));
+            for (std::size_t i = 0; i + 1 < chain.size(); ++i) f.pinned.pin_chord(chain[i], chain[i + 1], true);
+        };
+        pin_chain(rim);
+        pin_chain(row.section);
+        f.pinned.pin(rim.back(), on_wall(a));
+        f.pinned.pin(b, on_wall(c));
+        f.pinned.note_bridge(rim.back(), b);
+        f.pinned.note_bridge(c, a);
+        // Where the vertical line at u meets the bridge from p to q, on the
+        // wall.
+        const auto cut_at = [&](Point2 p, Point2 q, double u) {
+            return on_wall({u, p.y + (u - p.x) / (q.x - p.x) * (q.y - p.y)});
+        };
+        // The largest distance between the points where the lines at u and
+        // a turn back cut the bridge from E to B and its image from C to A.
+        const auto widest_gap = [&](const PlaneLoop& loop) {
+            const std::size_t n = loop.size();
+            const Point2 e = loop[rim.size() - 1];
+            const Point2 start = loop[rim.size()];
+            const double back = row.winds * turn;
+            double gap = 0.0;
+            for (int k = 1; k < 8; ++k) {
+                const double u = start.x + (e.x - start.x) * k / 8.0;
+                gap = std::max(gap, geometry::distance(cut_at(e, start, u), cut_at(loop[n - 1], loop[0], u - back)));
+            }
+            return gap;
+        };
+        const PlaneLoop before = f.outer;
+        ASSERT_GT(widest_gap(before), 1e-9);
+        ASSERT_TRUE(align_band_bridges(f.outer, f.pinned, 0, turn));
+        EXPECT_LT(widest_gap(f.outer), 1e-13);
+        EXPECT_EQ(f.outer.size(), before.size());
+        // Two points move, each by at most `moved`, between neighbours a
+        // chart's extent apart at most.
+        EXPECT_NEAR(signed_area(f.outer), signed_area(before), 2.0 * row.moved * 2.0 * turn);
+        for (std::size_t i = 0; i < f.outer.size(); ++i) {
+            const Point2 p = f.outer[i];
+            const Point3* point = f.pinned.find(p);
+            ASSERT_NE(point, nullptr) << i;
+            EXPECT_EQ(*f.pinned.find(before[i]), *point) << i;
+            EXPECT_LT(geometry::distance(p, before[i]), row.moved) << i;
+            const Point2 q = f.outer[(i + 1) % f.outer.size()];
+            EXPECT_NE(f.pinned.is_chord(p, q), f.pinned.is_bridge(p, q)) << i;
         }
-        return gap;
-    };
-    const PlaneLoop before = f.outer;
-    ASSERT_GT(widest_gap(before), 1e-9);
-    ASSERT_TRUE(align_band_bridges(f.outer, f.pinned, 0, turn));
-    EXPECT_LT(widest_gap(f.outer), 1e-13);
-    EXPECT_EQ(f.outer.size(), before.size());
-    EXPECT_NEAR(signed_area(f.outer), signed_area(before), 1e-8);
-    for (std::size_t i = 0; i < f.outer.size(); ++i) {
-        const Point2 p = f.outer[i];
-        const Point3* point = f.pinned.find(p);
-        ASSERT_NE(point, nullptr) << i;
-        EXPECT_EQ(*f.pinned.find(before[i]), *point) << i;
-        EXPECT_LT(geometry::distance(p, before[i]), 1e-9) << i;
-        const Point2 q = f.outer[(i + 1) % f.outer.size()];
-        EXPECT_NE(f.pinned.is_chord(p, q), f.pinned.is_bridge(p, q)) << i;
+        // Laid so, they stay.
+        EXPECT_FALSE(align_band_bridges(f.outer, f.pinned, 0, turn));
     }
-    // Laid so, they stay.
-    EXPECT_FALSE(align_band_bridges(f.outer, f.pinned, 0, turn));
 }
 
 // A cap of the unit ball round its upper pole: the chain runs from
