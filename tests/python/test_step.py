@@ -680,6 +680,17 @@ _DRILLED_TORI_UNDER_A_PLANE = {
 }
 
 
+def _assert_drilled_under_a_block_reads_back_closed(drilled, whole, block, block_volume, below):
+    """The drilled solid has volume `whole`, `below` of it outside the block:
+    each answer has its exact volume and reads back from STEP closed."""
+    assert solid_properties(drilled).amount == pytest.approx(whole, rel=1e-9)
+    exact = {"fuse": block_volume + below, "cut": below, "intersect": whole - below}
+    for op, truth in exact.items():
+        answer = getattr(booleans, op)(drilled, block)
+        assert solid_properties(answer).amount == pytest.approx(truth, rel=1e-9), op
+        _assert_reads_back_closed(answer, truth, op, whole)
+
+
 @pytest.mark.parametrize("name", list(_DRILLED_TORI_UNDER_A_PLANE))
 def test_drilled_tori_under_a_plane_read_back_closed(name):
     (major, minor), (centre, radius, bottom, length), height = _DRILLED_TORI_UNDER_A_PLANE[name]
@@ -689,12 +700,7 @@ def test_drilled_tori_under_a_plane_read_back_closed(name):
     block = solids.block(2.0 * reach, 2.0 * reach, reach, Frame(Point(-reach, -reach, height), Vector(1, 0, 0),
                                                                 Vector(0, 1, 0)))
     whole, below = _drilled_torus_volumes(major, minor, centre, radius, height)
-    assert solid_properties(drilled).amount == pytest.approx(whole, rel=1e-9)
-    exact = {"fuse": 4.0 * reach**3 + below, "cut": below, "intersect": whole - below}
-    for op, truth in exact.items():
-        answer = getattr(booleans, op)(drilled, block)
-        assert solid_properties(answer).amount == pytest.approx(truth, rel=1e-9), op
-        _assert_reads_back_closed(answer, truth, op, whole)
+    _assert_drilled_under_a_block_reads_back_closed(drilled, whole, block, 4.0 * reach**3, below)
 
 
 # A torus about z (radii 233 and 87) drilled blind along z by a rod of
@@ -740,12 +746,7 @@ def test_a_blind_drilled_torus_under_a_tilted_plane_reads_back_closed():
     whole = 2.0 * math.pi**2 * major * minor**2 - integral(to_top, 0.0, math.pi, 1e-8)
     below = _torus_cap_volume(major, minor, ((1, 0, 0), (0, 1, 0), (0, 0, 1)), (0.0, 0.0, 0.0),
                               tuple(-c for c in normal), point) - math.pi * radius**2 * (height / normal[2] - bottom)
-    assert solid_properties(drilled).amount == pytest.approx(whole, rel=1e-9)
-    exact = {"fuse": 4.0 * reach**3 + below, "cut": below, "intersect": whole - below}
-    for op, truth in exact.items():
-        answer = getattr(booleans, op)(drilled, block)
-        assert solid_properties(answer).amount == pytest.approx(truth, rel=1e-9), op
-        _assert_reads_back_closed(answer, truth, op, whole)
+    _assert_drilled_under_a_block_reads_back_closed(drilled, whole, block, 4.0 * reach**3, below)
 
 
 # A ball of radius 9.485 drilled through along z by a rod of radius 1.939
