@@ -420,7 +420,7 @@ private:
         const auto& domain = own_->face->domain();
         // The distance from the caster first: it is cheaper than the trim's.
         const Score off = [&](const FaceTrimDomain& trim, Point2 at, double above) -> std::optional<double> {
-            const double clear = caster.distance_bound(attr->surface.point_at(at.x, at.y));
+            const double clear = caster.distance_bound(attr->surface.point_at(at.x, at.y), above);
             if (!(clear > above) || !trim_distance(trim, at, inside)) return std::nullopt;
             return clear;
         };

@@ -90,6 +90,31 @@ bool lies_on_cylinder(const dim3::Line& line, const dim3::Cylinder& cylinder, co
     return std::fabs(off_axis - cylinder.radius) <= options.linear_tolerance;
 }
 
+// The stretch of the line within the linear tolerance of the plane, where it
+// runs along it within the angular tolerance (so that the closed form has no
+// single crossing) and comes within the tolerance somewhere. Its distance
+// from the plane is i + j t exactly, so the stretch is the parameter
+// interval where that stays within the tolerance, unbounded for a parallel
+// line. The search over the plane's form would split pieces along such a
+// line until its budget ran out wherever the line leaves the plane inside
+// the edge.
+std::optional<CurveSurfaceIntersection::Overlap> line_along_plane(const dim3::Line& line, const dim3::Plane& plane,
+                                                                  const IntersectionOptions& options) {
+    const geometry::Vector3& n = plane.frame.z_dir;
+    const double i = dot(line.axis.origin - plane.frame.origin, n);
+    const double j = line.scale * dot(line.axis.direction, n);
+    const double tolerance = options.linear_tolerance;
+    if (!(std::fabs(j) <= options.angular_tolerance)) return std::nullopt;
+    if (j == 0.0) {
+        if (!(std::fabs(i) <= tolerance)) return std::nullopt;
+        constexpr double unbounded = std::numeric_limits<double>::infinity();
+        return CurveSurfaceIntersection::Overlap{-unbounded, unbounded};
+    }
+    const double a = (-tolerance - i) / j;
+    const double b = (tolerance - i) / j;
+    return CurveSurfaceIntersection::Overlap{std::min(a, b), std::max(a, b)};
+}
+
 // The closed form for a line or a circle where one exists (a line on a
 // cylinder's wall lies in it over the whole edge), else the search over the
 // prepared curve and surface.
@@ -104,6 +129,18 @@ std::expected<EdgeFaceHits, BooleanError> intersect_edge_face(const model::Model
         whole.intersections.emplace_back(CurveSurfaceIntersection::Overlap{-std::numeric_limits<double>::infinity(),
                                                                            std::numeric_limits<double>::infinity()});
         return EdgeFaceHits{std::move(whole), nullptr};
+    }
+    const auto* plane = surface.get_if<dim3::Plane>();
+    if (line != nullptr && plane != nullptr) {
+        if (const auto stretch = line_along_plane(*line, *plane, options)) {
+            // The stretch is in the line's own parameter, which its NURBS
+            // form shares: it is cut from that form as a searched one is.
+            auto prepared_curve = prepared.curve(model, edge);
+            if (!prepared_curve) return std::unexpected(prepared_curve.error());
+            CurveSurfaceIntersections along;
+            along.intersections.emplace_back(*stretch);
+            return EdgeFaceHits{std::move(along), std::move(*prepared_curve)};
+        }
     }
     if (curve.is<dim3::Line>() || curve.is<dim3::Circle>()) {
         auto answer = dim3::intersections::analytic::intersect_analytic_curve_surface(curve, surface, options);

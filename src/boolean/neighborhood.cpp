@@ -378,9 +378,10 @@ bool SolidRayCaster::is_on(const Point3& point) const {
     });
 }
 
-double SolidRayCaster::distance_bound(const Point3& point) const {
+double SolidRayCaster::distance_bound(const Point3& point, double enough) const {
     double least = std::numeric_limits<double>::infinity();
     for (const RayFace& face : faces_) {
+        if (least <= enough) return least;
         // A NaN distance from the box bounds nothing.
         double bound = face.box ? std::fmax(distance_outside(point, *face.box), 0.0) : 0.0;
         const Surface& surface = surface_of(*model_, face.face);
@@ -389,7 +390,9 @@ double SolidRayCaster::distance_bound(const Point3& point) const {
                 const double off = geometry::distance(surface.point_at(uv->x, uv->y), point);
                 bound = std::fmax(bound, off);
                 const double speed = least_chart_speed(surface);
-                if (speed > 0.0 && bound <= tolerances_.probe_clearance) {
+                // The trim only raises the bound: a face already as far as
+                // the least is not measured against its trim.
+                if (speed > 0.0 && bound <= tolerances_.probe_clearance && bound < least) {
                     const Point2 image = faces::periodic_image_near(surface, *uv, face.uv_centre);
                     bound = std::fmax(bound, std::hypot(off, speed * outside_trim(face, image, tolerances_)));
                 }

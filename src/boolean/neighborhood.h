@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -91,8 +92,11 @@ public:
     // A lower bound of the distance from `point` to the operand's faces:
     // the least over the faces of the larger of the point's distance
     // outside the face's box and, on those surfaces, its distance (or that
-    // bound) from the face's support surface; infinity without faces.
-    [[nodiscard]] double distance_bound(const geometry::Point3& point) const;
+    // bound) from the face's support surface; infinity without faces. Once
+    // the bound is known to be no more than `enough` it returns at once, a
+    // value no more than `enough`.
+    [[nodiscard]] double distance_bound(const geometry::Point3& point,
+                                        double enough = -std::numeric_limits<double>::infinity()) const;
     // Whether `point` lies on the operand's boundary: within the linear
     // tolerance of a face's support surface, inside that face's trim or off
     // it by no more than the trim's own doubt (a point on an edge between
