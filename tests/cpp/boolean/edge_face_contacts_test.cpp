@@ -686,6 +686,43 @@ TEST(EdgeFaceContacts, LinesLyingInAPlaneLieThereOverTheirWholeInterval) {
     }
 }
 
+// A line running along a plane within the angular tolerance but leaving
+// its linear tolerance inside the edge lies in it over the stretch where
+// its distance, which changes along it at a constant rate, stays within the
+// tolerance (before, the search split pieces along it until it gave up).
+TEST(EdgeFaceContacts, LinesLeavingAPlaneWithinTheAngularToleranceLieInItWhileWithinTheTolerance) {
+    BlockFixture fixture;
+    struct Row {
+        const char* name;
+        double start_height;  // above the top face (mm)
+        double end_height;
+        double first_x;  // where the stretch starts and ends
+        double last_x;
+    };
+    // The edges run from x = 0.2 to 0.8 at y = 0.5; the tolerance is 1e-9.
+    const std::vector<Row> rows = {
+        {"rising off it from on it", 0.0, 3e-9, 0.2, 0.4},
+        {"rising off it from just above it", 5e-10, 3.5e-9, 0.2, 0.3},
+        {"falling onto it from above", 4e-9, 5e-10, 0.2 + 0.6 * 3.0 / 3.5, 0.8},
+        {"crossing it", -2e-9, 2e-9, 0.35, 0.65},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const EdgeKey edge = fixture.edge({0.2, 0.5, 1.0 + row.start_height}, {0.8, 0.5, 1.0 + row.end_height});
+        const auto probed = probe(fixture.session, edge, fixture.top);
+        ASSERT_TRUE(probed.has_value());
+        EXPECT_TRUE(probed->incomplete.empty());
+        if (probed->deferred.size() != 1u) {
+            ADD_FAILURE() << probed->deferred.size() << " deferred imprints";
+            continue;
+        }
+        const auto& imprint = only_imprint(*probed);
+        EXPECT_NEAR(curve_point(imprint, 0.0).x, row.first_x, 1e-6);
+        EXPECT_NEAR(curve_point(imprint, 1.0).x, row.last_x, 1e-6);
+        for (const double f : {0.0, 0.5, 1.0}) EXPECT_LE(std::fabs(curve_point(imprint, f).z - 1.0), 1e-9 + 1e-15);
+    }
+}
+
 TEST(EdgeFaceContacts, FailuresEndTheProbe) {
     BlockFixture fixture;
     auto& edit = fixture.session.edit();
