@@ -491,6 +491,32 @@ private:
         });
     }
 
+    // How far along the surface the image at uv stands from the foot of the
+    // edge's point p: nothing where the image is that foot (the offset
+    // between them is along the normal), the point's distance along the
+    // surface where the inversion pinned the image to a bound of the domain
+    // (an edge that ends a rounding past the rim of a bounded surface).
+    // Nothing where the derivatives span no plane.
+    double slip(const Point2& uv, const Point3& p) const {
+        const auto d = surface_.point_and_derivative_at(uv.x, uv.y);
+        const Vector3 normal = cross(d.d_u, d.d_v);
+        const double squared = dot(normal, normal);
+        if (!(squared > 0.0) || !std::isfinite(squared)) return 0.0;
+        const Vector3 offset = p - d.point;
+        return (offset - normal * (dot(offset, normal) / squared)).length();
+    }
+
+    // Whether the piece from a to b misses the image by no more than the
+    // goal beyond the slip of its ends and quarters: a piece from an image
+    // pinned to a bound misses the images beside it by up to that slip
+    // however short it is cut, as the edge there lies that far off the
+    // bounded surface.
+    bool misses_only_by_slip(const Node& a, const Node& b, const std::array<Sample, 2>& quarters, double miss) const {
+        double most = std::max(slip(a.uv, edge_point(a.s)), slip(b.uv, edge_point(b.s)));
+        for (const Sample& quarter : quarters) most = std::max(most, slip(quarter.uv, quarter.on_edge));
+        return miss <= goal_ + most;
+    }
+
     // Whether b lies more than a quarter period from a along a periodic
     // direction: a step along the image that far may have left the period
     // it runs in.
@@ -633,7 +659,7 @@ private:
             measured = piece_miss(a, b, samples);
         }
         if (!std::isfinite(measured.miss) || !std::isfinite(measured.deviation)) return false;
-        if (measured.miss <= goal_ || hugs_a_pole(a, b, samples)) {
+        if (measured.miss <= goal_ || hugs_a_pole(a, b, samples) || misses_only_by_slip(a, b, samples, measured.miss)) {
             deviation_ = std::max(deviation_, measured.deviation);
             // The last node is a: the piece keeps the second derivatives
             // it was checked with.
