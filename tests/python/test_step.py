@@ -517,6 +517,37 @@ def test_balls_across_pipes_read_back_closed(name):
         _assert_reads_back_closed(answer, amounts[op], op, volume_scale=scale)
 
 
+# A small torus whose tube runs out through a pipe's wall and its end disc
+# beside the wall's seam, as the Boolean campaign drew it. The answers and
+# their texts read back meet the volume identities with the exact volumes
+# of pipe and torus, and each text reads back into a solid of its answer's
+# volume: the curve of the section of tube and wall beside the seam ends
+# 1.8e-10 mm past the wall's rim, where its images on the wall stop at the
+# rim; fitted there to the file's uncertainty instead of the fine goal, it
+# read the fuse and the cut back 1e-9 of their volumes short.
+def test_a_torus_across_a_pipes_seam_reads_back_with_its_volume():
+    radius, length = 0.26419545208918704, 1.4113639010724397
+    x, z = (0.610676769610031, -0.17010490842476594, -0.7733939508351866), \
+        (0.7869427265569423, 0.2392532213528973, 0.5687521790651769)
+    pipe = sweep.face_along_edge(faces.circle(radius, Plane(Point(0.0, 0.0, 0.0), Vector(*x), Vector(*z))),
+                                 edges.line((0.0, 0.0, 0.0), tuple(length * c for c in z)))
+    major, minor = 0.23970333322486814, 0.09126013142636262
+    torus = solids.torus(major, minor, _frame((1.2181576243831513, 0.28638340526693223, 0.8753810706869773),
+                                              (7.642342987190798e-05, -0.03351064021144301, -0.9994383578550899),
+                                              (-0.7104128955539258, 0.7033880413268048, -0.023638552179186145)))
+    pipe_volume = math.pi * radius**2 * length
+    torus_volume = 2.0 * math.pi**2 * major * minor**2
+    answers, amounts, _ = assert_boolean_answers(pipe, torus, pipe_volume, torus_volume, False, 5e-11)
+    back = {}
+    for op, answer in answers.items():
+        _assert_reads_back_closed(answer, amounts[op], op)
+        [solid] = step_from_string(step_to_string(answer), strict=True).solids
+        back[op] = solid_properties(solid).amount
+        assert back[op] == pytest.approx(amounts[op], abs=1e-11 * pipe_volume), op
+    assert back["fuse"] + back["intersect"] == pytest.approx(pipe_volume + torus_volume, abs=5e-11 * pipe_volume)
+    assert back["cut"] + back["intersect"] == pytest.approx(pipe_volume, abs=5e-11 * pipe_volume)
+
+
 # Blocks drilled aslant through, the drill's rims crossing block edges, and
 # tori whose tubes cross the drilled holes, as the Boolean campaign drew
 # them: the block's sizes and axes, the drill's radius, length and frame,

@@ -491,6 +491,41 @@ private:
         });
     }
 
+    // How far along the surface the image at uv stands from the foot of the
+    // edge's point p: nothing where the image is that foot (the offset
+    // between them is along the normal), the point's distance along the
+    // surface where the inversion pinned the image to a bound of the domain
+    // (an edge that ends a rounding past the rim of a bounded surface).
+    // Nothing where the derivatives span no plane.
+    double slip(const Point2& uv, const Point3& p) const {
+        const auto d = surface_.point_and_derivative_at(uv.x, uv.y);
+        const Vector3 normal = cross(d.d_u, d.d_v);
+        const double squared = dot(normal, normal);
+        if (!(squared > 0.0) || !std::isfinite(squared)) return 0.0;
+        const Vector3 offset = p - d.point;
+        return (offset - normal * (dot(offset, normal) / squared)).length();
+    }
+
+    // Whether the piece from a to b misses the image at each quarter by no
+    // more than the goal beyond the slips there: the quarter's own, and each
+    // end's times that end's share of the quintic's point (its position's
+    // Hermite weight). A piece from an image pinned to a bound misses the
+    // images beside it so however short it is cut, as the edge there lies
+    // that far off the bounded surface.
+    bool misses_only_by_slip(const Node& a, const Node& b, const std::array<Sample, 2>& quarters) const {
+        const double slip_a = slip(a.uv, edge_point(a.s));
+        const double slip_b = slip(b.uv, edge_point(b.s));
+        for (std::size_t k = 0; k < 2; ++k) {
+            const double f = k == 0 ? 0.25 : 0.75;
+            const double from_a = 1.0 - f * f * f * (10.0 - 15.0 * f + 6.0 * f * f);
+            const double slips = from_a * slip_a + (1.0 - from_a) * slip_b + slip(quarters[k].uv, quarters[k].on_edge);
+            const Point2 fitted = quintic_at(a, b, f);
+            const double miss = geometry::distance(surface_.point_at(fitted.x, fitted.y), quarters[k].on_surface);
+            if (!(miss <= goal_ + slips)) return false;
+        }
+        return true;
+    }
+
     // Whether b lies more than a quarter period from a along a periodic
     // direction: a step along the image that far may have left the period
     // it runs in.
@@ -633,7 +668,7 @@ private:
             measured = piece_miss(a, b, samples);
         }
         if (!std::isfinite(measured.miss) || !std::isfinite(measured.deviation)) return false;
-        if (measured.miss <= goal_ || hugs_a_pole(a, b, samples)) {
+        if (measured.miss <= goal_ || hugs_a_pole(a, b, samples) || misses_only_by_slip(a, b, samples)) {
             deviation_ = std::max(deviation_, measured.deviation);
             // The last node is a: the piece keeps the second derivatives
             // it was checked with.

@@ -33,7 +33,10 @@ struct HermitePcurve {
 // surface, each with the derivatives of its own side, so that a kinked image
 // is followed as closely as a smooth one. A piece whose quarters lie more
 // than `goal` (mm) from the image of the edge's is cut evenly into as many
-// pieces as its miss asks for, up to `most_pieces` pieces. Beside a pole
+// pieces as its miss asks for, up to `most_pieces` pieces; one that misses
+// no more than that beyond the slip of images the inversion pinned to a
+// bound of the domain (an edge that runs a rounding past the rim of a
+// bounded surface) is kept, as cutting it gains nothing. Beside a pole
 // pieces may be far shorter, and a piece that stays within `pole_reach` of
 // it is taken as it lies (an image through a pole jumps along its row
 // there, a point on the row continuing the image it is followed from; a

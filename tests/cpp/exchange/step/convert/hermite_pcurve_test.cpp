@@ -203,6 +203,41 @@ TEST(HermitePcurve, BreaksAtTheKnotLinesOfItsSupport) {
     EXPECT_NEAR((*fit)->pcurve.point_at(1.0).x, 2.6, 1e-12);
 }
 
+// The section of the plane z = 0.6 + 0.5 y across the rational cylinder (a
+// unit cylinder over 0 <= z <= 1), from where it lies `past` above the rim
+// down into the wall and across a quarter's knot line: it lies on the
+// cylinder exactly, so the foot of each of its points is the point itself.
+TrimmedCurve section_from_past_the_rim(double past) {
+    const double major = std::sqrt(1.25);
+    const double start = std::acos(0.8 + 2.0 * past);
+    return {Ellipse{Frame::from_xz({0, 0, 0.6}, Vector3{0, 1, 0.5} / major, Vector3{0, -0.5, 1} / major), major, 1.0},
+            Interval{{start}, {start + 1.5}}};
+}
+
+// An edge that starts a little past the rim of its bounded support has the
+// images of its first points pinned to the rim, and a piece from there
+// misses the images beside them by up to that slip however short it is
+// cut: such a piece is kept, and the fit follows the edge within the goal
+// beyond that slip, where it used to give up.
+TEST(HermitePcurve, KeepsPiecesFromImagesPinnedToARim) {
+    const Surface cylinder = rational_cylinder();
+    constexpr double goal = 1e-10;
+    for (const double past : {3e-10, 1e-8}) {
+        SCOPED_TRACE(past);
+        const TrimmedCurve edge = section_from_past_the_rim(past);
+        ASSERT_NEAR(edge.curve.point_at(edge.interval.start.value).z, 1.0 + past, 1e-15);
+        const double breaks[] = {0.0, 1.0};
+        const auto fit = hermite_pcurve(cylinder, edge, breaks, goal, 4096);
+        ASSERT_TRUE(fit.has_value()) << fit.error().message();
+        ASSERT_TRUE(fit->has_value());
+        EXPECT_LE(largest_miss(cylinder, edge, (*fit)->pcurve), past + 4 * goal);
+        // The pcurve starts on the rim, at the foot of the edge's start there.
+        const auto first = (*fit)->pcurve.point_at(0.0);
+        EXPECT_NEAR(cylinder.point_at(first.x, first.y).z, 1.0, 1e-15);
+        EXPECT_NEAR((*fit)->deviation, past, 4 * goal);
+    }
+}
+
 // An edge a little off its support is followed along its image; the
 // deviation says how far the edge lies from it.
 TEST(HermitePcurve, ReportsTheEdgesOwnDistanceFromTheSupport) {
