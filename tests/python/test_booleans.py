@@ -666,7 +666,7 @@ def tangent_line_id(offset, mirrored):
         return "on-bottom" if mirrored else "on-top"
     # Mirrored, an offset below the line is a top face above it.
     shown = -offset if mirrored else offset
-    return f"{'bottom' if mirrored else 'top'}{shown:+.0e}".replace("e-0", "e-")
+    return f"{'bottom' if mirrored else 'top'}{shown:+.1e}".replace(".0e", "e").replace("e-0", "e-")
 
 
 @pytest.mark.parametrize("offset, mirrored", [
