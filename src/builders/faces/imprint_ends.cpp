@@ -124,7 +124,7 @@ std::expected<std::optional<topology::VertexKey>, FaceImprintSplitError> imprint
     // A refused split leaves the model as it was, and the boundary read. The
     // edge may be a hole's: a short arc of a hole's circle (cut where a
     // section crosses it nearly tangent, a few 1e-4 mm apart) holds the
-    // points of its vertices' corners a few 1e-12 off them well inside its
+    // points of its vertices' corners a few 1e-12 mm off them inside its
     // pcurve's ends, while its curve's parameter puts them at its ends.
     const auto near = snapped_corner(edit.model(), face, uv, corners);
     if (!near) return std::unexpected(near.error());
