@@ -666,7 +666,7 @@ def tangent_line_id(offset, mirrored):
         return "on-bottom" if mirrored else "on-top"
     # Mirrored, an offset below the line is a top face above it.
     shown = -offset if mirrored else offset
-    return f"{'bottom' if mirrored else 'top'}{shown:+.0e}".replace("e-0", "e-")
+    return f"{'bottom' if mirrored else 'top'}{shown:+.1e}".replace(".0e", "e").replace("e-0", "e-")
 
 
 @pytest.mark.parametrize("offset, mirrored", [
@@ -691,20 +691,21 @@ def test_a_drilled_cylinder_cut_by_a_block_on_the_holes_tangent_line(offset, mir
 # block across it whose bottom face lies `offset` (mm) above the hole's top
 # line at z = 13, or (mirrored) whose top face lies `offset` below its
 # bottom line at z = 7: on the line, off it, or into the hole (a negative
-# offset) by up to about the linear tolerance (4.8e-8 mm here). Into the
-# hole, the face's lines on the block's ends cross the hole's exit circles
-# twice, sqrt(6 depth) either side of the line, where the circles touch the
-# face within the tolerance. The block takes the 20 mm square over 7 mm
+# offset) by up to a few times the linear tolerance (4.8e-8 mm here). Into
+# the hole, the face's lines on the block's ends cross the hole's exit
+# circles twice, sqrt(6 depth) either side of the line, where the circles
+# touch the face within the tolerance. The block takes the 20 mm square over 7 mm
 # less the offset, less the hole's slice beyond the face (a segment of the
 # radius-3 disc over the block's length). Every answer has the exact
 # volumes, meshes closed and reads back from STEP; a face into the hole by
 # less than the tolerance may be taken on the line, which moves a volume by
-# at most the face's area inside the block (400 mm^2) times the depth.
-# Known fault: the face 1e-9 mm into the hole, where the face's line on the
-# block's end passes within twice the rounding of the exit circle, is
-# refused.
-DRILLED_BLOCK_OFFSETS = (0.0, 1e-9, -1e-9, 1e-8, -1e-8, 3e-8, -3e-8, 1e-7, -1e-7)
-DRILLED_BLOCK_REFUSED = {-1e-9: "imprinting the target and tools[0] on each other failed"}
+# at most the face's area inside the block (400 mm^2) times the depth. 1e-9
+# into it, the face's line on the block's end passes the exit circle's top
+# vertex within twice the rounding; 5e-8 and 1.5e-7 into it, just past the
+# tolerance, the arc of the exit circle between the crossings is about
+# 1e-3 mm long and its ends lie at the crossings within a few 1e-12 mm.
+DRILLED_BLOCK_TOLERANCE = 4.8e-8
+DRILLED_BLOCK_OFFSETS = (0.0, 1e-9, -1e-9, 1e-8, -1e-8, 3e-8, -3e-8, -5e-8, 1e-7, -1e-7, -1.5e-7)
 
 
 def disc_segment_area(radius, depth):
@@ -726,10 +727,7 @@ def test_a_drilled_block_cut_by_a_block_on_the_holes_tangent_line(offset, mirror
     block = placed_block(30, 30, 10, (-5, -5, face - 10 if mirrored else face))
     common = 400 * (7 - offset) - 20 * disc_segment_area(3, -offset)
     volume = 8000 - 180 * math.pi
-    snapped = 400 * -offset if offset < 0 else 0.0
-    if offset in DRILLED_BLOCK_REFUSED:
-        assert_exact_booleans(drilled, block, dict.fromkeys(("fuse", "cut", "intersect"), DRILLED_BLOCK_REFUSED[offset]))
-        return
+    snapped = 400 * -offset if -DRILLED_BLOCK_TOLERANCE < offset < 0 else 0.0
     assert_exact_booleans(drilled, block, {"fuse": volume + 9000 - common, "cut": volume - common,
                                            "intersect": common}, snapped=snapped)
 

@@ -121,10 +121,15 @@ std::expected<std::optional<topology::VertexKey>, FaceImprintSplitError> imprint
         corners.reset();
         return std::unexpected(FaceImprintSplitError::EdgeSplitFailed{std::move(split.error())});
     }
-    // A refused split leaves the model as it was, and the boundary read.
+    // A refused split leaves the model as it was, and the boundary read. The
+    // edge may be a hole's: a short arc of a hole's circle (cut where a
+    // section crosses it nearly tangent, a few 1e-4 mm apart) holds the
+    // points of its vertices' corners a few 1e-12 mm off them inside its
+    // pcurve's ends, while its curve's parameter puts them at its ends.
     const auto near = snapped_corner(edit.model(), face, uv, corners);
     if (!near) return std::unexpected(near.error());
-    return *near ? (*near)->vertex : std::nullopt;
+    if (*near) return (*near)->vertex;
+    return hole_vertex_at(edit.model(), face, uv);
 }
 
 }  // namespace vorel::builders::faces

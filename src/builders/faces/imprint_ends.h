@@ -21,10 +21,11 @@ namespace vorel::builders::faces {
 // within 1e-9, an edge with two vertices only where `uv` lies more than 1e-9
 // (in normalised pcurve parameter) from both its ends. When the split finds
 // the point within 1e-9 of an edge end (edge split refusal 25), the corner
-// then within 1e-9, if any, gives the vertex. None when `uv` lies on no
-// corner and no edge. Errors: those of `face_boundary_edges`, MissingFace,
-// MissingPcurve (face, dart of an edge use without pcurve),
-// UnkeyedBoundaryEdge, EdgeSplitFailed (any other refusal).
+// then within 1e-9 (of the bounding loops, else of the holes), if any,
+// gives the vertex. None when `uv` lies on no corner and no edge. Errors:
+// those of `face_boundary_edges`, MissingFace, MissingPcurve (face, dart of
+// an edge use without pcurve), UnkeyedBoundaryEdge, EdgeSplitFailed (any
+// other refusal).
 [[nodiscard]] std::expected<std::optional<topology::VertexKey>, FaceImprintSplitError> imprint_end_vertex(
     model::edit::ModelEdit& edit, topology::FaceKey face, geometry::Point2 uv);
 // The same, with `corners` holding what `face_boundary_edges` reads of the

@@ -246,6 +246,13 @@ bool region_holds_loop(const geometry::dim3::Surface& surface, std::span<const g
 
 namespace {
 
+// How far past a side's boundary the samples of a hole on that side may
+// lie when none holds them all: a section that passes outside the face by
+// up to twice the imprint tolerance (a block's face 1e-9 mm into a hole's
+// top line, past the hole's vertex there) is left to the split, whose cut
+// then runs that close inside the hole's vertex.
+constexpr double hole_reach = 2.0 * imprint_tolerance;
+
 // The samples moved together by the whole periods of `surface` that bring
 // the first to the image nearest the middle of the polygon's bounding box.
 // A hole's pcurves and a side's may lie in different periodic images of a
@@ -285,6 +292,13 @@ partition_inner_loops(const model::Model& model, topology::FaceKey face, std::sp
         return !polygon.empty() && std::ranges::all_of(near_polygon(surface, samples, polygon),
                                                        [&](geometry::Point2 p) { return polygon_holds(p, polygon); });
     };
+    const auto all_near = [&](const std::vector<geometry::Point2>& samples,
+                              const std::vector<geometry::Point2>& polygon) {
+        return !polygon.empty() &&
+               std::ranges::all_of(near_polygon(surface, samples, polygon), [&](geometry::Point2 p) {
+                   return polygon_holds(p, polygon) || distance_to_sides(p, polygon) <= hole_reach;
+               });
+    };
     for (const topology::Dart seed : inner_seeds) {
         const auto samples = sampled_loop_uvs(model, face, seed, face_pcurves);
         if (!samples) return std::unexpected(samples.error());
@@ -295,8 +309,12 @@ partition_inner_loops(const model::Model& model, topology::FaceKey face, std::sp
             (to_bounded == a_bounded ? parts.first : parts.second).push_back(seed);
             continue;
         }
-        const bool in_a = !samples->empty() && all_in(*samples, *polygon_a);
-        const bool in_b = !samples->empty() && all_in(*samples, *polygon_b);
+        bool in_a = !samples->empty() && all_in(*samples, *polygon_a);
+        bool in_b = !samples->empty() && all_in(*samples, *polygon_b);
+        if (!in_a && !in_b && !samples->empty()) {
+            in_a = all_near(*samples, *polygon_a);
+            in_b = all_near(*samples, *polygon_b);
+        }
         if (in_a == in_b) return std::unexpected(FaceImprintSplitError::InnerLoopUnassigned{face});
         (in_a ? parts.first : parts.second).push_back(seed);
     }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <vector>
 
+#include "builders/faces/annulus.h"
 #include "builders/faces/circle.h"
 #include "builders/faces/face_fixtures.h"
 #include "builders/faces/loop_queries.h"
@@ -159,6 +161,83 @@ TEST(ImprintEndVertex, AnEndTheEdgeSplitFindsTooNearAnEdgeEndTakesNoVertex) {
     EXPECT_FALSE(vertex->has_value());
     EXPECT_EQ(session.event_count(), 0u);
     session.commit_and_expect_cells({4, 4, 1, 1});
+}
+
+// The numbers of 0- to 3-cells of the model's map.
+std::array<std::size_t, 4> cell_counts(const model::Model& model) {
+    using topology::Dim;
+    const auto& map = model.topology();
+    return {map.cells(Dim::Zero).size(), map.cells(Dim::One).size(), map.cells(Dim::Two).size(),
+            map.cells(Dim::Three).size()};
+}
+
+// The point of the unit circle about the origin at angle `t` (rad).
+Point2 on_unit_circle(double t) { return {std::cos(t), std::sin(t)}; }
+
+// A ring between circles of radius 4 and 1 whose hole's circle is cut at
+// the angles 0.5 and 0.5 + 1e-4 rad into a long arc and a short one (the
+// arc of a hole's exit between two crossings of a section nearly tangent to
+// it), committed; the vertices at the two angles.
+struct RingWithShortArc {
+    model::Model model;
+    topology::FaceKey face;
+    std::array<topology::VertexKey, 2> vertices;
+};
+
+std::optional<RingWithShortArc> ring_with_short_arc(const std::array<double, 2>& angles) {
+    EditSession session;
+    const auto face = add_annulus_edit(session.edit(), geometry::dim3::Frame::xyz(), 4.0, 1.0);
+    if (!face) return std::nullopt;
+    std::array<topology::VertexKey, 2> vertices;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const auto vertex = imprint_end_vertex(session.edit(), *face, on_unit_circle(angles[k]));
+        if (!vertex || !vertex->has_value()) return std::nullopt;
+        vertices[k] = **vertex;
+    }
+    if (!session.model().commit_active_transaction()) return std::nullopt;
+    return RingWithShortArc{std::move(session.model()), *face, vertices};
+}
+
+// 5e-10 rad along the short arc from one of its vertices, an end lies
+// within 1e-9 of the vertex's corner and 5e-6 of the arc's pcurve from its
+// end, so the arc holds it, but within 1e-9 of the end of its circle's
+// parameter, where the edge split refuses a cut: it takes the vertex.
+// Midway along the arc, the arc is cut.
+TEST(ImprintEndVertex, AnEndBesideAVertexOfAShortArcOfAHoleTakesTheVertex) {
+    const std::array<double, 2> angles = {0.5, 0.5 + 1e-4};
+    struct Row {
+        const char* name;
+        double angle;
+        // The position in `angles` of the vertex the end takes; none where
+        // the arc is cut.
+        std::optional<std::size_t> vertex;
+    };
+    const Row rows[] = {
+        {"beside the arc's first vertex", angles[0] + 5e-10, 0},
+        {"beside the arc's last vertex", angles[1] - 5e-10, 1},
+        {"midway along the arc", 0.5 * (angles[0] + angles[1]), std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto ring = ring_with_short_arc(angles);
+        ASSERT_TRUE(ring.has_value());
+        EditSession session(std::move(ring->model));
+        const auto before = cell_counts(session.model());
+        const Point2 uv = on_unit_circle(row.angle);
+        const auto vertex = imprint_end_vertex(session.edit(), ring->face, uv);
+        ASSERT_TRUE(vertex.has_value());
+        ASSERT_TRUE(vertex->has_value());
+        if (row.vertex) {
+            EXPECT_EQ(**vertex, ring->vertices[*row.vertex]);
+            EXPECT_EQ(session.event_count(), 0u);
+            session.commit_and_expect_cells(before);
+            continue;
+        }
+        const auto* record = session.model().vertices().get(**vertex);
+        ASSERT_NE(record, nullptr);
+        EXPECT_LT(geometry::distance(record->point, Point3{uv.x, uv.y, 0.0}), 1e-9);
+        session.commit_and_expect_cells({before[0] + 1, before[1] + 1, before[2], before[3]});
+    }
 }
 
 // Any other refusal of the edge split fails the call: here the face across

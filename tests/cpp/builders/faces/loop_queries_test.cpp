@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "builders/faces/circle.h"
@@ -299,6 +300,44 @@ TEST_F(HolePartition, SendsEachHoleToTheSideThatHoldsIt) {
                   .error(),
               FaceImprintSplitError(FaceImprintSplitError::MissingPcurve{face_, left}));
     session_.commit_and_expect_cells({24, 24, 6, 6});
+}
+
+// Holes whose corner passes the side x = 4 that the two sides share (a cut
+// passing a hole's vertex within the rounding, a block's face 1e-9 mm into
+// a hole's top line): within 2e-9 the hole goes to the side that holds the
+// rest of it; farther, or across, it lies in neither.
+TEST_F(HolePartition, SendsAHoleThatPassesTheCutWithinTheRoundingToTheSideOfItsRest) {
+    using Kind = model::views::LoopKind;
+    const Dart left = add(box(0, 0, 4, 4));
+    const Dart right = add(box(4, 0, 8, 4));
+    const auto a = side(left, Kind{{}, Kind::Outer{}});
+    const auto b = side(right, Kind{{}, Kind::Outer{}});
+    struct Row {
+        const char* name;
+        std::vector<geometry::Point3> corners;
+        // The side that takes the hole (0 for a, 1 for b), none when neither.
+        std::optional<int> taker;
+    };
+    const Row rows[] = {
+        {"a corner 1.5e-9 past from the left", {{2, 1, 0}, {4 + 1.5e-9, 1.5, 0}, {2, 2, 0}}, 0},
+        {"a corner 1.5e-9 past from the right", {{6, 1, 0}, {6, 2, 0}, {4 - 1.5e-9, 1.5, 0}}, 1},
+        {"a side 1.5e-9 past from the left", box(2, 1, 4 + 1.5e-9, 2), 0},
+        {"a corner 1e-8 past from the left", {{2, 1, 0}, {4 + 1e-8, 1.5, 0}, {2, 2, 0}}, std::nullopt},
+        {"a corner 1e-8 past from the right", {{6, 1, 0}, {6, 2, 0}, {4 - 1e-8, 1.5, 0}}, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<Dart> hole = {add(row.corners)};
+        const auto parts = partition_inner_loops(session_.model(), face_, hole, pcurves_, a, b);
+        if (!row.taker) {
+            EXPECT_EQ(parts.error(), FaceImprintSplitError(FaceImprintSplitError::InnerLoopUnassigned{face_}));
+            continue;
+        }
+        ASSERT_TRUE(parts.has_value());
+        EXPECT_EQ(parts->first, *row.taker == 0 ? hole : std::vector<Dart>{});
+        EXPECT_EQ(parts->second, *row.taker == 1 ? hole : std::vector<Dart>{});
+    }
+    session_.commit_and_expect_cells({24, 24, 7, 7});
 }
 
 }  // namespace
