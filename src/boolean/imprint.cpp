@@ -459,15 +459,69 @@ geometry::Point2 along_row_from(const faces::CollapsedRows& rows, geometry::Poin
     return target;
 }
 
+// The vertex of a piece of `edge` (pieces in `splits`) nearest `point`,
+// within `length` (mm) of it; none where no vertex is that near.
+std::optional<topology::VertexKey> edge_vertex_near(const model::Model& model, const EdgeSplits& splits, EdgeKey edge,
+                                                    const Point3& point, double length) {
+    const auto found = splits.find(edge);
+    if (found == splits.end()) return std::nullopt;
+    std::optional<topology::VertexKey> nearest;
+    double nearest_distance = length;
+    for (const EdgeKey piece : found->second) {
+        const auto* attr = model.edges().get(piece);
+        VOREL_CHECK(attr != nullptr, "edge key should be in map");
+        for (const auto& vertex : model::views::EdgeCore(model, piece, attr->dart).vertices()) {
+            const auto* at = model.vertices().get(vertex.key());
+            VOREL_CHECK(at != nullptr, "vertex key should be in map");
+            const double d = geometry::distance(at->point, point);
+            if (d <= nearest_distance) {
+                nearest = vertex.key();
+                nearest_distance = d;
+            }
+        }
+    }
+    return nearest;
+}
+
+// Moves the vertex where an edge of the operand on `side` was cut at its
+// touch `event` with the other solid's face (see `event_split_points`),
+// within `length` (mm) of the touch, onto `point`; nothing where no such
+// edge was cut there.
+void move_touch_vertex_onto(model::edit::ModelEdit& edit, const EdgeSplits& splits, const IntersectionEvent& event,
+                            bool side, const Point3& point, double length) {
+    for (const auto& use : event.uses) {
+        const auto* edge = use.cell.get_if<EdgeKey>();
+        if (edge == nullptr || use.side != side) continue;
+        const auto vertex = edge_vertex_near(edit.model(), splits, *edge, event.point, length);
+        if (!vertex) continue;
+        auto* attr = edit.model().edit_vertices().get(*vertex);
+        VOREL_CHECK(attr != nullptr, "vertex key should be in map");
+        attr->point = point;
+        return;
+    }
+}
+
 // The imprints `curves` of `face` (those of `imprints`) with every end at an
 // edge's touch moved onto the touch. Each section that ends there stops at
 // its own point nearest to it, and where the edge dips into the other
 // solid's face by less than the tolerance those points lie up to a few
 // tolerances apart and off the edge: moved onto the touch, the sections meet
-// at one point, where the edge is cut (see `event_split_points`).
-std::expected<void, BooleanError> end_at_edge_touches(const model::Model& model, const IntersectionNetwork& network,
-                                                      FaceKey face, std::span<const SpanImprint> imprints,
-                                                      double length, std::vector<faces::FaceImprint>& curves) {
+// at one point, where the edge is cut (see `event_split_points`). Where the
+// edge is one of the face's own operand's, the vertex of its cut moves onto
+// the face's point at the touch, where the sections end: the edge is cut at
+// its own point nearest the touch, which lies off the sections' ends by up
+// to half its dip into the other face and off the face by its fit (5e-9
+// and 4e-9 mm where a hole's exit dips 1e-8 below a plane). Left apart,
+// the exit's vertex and the ends of the circle that the plane cuts from the
+// wall would be two points a few 1e-9 mm apart, the exit crossing the
+// circle between them in the wall's chart, where no mesh of the wall could
+// join them. Moving the circle's ends onto the exit's vertex instead would
+// tilt the circle's pcurves all along by the dip.
+std::expected<void, BooleanError> end_at_edge_touches(model::edit::ModelEdit& edit, const IntersectionNetwork& network,
+                                                      const EdgeSplits& splits, FaceKey face,
+                                                      std::span<const SpanImprint> imprints, double length,
+                                                      std::vector<faces::FaceImprint>& curves) {
+    const model::Model& model = edit.model();
     const auto* attr = model.faces().get(face);
     VOREL_CHECK(attr != nullptr, "an imprinted face should be in the model");
     const auto rows = faces::CollapsedRows::of(attr->surface);
@@ -488,6 +542,8 @@ std::expected<void, BooleanError> end_at_edge_touches(const model::Model& model,
             if (!touch) continue;
             const geometry::Point2 target = along_row_from(rows, faces::periodic_image_near(attr->surface, *touch, end),
                                                            end);
+            move_touch_vertex_onto(edit, splits, network.events[*event], imprints[k].side,
+                                   attr->surface.point_at(target.x, target.y), length);
             if (!(geometry::distance(target, end) > faces::imprint_tolerance)) continue;
             auto moved = faces::pcurve_with_end_at(pcurve, at_end, target);
             if (!moved) {
@@ -532,8 +588,8 @@ bool ends_at_clear_touches(const IntersectionNetwork& network, FaceKey face, std
 // Imprints `face` with its span imprints and records what the imprinting
 // left: the faces in the face splits, the new edges in the crossings.
 std::expected<void, BooleanError> imprint_face(model::edit::ModelEdit& edit, const CellIntersections& plan,
-                                               FaceKey face, const PlanTolerances& tolerances, FaceSplits& face_splits,
-                                               Crossings& crossings) {
+                                               const EdgeSplits& splits, FaceKey face, const PlanTolerances& tolerances,
+                                               FaceSplits& face_splits, Crossings& crossings) {
     std::vector<SpanImprint> imprints;
     if (const auto found = plan.span_imprints.find(face); found != plan.span_imprints.end()) {
         imprints = without_retraced_imprints(
@@ -543,8 +599,10 @@ std::expected<void, BooleanError> imprint_face(model::edit::ModelEdit& edit, con
     std::vector<faces::FaceImprint> curves;
     curves.reserve(imprints.size());
     for (const auto& imprint : imprints) curves.push_back(imprint.face_imprint.clone());
-    if (auto noded = end_at_edge_touches(edit.model(), plan.network, face, imprints, tolerances.length, curves); !noded)
+    if (auto noded = end_at_edge_touches(edit, plan.network, splits, face, imprints, tolerances.length, curves);
+        !noded) {
         return noded;
+    }
 
     const bool join_crossings = ends_at_clear_touches(plan.network, face, imprints, tolerances.length);
     auto records = faces::split_face_by_imprints_edit(edit, face, curves, tolerances.length, join_crossings);
@@ -638,7 +696,7 @@ std::expected<SplitOutcome, BooleanError> apply_fresh_boolean_splits_edit(model:
     for (const bool imprinted : {false, true}) {
         for (const FaceKey face : faces) {
             if (has_imprints(plan, face) != imprinted) continue;
-            if (auto done = imprint_face(edit, plan, face, tolerances, face_splits, crossings); !done) {
+            if (auto done = imprint_face(edit, plan, *edge_splits, face, tolerances, face_splits, crossings); !done) {
                 return std::unexpected(std::move(done.error()));
             }
         }

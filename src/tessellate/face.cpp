@@ -421,6 +421,57 @@ void move_pinned(PinnedPoints& pinned, Point2 p, Point2 moved, Point2 other, con
     if (pinned.is_bridge(other, p)) pinned.note_bridge(other, moved);
 }
 
+// The points of the loops so far that are pinned to model points, sorted
+// by chart u, with those model points.
+using SeenPoints = std::vector<std::pair<Point2, Point3>>;
+
+// The seen point that is one vertex with the hole's point `p` moved by
+// `shift`, `p` pinned to `at`: within the weld's reach in the model, and
+// in the chart up to the gap of a split vertex (`split_vertex_gap`). Each
+// loop's point there is its own curve's pcurve end, which lies off the
+// vertex by up to that curve's fit: where a hole's exit dips 1e-7 mm into a
+// plane, the ends of the plane's circle on the wall and of the exit meet at
+// one vertex 4.5e-8 apart in the wall's chart. None where no point is.
+std::optional<Point2> touching_point(const SeenPoints& seen, Point2 p, geometry::Vector2 shift, const Point3& at) {
+    p = p + shift;
+    const double gap = split_vertex_gap * std::max({1.0, std::fabs(p.x), std::fabs(p.y)});
+    const double weld = weld_distance_for(std::max({std::fabs(at.x), std::fabs(at.y), std::fabs(at.z)}));
+    const auto by_u = [](const auto& e) { return e.first.x; };
+    const auto first = std::ranges::lower_bound(seen, p.x - gap, {}, by_u);
+    const auto last = std::ranges::upper_bound(seen, p.x + gap, {}, by_u);
+    const auto match = std::find_if(first, last, [&](const auto& e) {
+        return std::fabs(p.y - e.first.y) <= gap && geometry::distance(at, e.second) <= weld;
+    });
+    if (match == last) return std::nullopt;
+    return match->first;
+}
+
+// Whether some pinned point of `hole`, moved by `shift`, is one vertex with
+// a seen point.
+bool touches_seen(const SeenPoints& seen, const PlaneLoop& hole, geometry::Vector2 shift, const PinnedPoints& pinned) {
+    return std::ranges::any_of(hole, [&](Point2 p) {
+        const Point3* at = pinned.find(p);
+        return at != nullptr && touching_point(seen, p, shift, *at).has_value();
+    });
+}
+
+// `hole`, or its image a period over (`periods`, per chart axis) where that
+// image touches a seen point and the hole itself does not: a hole that
+// touches a band's rim where the rim's chart starts lies across the band's
+// bridge, no image of it within the band's span, and is laid at the touch.
+PlaneLoop touching_image(const SeenPoints& seen, const PlaneLoop& hole, PinnedPoints& pinned,
+                         const model::views::ChartPeriods& periods) {
+    if (touches_seen(seen, hole, {0.0, 0.0}, pinned)) return hole;
+    for (std::size_t axis : {0u, 1u}) {
+        if (!periods[axis]) continue;
+        for (const double by : {-*periods[axis], *periods[axis]}) {
+            const geometry::Vector2 shift = axis == 0 ? geometry::Vector2{by, 0.0} : geometry::Vector2{0.0, by};
+            if (touches_seen(seen, hole, shift, pinned)) return moved_hole(hole, pinned, axis, by);
+        }
+    }
+    return hole;
+}
+
 // Lays each point of a hole that is one vertex with a point of the outer
 // loop or of a hole before it onto that point's chart point bit for bit,
 // its chords and bridges with it: the loops there touch at one point. The
@@ -428,11 +479,13 @@ void move_pinned(PinnedPoints& pinned, Point2 p, Point2 moved, Point2 other, con
 // own curve, a rounding apart in the chart and within the weld's reach in
 // the model, where the mesh makes them one vertex. Left apart, a hole that
 // touches the outer loop at a vertex passes a rounding beside it, maybe on
-// the outer loop's side, and the loops cross there instead of touching.
-void join_touching_loops(const PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned) {
+// the outer loop's side, and the loops cross there instead of touching. A
+// hole that touches the outer loop only a period over (`periods`) is moved
+// there first.
+void join_touching_loops(const PlaneLoop& outer, std::vector<PlaneLoop>& holes, PinnedPoints& pinned,
+                         const model::views::ChartPeriods& periods) {
     if (holes.empty()) return;
-    // The points so far with their model points, by chart u.
-    std::vector<std::pair<Point2, Point3>> seen;
+    SeenPoints seen;
     const auto note = [&](const PlaneLoop& loop) {
         for (const Point2& p : loop) {
             if (const Point3* at = pinned.find(p)) seen.push_back({p, *at});
@@ -441,22 +494,15 @@ void join_touching_loops(const PlaneLoop& outer, std::vector<PlaneLoop>& holes, 
     };
     note(outer);
     for (PlaneLoop& hole : holes) {
+        hole = touching_image(seen, hole, pinned, periods);
         const std::size_t n = hole.size();
         for (std::size_t i = 0; i < n && n >= 3; ++i) {
             const Point2 p = hole[i];
             const Point3* at = pinned.find(p);
             if (at == nullptr) continue;
-            // A rounding apart in the chart, as `is_doubled_vertex` takes it.
-            const double gap = doubled_vertex_gap * std::max({1.0, std::fabs(p.x), std::fabs(p.y)});
-            const double weld = weld_distance_for(std::max({std::fabs(at->x), std::fabs(at->y), std::fabs(at->z)}));
-            const auto by_u = [](const auto& e) { return e.first.x; };
-            const auto first = std::ranges::lower_bound(seen, p.x - gap, {}, by_u);
-            const auto last = std::ranges::upper_bound(seen, p.x + gap, {}, by_u);
-            const auto match = std::find_if(first, last, [&](const auto& e) {
-                return std::fabs(p.y - e.first.y) <= gap && geometry::distance(*at, e.second) <= weld;
-            });
-            if (match == last || match->first == p) continue;
-            const Point2 to = match->first;
+            const auto match = touching_point(seen, p, {0.0, 0.0}, *at);
+            if (!match || *match == p) continue;
+            const Point2 to = *match;
             for (const Point2 other : {hole[(i + n - 1) % n], hole[(i + 1) % n]}) {
                 if (pinned.is_chord(other, p)) pinned.pin_chord(other, to, pinned.is_curved_chord(other, p));
                 if (pinned.is_bridge(other, p)) pinned.note_bridge(other, to);
@@ -738,7 +784,7 @@ std::expected<FaceMesh, TessellateError> mesh_domain(const model::views::Face& f
     for (std::size_t axis : {0u, 1u}) {
         if (domain->periods[axis]) move_holes_beside_outer(outer, holes, pinned, axis, *domain->periods[axis]);
     }
-    join_touching_loops(outer, holes, pinned);
+    join_touching_loops(outer, holes, pinned, domain->periods);
     // A loop folded back over its seam lies within one period but for the
     // slivers beside its bridges, and so does a loop around a pole that is
     // closed through the pole where nothing crosses its seam: neither needs

@@ -820,13 +820,10 @@ def test_a_drilled_cylinder_sliced_through_its_hole(height, reach, axis):
 # pieces of the face's circle either side of the x hole's seam, where it
 # touches the exit next to the seam, stay one arc. Where the x hole's exit
 # touches the top face's circle at its bottom, the wall's chart holds two
-# wedges that meet at that point, which mesh apart. Known fault: the fuse's
-# mesh for the top face 1e-8 and 1e-7 mm up into the y hole ("face ...
-# could not be tessellated").
-TANGENT_LINE_OPEN_MESHES = {
-    (-1e-8, "bottom", "y"): ("fuse",),
-    (-1e-7, "bottom", "y"): ("fuse",),
-}
+# wedges that meet at that point, which mesh apart. Where the top face lies
+# 1e-8 or 1e-7 mm up into the y hole, the circle's ends and the exits'
+# vertices are one point, where the wall's chart starts the circle's loop.
+TANGENT_LINE_OPEN_MESHES = {}
 
 def tangent_line_offset_id(offset):
     if offset == 0.0:
