@@ -11,6 +11,7 @@
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/intersections/analytic/curve_surface.h"
+#include "geometry/dim3/intersections/analytic/revolved_torus.h"
 #include "geometry/dim3/intersections/curve_surface/intersect_curve_surface.h"
 #include "geometry/dim3/intersections/prepared_curve.h"
 #include "geometry/dim3/line.h"
@@ -90,6 +91,30 @@ std::optional<double> round_ruled_distance(const Surface& surface, const Point3&
     if (!(std::abs(cosine) > 0.0)) return std::nullopt;
     const Point3 foot = point - (dot(point - centre, normal) / rise) * ruled->direction;
     return std::abs(geometry::distance(foot, centre) - circle->radius) * std::abs(cosine);
+}
+
+// How far (in linear tolerances) a surface of revolution whose profile is a
+// circle may lie from the torus it is taken to trace: the circle's plane may
+// turn off the axis by up to one tolerance over its radius and its centre
+// lie one off the axis's plane.
+constexpr double revolved_torus_slack = 2.0;
+
+// A lower bound of the distance from `point` to a surface of revolution
+// whose profile is a circle clear of the axis: its distance from the torus
+// that the circle traces, less the slack by which the surface may stray from
+// that torus; none for any other surface. Beside the rim where a straight
+// tube continues a bend revolved from the tube's circle, a point off the
+// bend is as far from it as from the torus, where its box alone says
+// nothing.
+std::optional<double> revolved_circle_distance(const Surface& surface, const Point3& point, double tolerance) {
+    IntersectionOptions options;
+    options.linear_tolerance = tolerance;
+    const auto revolved = geometry::dim3::intersections::analytic::revolved_torus(surface, options);
+    if (!revolved) return std::nullopt;
+    const Surface torus{revolved->torus};
+    const auto uv = torus.param_at(point);
+    if (!uv) return std::nullopt;
+    return std::fmax(geometry::distance(torus.point_at(uv->x, uv->y), point) - revolved_torus_slack * tolerance, 0.0);
 }
 
 // The distance from `point` to the box; NaN for a NaN coordinate.
@@ -395,6 +420,8 @@ double SolidRayCaster::distance_bound(const Point3& point) const {
                 }
             }
         } else if (const auto off = round_ruled_distance(surface, point)) {
+            bound = std::fmax(bound, *off);
+        } else if (const auto off = revolved_circle_distance(surface, point, tolerances_.linear_tolerance)) {
             bound = std::fmax(bound, *off);
         }
         least = std::fmin(least, bound);
