@@ -16,6 +16,8 @@
 #include "geometry/dim3/intersections/prepared_curve.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/ruled_surface.h"
+#include "geometry/dim3/surface_of_revolution.h"
+#include "geometry/dim3/torus.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
 #include "support/check.h"
@@ -93,28 +95,39 @@ std::optional<double> round_ruled_distance(const Surface& surface, const Point3&
     return std::abs(geometry::distance(foot, centre) - circle->radius) * std::abs(cosine);
 }
 
-// How far (in linear tolerances) a surface of revolution whose profile is a
-// circle may lie from the torus it is taken to trace: the circle's plane may
-// turn off the axis by up to one tolerance over its radius and its centre
-// lie one off the axis's plane.
-constexpr double revolved_torus_slack = 2.0;
+// How far at most a surface of revolution whose profile is `circle` lies
+// from `torus`, the ring torus it traces: a point of the circle leaves the
+// torus's meridian plane through the circle's centre by at most r sin a, a
+// the angle between that plane and the circle's, and so lies at most
+// 2 r sin a off the torus (r sin a off the meridian circle it stands for,
+// which is no farther from the tube's centre circle than r).
+double revolved_torus_gap(const geometry::dim3::Circle& circle, const geometry::dim3::Torus& torus) {
+    const Vector3& k = torus.frame.z_dir;
+    const Point3& centre = circle.plane.frame.origin;
+    const Vector3 radial = centre - torus.frame.origin;
+    const Vector3 meridian_normal = cross(k, radial - dot(radial, k) * k).normalized();
+    const double sine = cross(circle.plane.frame.z_dir.normalized(), meridian_normal).length();
+    return 2.0 * std::fabs(circle.radius) * sine;
+}
 
 // A lower bound of the distance from `point` to a surface of revolution
 // whose profile is a circle clear of the axis: its distance from the torus
-// that the circle traces, less the slack by which the surface may stray from
-// that torus; none for any other surface. Beside the rim where a straight
-// tube continues a bend revolved from the tube's circle, a point off the
-// bend is as far from it as from the torus, where its box alone says
-// nothing.
+// that the circle traces, less how far the surface may lie from that torus;
+// none for any other surface. Beside the rim where a straight tube
+// continues a bend revolved from the tube's circle, a point off the bend is
+// as far from it as from the torus, where its box alone says nothing.
 std::optional<double> revolved_circle_distance(const Surface& surface, const Point3& point, double tolerance) {
     IntersectionOptions options;
     options.linear_tolerance = tolerance;
     const auto revolved = geometry::dim3::intersections::analytic::revolved_torus(surface, options);
     if (!revolved) return std::nullopt;
+    const auto* circle = surface.get_if<geometry::dim3::SurfaceOfRevolution>()->curve.get_if<geometry::dim3::Circle>();
+    VOREL_CHECK(circle != nullptr, "a surface that traces a torus revolves a circle");
     const Surface torus{revolved->torus};
     const auto uv = torus.param_at(point);
     if (!uv) return std::nullopt;
-    return std::fmax(geometry::distance(torus.point_at(uv->x, uv->y), point) - revolved_torus_slack * tolerance, 0.0);
+    const double off = geometry::distance(torus.point_at(uv->x, uv->y), point);
+    return std::fmax(off - revolved_torus_gap(*circle, revolved->torus), 0.0);
 }
 
 // The distance from `point` to the box; NaN for a NaN coordinate.
