@@ -11,10 +11,13 @@
 #include "geometry/dim3/circle.h"
 #include "geometry/dim3/curve.h"
 #include "geometry/dim3/intersections/analytic/curve_surface.h"
+#include "geometry/dim3/intersections/analytic/revolved_torus.h"
 #include "geometry/dim3/intersections/curve_surface/intersect_curve_surface.h"
 #include "geometry/dim3/intersections/prepared_curve.h"
 #include "geometry/dim3/line.h"
 #include "geometry/dim3/ruled_surface.h"
+#include "geometry/dim3/surface_of_revolution.h"
+#include "geometry/dim3/torus.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
 #include "support/check.h"
@@ -90,6 +93,41 @@ std::optional<double> round_ruled_distance(const Surface& surface, const Point3&
     if (!(std::abs(cosine) > 0.0)) return std::nullopt;
     const Point3 foot = point - (dot(point - centre, normal) / rise) * ruled->direction;
     return std::abs(geometry::distance(foot, centre) - circle->radius) * std::abs(cosine);
+}
+
+// How far at most a surface of revolution whose profile is `circle` lies
+// from `torus`, the ring torus it traces: a point of the circle leaves the
+// torus's meridian plane through the circle's centre by at most r sin a, a
+// the angle between that plane and the circle's, and so lies at most
+// 2 r sin a off the torus (r sin a off the meridian circle it stands for,
+// which is no farther from the tube's centre circle than r).
+double revolved_torus_gap(const geometry::dim3::Circle& circle, const geometry::dim3::Torus& torus) {
+    const Vector3& k = torus.frame.z_dir;
+    const Point3& centre = circle.plane.frame.origin;
+    const Vector3 radial = centre - torus.frame.origin;
+    const Vector3 meridian_normal = cross(k, radial - dot(radial, k) * k).normalized();
+    const double sine = cross(circle.plane.frame.z_dir.normalized(), meridian_normal).length();
+    return 2.0 * std::fabs(circle.radius) * sine;
+}
+
+// A lower bound of the distance from `point` to a surface of revolution
+// whose profile is a circle clear of the axis: its distance from the torus
+// that the circle traces, less how far the surface may lie from that torus;
+// none for any other surface. Beside the rim where a straight tube
+// continues a bend revolved from the tube's circle, a point off the bend is
+// as far from it as from the torus, where its box alone says nothing.
+std::optional<double> revolved_circle_distance(const Surface& surface, const Point3& point, double tolerance) {
+    IntersectionOptions options;
+    options.linear_tolerance = tolerance;
+    const auto revolved = geometry::dim3::intersections::analytic::revolved_torus(surface, options);
+    if (!revolved) return std::nullopt;
+    const auto* circle = surface.get_if<geometry::dim3::SurfaceOfRevolution>()->curve.get_if<geometry::dim3::Circle>();
+    VOREL_CHECK(circle != nullptr, "a surface that traces a torus revolves a circle");
+    const Surface torus{revolved->torus};
+    const auto uv = torus.param_at(point);
+    if (!uv) return std::nullopt;
+    const double off = geometry::distance(torus.point_at(uv->x, uv->y), point);
+    return std::fmax(off - revolved_torus_gap(*circle, revolved->torus), 0.0);
 }
 
 // The distance from `point` to the box; NaN for a NaN coordinate.
@@ -398,6 +436,8 @@ double SolidRayCaster::distance_bound(const Point3& point, double enough) const 
                 }
             }
         } else if (const auto off = round_ruled_distance(surface, point)) {
+            bound = std::fmax(bound, *off);
+        } else if (const auto off = revolved_circle_distance(surface, point, tolerances_.linear_tolerance)) {
             bound = std::fmax(bound, *off);
         }
         least = std::fmin(least, bound);

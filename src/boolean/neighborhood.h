@@ -87,7 +87,8 @@ public:
     // face: outside the face's box by more, or off its support surface by
     // more, measured to the nearest surface point where a closed form gives
     // it (plane, cylinder, sphere, torus) or bounded below on a circle
-    // moved along a slant. False next to a face on any other surface.
+    // moved along a slant or through the torus a revolved circle traces.
+    // False next to a face on any other surface.
     [[nodiscard]] bool is_clear_of(const geometry::Point3& point) const;
     // A lower bound of the distance from `point` to the operand's faces:
     // the least over the faces of the larger of the point's distance

@@ -179,10 +179,11 @@ def test_a_thin_push_holds_the_disc_times_the_push():
 
 # The pushes (mm) of the leg into the bend. Pushed by p, the torus's
 # section in the leg's end plane runs within p^2 / 30 of the end rim and
-# crosses it at an angle of about p^2 / 200 rad. Pushes under 2 mm into the
-# revolved elbow are still refused.
+# crosses it at an angle of about p^2 / 200 rad. The revolved elbow is the
+# same solid, its wall a surface of revolution.
 PUSHES = [pytest.param(quarter, push, id=f"torus-{push}") for push in (0.003, 0.01, 0.1, 0.3, 2.0, 3.5, 5.0)] + [
-    pytest.param(revolved_quarter, push, id=f"revolved-{push}") for push in (2.0, 3.5, 5.0)]
+    pytest.param(revolved_quarter, push, id=f"revolved-{push}")
+    for push in (0.003, 0.01, 0.1, 0.3, 0.5, 1.0, 2.0, 3.5, 5.0)]
 
 
 @pytest.mark.parametrize("turn", TURNS)

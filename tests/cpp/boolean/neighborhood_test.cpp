@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "boolean/boolean_fixtures.h"
+#include "builders/revolve/face_revolve.h"
 #include "builders/solids/face_extrusion.h"
 #include "geometry/dim3/frame.h"
+#include "geometry/dim3/surface_of_revolution.h"
 #include "modeling/faces.h"
 #include "modeling/solids.h"
 
@@ -254,6 +257,56 @@ TEST(SolidRayCaster, APointBesideASlantedRoundWallIsAsFarAsFromIt) {
         EXPECT_LE(caster.distance_bound(point), std::abs(row.off));
         // The bound gives up at most the cosine of the slant's angle from z.
         EXPECT_GT(caster.distance_bound(point), slant.z / slant.length() * std::abs(row.off) * (1.0 - 1e-6));
+    }
+}
+
+TEST(SolidRayCaster, APointOffARevolvedCircleIsAsFarAsFromItsTorus) {
+    // The unit disc about (4, 0, 0) in the plane y = 0 turned a quarter
+    // turn about z: a quarter of the torus (4, 1) whose wall is a surface of
+    // revolution. Along the outer line (5, y, 0) of a tube continuing it past
+    // its end disc, within the wall's box, a point lies sqrt(25 + y^2) - 5
+    // off the wall and farther off the end disc; on the outer equator at
+    // 45 degrees, a point e inside lies e off the wall.
+    auto disc = modeling::circle_with(geometry::dim3::Frame::from_xy({4, 0, 0}, {1, 0, 0}, {0, 0, 1}), 1.0);
+    ASSERT_TRUE(disc.has_value());
+    const auto turned = revolve::add_revolved_face(disc->model, disc->key, {Point3{0, 0, 0}, Vector3{0, 0, 1}},
+                                                   std::numbers::pi / 2);
+    ASSERT_TRUE(turned.has_value());
+    const auto faces = all_faces(disc->model);
+    ASSERT_TRUE(std::ranges::any_of(faces, [&](FaceKey key) {
+        return disc->model.faces().get(key)->surface.is<geometry::dim3::SurfaceOfRevolution>();
+    }));
+    const SolidRayCaster caster = caster_of(disc->model, faces);
+    const auto beside_the_end = [](double y) { return Point3{5, y, 0}; };
+    const auto in_the_bend = [](double e) {
+        const double rho = 5.0 - e;
+        return Point3{rho * std::sqrt(0.5), rho * std::sqrt(0.5), 0};
+    };
+    struct Row {
+        const char* name;
+        Point3 point;
+        double off;
+        bool clear;
+    };
+    const std::vector<Row> rows = {
+        {"a tenth along beside the end", beside_the_end(0.1), 0.01 / (std::sqrt(25.01) + 5.0), true},
+        {"a thousandth along beside the end", beside_the_end(1e-3), 1e-6 / (std::sqrt(25.000001) + 5.0), true},
+        {"1e-5 along beside the end", beside_the_end(1e-5), 1e-10 / (std::sqrt(25.0 + 1e-10) + 5.0), false},
+        {"ten tolerances inside the bend", in_the_bend(1e-8), 1e-8, true},
+        // The profile lies in the axis's plane: the wall is the torus to
+        // rounding, with no tolerance taken off the bound.
+        {"two and a half tolerances inside the bend", in_the_bend(2.5e-9), 2.5e-9, true},
+        {"half a tolerance inside the bend", in_the_bend(5e-10), 5e-10, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(caster.is_clear_of(row.point), row.clear);
+        // Within the rounding of the torus's points, a few units in the
+        // last place of 5 mm.
+        EXPECT_LE(caster.distance_bound(row.point), row.off + 1e-14);
+        if (row.clear) {
+            EXPECT_GT(caster.distance_bound(row.point), 0.999 * row.off);
+        }
     }
 }
 

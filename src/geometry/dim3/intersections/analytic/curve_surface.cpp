@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/dim3/intersections/analytic/revolved_torus.h"
 #include "geometry/dim3/intersections/analytic/roots.h"
 #include "support/check.h"
 
@@ -382,8 +383,32 @@ AnalyticCurveSurfaceAnswer answer_line(const Curve& curve, const Line& line, con
     return NoClosedForm{};
 }
 
+// A circle against a surface of revolution that traces a ring torus: met
+// as that torus is, each hit's (u, v) the torus's mapped onto the
+// revolution's own; no closed form where the torus has none.
+AnalyticCurveSurfaceAnswer answer_circle_revolved(const Curve& curve, const Circle& circle,
+                                                  const RevolvedTorus& revolved, Tolerances tol) {
+    const CircleCylinderRoots across = circle_torus(circle, revolved.torus, tol);
+    const auto* list = std::get_if<std::vector<double>>(&across);
+    if (list == nullptr) return NoClosedForm{};
+    CurveSurfaceIntersections hits = point_hits(curve, Surface{revolved.torus}, *list, true);
+    for (auto& hit : hits.intersections) {
+        auto* point = std::get_if<CurveSurfaceIntersection::Point>(&hit.value);
+        VOREL_CHECK(point != nullptr, "a closed form of a circle and a torus gives point hits only");
+        const Point2 uv = revolved.revolution_uv({point->u, point->v});
+        point->u = uv.x;
+        point->v = uv.y;
+    }
+    return hits;
+}
+
 AnalyticCurveSurfaceAnswer answer_circle(const Curve& curve, const Circle& circle, const Surface& surface,
                                          Tolerances tol) {
+    IntersectionOptions recognition;
+    recognition.linear_tolerance = tol.linear;
+    if (const auto revolved = revolved_torus(surface, recognition)) {
+        return answer_circle_revolved(curve, circle, *revolved, tol);
+    }
     CircleRoots roots;
     if (const Plane* plane = surface.get_if<Plane>()) {
         roots = circle_plane(circle, *plane, tol);

@@ -27,7 +27,10 @@ using AnalyticCurveSurfaceAnswer = std::variant<CurveSurfaceIntersections, NoClo
 
 // Where a line meets a plane, cylinder, sphere, (double) cone or a ruled
 // surface over a circle (its rulings not in the circle's plane), or a circle
-// meets a plane, a sphere, or a cylinder across whose axis it lies: point hits in ascending curve parameter, or the
+// meets a plane, a sphere, or a cylinder across whose axis it lies, or a
+// torus, or a surface of revolution that traces one (a revolved circle, its
+// hits at its own parameters), in the placements the torus's closed forms
+// cover: point hits in ascending curve parameter, or the
 // one overlap [0, 2pi] of a circle lying on its plane or sphere; never any
 // reasons. Uses `linear_tolerance` (mm) for touching and lying-on decisions
 // and `angular_tolerance` for parallelism. Errors: InvalidOptions when the

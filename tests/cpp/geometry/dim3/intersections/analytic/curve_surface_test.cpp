@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/dim3/curve_fixtures.h"
+#include "geometry/dim3/surface_of_revolution.h"
 #include "geometry/rigid.h"
 
 namespace vorel::geometry::dim3::intersections::analytic {
@@ -337,6 +338,40 @@ TEST(AnalyticCurveSurface, CircleHitsAtTheRoots) {
     for (const PointRow& row : circle_rows()) {
         SCOPED_TRACE(row.name);
         expect_points(row.curve, row.surface, row.expected, row.slack);
+    }
+}
+
+// The tube's circle of radius 1 about (5, 0, 0) in the plane y = 0, its x
+// direction `x` in that plane and its normal along +y or -y, turned about
+// z: the torus (5, 1) under parameters of its own.
+Surface revolved_tube(const Vector3& x, double normal_sign) {
+    const Frame frame = Frame::from_xz({5, 0, 0}, x, Vector3{0, normal_sign, 0});
+    return SurfaceOfRevolution{Circle{Plane{frame}, 1.0}, Axis{{0, 0, 0}, {0, 0, 1}}};
+}
+
+// A revolved circle is the torus it traces: every circle row against the
+// torus (5, 1) meets it at the same curve parameters, each hit at the point
+// of the revolution's own (u, v), whichever way its profile runs.
+TEST(AnalyticCurveSurface, CircleMeetsARevolvedCircleWhereItMeetsItsTorus) {
+    const Surface profiles[] = {revolved_tube({1, 0, 0}, 1.0), revolved_tube({1, 0, 0}, -1.0),
+                                revolved_tube(Vector3{0.6, 0, 0.8}, 1.0), revolved_tube({0, 0, -1}, -1.0)};
+    for (const PointRow& row : circle_rows()) {
+        if (!row.surface.is<Torus>()) continue;
+        SCOPED_TRACE(row.name);
+        for (const Surface& surface : profiles) {
+            const auto answer = intersect_analytic_curve_surface(row.curve, surface, defaults());
+            ASSERT_TRUE(answer.has_value());
+            const auto* result = std::get_if<CurveSurfaceIntersections>(&*answer);
+            ASSERT_NE(result, nullptr) << "no closed form";
+            ASSERT_EQ(result->intersections.size(), row.expected.size());
+            for (std::size_t i = 0; i < row.expected.size(); ++i) {
+                SCOPED_TRACE(i);
+                const auto* hit = result->intersections[i].get_if<CurveSurfaceIntersection::Point>();
+                ASSERT_NE(hit, nullptr);
+                EXPECT_NEAR(hit->t, row.expected[i].t, row.slack);
+                expect_near(surface.point_at(hit->u, hit->v), hit->point, 1e-9);
+            }
+        }
     }
 }
 
