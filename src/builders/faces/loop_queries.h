@@ -121,9 +121,10 @@ struct SplitSide {
 // in input order. With one bounded side, a hole goes to it when all its
 // samples (from `face_pcurves`) lie in that side's polygon, else to the
 // other side; with both or neither bounded, to the only side whose polygon
-// holds all of them. On a periodic face the hole's samples are first moved
-// by whole periods towards each polygon, as their pcurves may lie in
-// another image than the side's. Errors: those of `sampled_loop_uvs`, and
+// holds all of them. On a periodic face each image of the hole whose box
+// meets the polygon's is tried, as its pcurves may lie in another image
+// than the side's, and a side wider than a period holds an image that need
+// not be the one nearest its middle. Errors: those of `sampled_loop_uvs`, and
 // InnerLoopUnassigned (face) for a hole in both sides, in neither, or
 // without samples.
 [[nodiscard]] std::expected<std::pair<std::vector<topology::Dart>, std::vector<topology::Dart>>, FaceImprintSplitError>
