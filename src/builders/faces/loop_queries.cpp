@@ -7,6 +7,7 @@
 
 #include "builders/faces/chord_path.h"
 #include "builders/faces/support.h"
+#include "geometry/nearest_on_segment.h"
 #include "model/profile_iterator.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
@@ -210,12 +211,7 @@ std::pair<geometry::Point2, geometry::Point2> box_of(std::span<const geometry::P
 double distance_to_sides(geometry::Point2 p, std::span<const geometry::Point2> polygon) {
     double nearest = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < polygon.size(); ++k) {
-        const auto a = polygon[k];
-        const auto side = polygon[(k + 1) % polygon.size()] - a;
-        const double squared = side.x * side.x + side.y * side.y;
-        const double t = squared > 0.0 ? std::clamp(((p.x - a.x) * side.x + (p.y - a.y) * side.y) / squared, 0.0, 1.0)
-                                       : 0.0;
-        nearest = std::min(nearest, std::hypot(p.x - a.x - t * side.x, p.y - a.y - t * side.y));
+        nearest = std::min(nearest, geometry::distance_to_segment(p, polygon[k], polygon[(k + 1) % polygon.size()]));
     }
     return nearest;
 }
