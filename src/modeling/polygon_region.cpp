@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "geometry/nearest_on_segment.h"
 #include "geometry/point2.h"
 #include "geometry/tolerance.h"
 
@@ -54,14 +55,6 @@ double orientation(const Point2& a, const Point2& b, const Point2& c) {
     return ab.x * ac.y - ab.y * ac.x;
 }
 
-double distance_to_side(const Point2& p, const Point2& a, const Point2& b) {
-    const auto ab = b - a;
-    const double length_squared = ab.length_squared();
-    const double t = length_squared > 0.0 ? std::clamp(((p - a).x * ab.x + (p - a).y * ab.y) / length_squared, 0.0, 1.0)
-                                          : 0.0;
-    return geometry::distance(p, a + ab * t);
-}
-
 bool sides_meet(const Side& s, const Side& t) {
     const double o1 = orientation(s.start, s.end, t.start);
     const double o2 = orientation(s.start, s.end, t.end);
@@ -71,18 +64,18 @@ bool sides_meet(const Side& s, const Side& t) {
         return true;
     }
     constexpr double tolerance = geometry::tolerance::length;
-    return distance_to_side(t.start, s.start, s.end) <= tolerance ||
-           distance_to_side(t.end, s.start, s.end) <= tolerance ||
-           distance_to_side(s.start, t.start, t.end) <= tolerance ||
-           distance_to_side(s.end, t.start, t.end) <= tolerance;
+    return geometry::distance_to_segment(t.start, s.start, s.end) <= tolerance ||
+           geometry::distance_to_segment(t.end, s.start, s.end) <= tolerance ||
+           geometry::distance_to_segment(s.start, t.start, t.end) <= tolerance ||
+           geometry::distance_to_segment(s.end, t.start, t.end) <= tolerance;
 }
 
 // Two sides that follow each other share a corner; they meet elsewhere only
 // when one folds back onto the other.
 bool folds_back(const Side& first, const Side& second) {
     constexpr double tolerance = geometry::tolerance::length;
-    return distance_to_side(second.end, first.start, first.end) <= tolerance ||
-           distance_to_side(first.start, second.start, second.end) <= tolerance;
+    return geometry::distance_to_segment(second.end, first.start, first.end) <= tolerance ||
+           geometry::distance_to_segment(first.start, second.start, second.end) <= tolerance;
 }
 
 // The side of the pair that comes first along their loop when the two

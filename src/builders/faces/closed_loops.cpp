@@ -58,27 +58,17 @@ struct HoldingBox {
     }
 };
 
-// Whether the loop at `seed` (pcurves in `pcurves`) lies in `polygon` (whose
-// box is `box`), its samples moved together by whole periods of `surface`
-// that bring the first into the box, each such move tried: a hole's pcurves
-// may lie in another periodic image than an imprint's. A closed imprint
-// crosses no hole, so the hole's sample farthest from the polygon's sides
-// tells its side: the polygon's chords cut the corners of the loop they
-// sample, and a hole that passes the loop closer than that can have samples
-// on the far side of a chord.
+// Whether the loop at `seed` (pcurves in `pcurves`) lies in `polygon`, in
+// any periodic image of `surface` (see `region_holds_loop`): a hole's
+// pcurves may lie in another image than an imprint's, and a closed imprint
+// crosses no hole.
 std::expected<bool, FaceImprintSplitError> loop_lies_in(const model::Model& model, topology::FaceKey face,
                                                         const geometry::dim3::Surface& surface, Dart seed,
                                                         const topology::PcurveMap& pcurves,
-                                                        const std::vector<geometry::Point2>& polygon,
-                                                        const HoldingBox& box) {
+                                                        const std::vector<geometry::Point2>& polygon) {
     const auto samples = sampled_loop_uvs(model, face, seed, pcurves);
     if (!samples) return std::unexpected(samples.error());
-    if (samples->empty() || polygon.empty()) return false;
-    return std::ranges::any_of(periodic_shifts_into(surface, samples->front(), box.low, box.high), [&](auto shift) {
-        std::vector<geometry::Point2> moved;
-        for (const auto& p : *samples) moved.push_back(p + shift);
-        return polygon_holds(clearest_sample(moved, polygon), polygon);
-    });
+    return region_holds_loop(surface, *samples, polygon);
 }
 
 // Whether the first sample of the loop at `seed` that `loop_lies_in` takes
@@ -113,7 +103,7 @@ std::expected<std::vector<Dart>, FaceImprintSplitError> holes_inside_cap(const m
     const auto box = HoldingBox::of(*polygon);
     for (const Dart seed : inner) {
         if (!loop_may_lie_in(model, attr.surface, seed, attr.pcurves, *polygon, box)) continue;
-        const auto inside = loop_lies_in(model, face, attr.surface, seed, attr.pcurves, *polygon, box);
+        const auto inside = loop_lies_in(model, face, attr.surface, seed, attr.pcurves, *polygon);
         if (!inside) return std::unexpected(inside.error());
         if (*inside) held.push_back(seed);
     }

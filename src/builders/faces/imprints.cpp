@@ -161,42 +161,21 @@ std::expected<std::vector<FaceImprintSplit>, FaceImprintSplitError> split_island
     return splits;
 }
 
-// Whether `p` lies inside the closed polygon `ring` (crossing count).
-bool polygon_holds(std::span<const geometry::Point2> ring, geometry::Point2 p) {
-    bool inside = false;
-    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-        const auto& a = ring[i];
-        const auto& b = ring[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-    }
-    return inside;
-}
-
-// Whether `ring` holds `p` moved by whole periods of `surface`: the disc a
-// closed imprint bounds holds one image of `p` at most, which need not be
-// the one nearest the imprint's samples (see `periodic_shifts_into`).
-bool ring_holds_an_image(const geometry::dim3::Surface& surface, std::span<const geometry::Point2> ring,
-                         geometry::Point2 p) {
-    geometry::Point2 low = ring.front();
-    geometry::Point2 high = ring.front();
-    for (const auto& q : ring) {
-        low = {std::min(low.x, q.x), std::min(low.y, q.y)};
-        high = {std::max(high.x, q.x), std::max(high.y, q.y)};
-    }
-    return std::ranges::any_of(periodic_shifts_into(surface, p, low, high),
-                               [&](geometry::Vector2 shift) { return polygon_holds(ring, p + shift); });
-}
-
 // Per closed imprint, the closed imprint whose island holds it directly:
-// of those whose samples enclose its start (moved among them by whole
-// periods), the one nested deepest; none for an imprint that no other
-// encloses. Closed imprints do not cross, so containment is a tree.
+// of those whose samples enclose its start (in some periodic image: the
+// disc an imprint bounds holds one image of another at most, which need
+// not be the one nearest its samples), the one nested deepest; none for an
+// imprint that no other encloses. Closed imprints do not cross, so
+// containment is a tree. The start alone is tested: the samples are fine
+// enough (up to 2^16 a ring) that comparing all with all would be slow.
 std::vector<std::optional<std::size_t>> island_parents(const geometry::dim3::Surface& surface,
                                                        std::span<const FaceImprint> closed) {
     std::vector<std::optional<std::size_t>> parents(closed.size());
     if (closed.size() < 2) return parents;
     std::vector<std::vector<geometry::Point2>> rings;
+    std::vector<geometry::Point2> starts;
     for (const auto& imprint : closed) {
+        starts.push_back(imprint.pcurve.point_at(0.0));
         std::vector<geometry::Point2> ring;
         for (const auto& sample : imprint.pcurve.adaptive_samples(island_sample_depth, imprint_tolerance)) {
             ring.push_back(sample.point);
@@ -207,7 +186,7 @@ std::vector<std::optional<std::size_t>> island_parents(const geometry::dim3::Sur
     for (std::size_t i = 0; i < closed.size(); ++i) {
         for (std::size_t j = 0; j < closed.size(); ++j) {
             if (i == j || rings[j].size() < 3) continue;
-            if (ring_holds_an_image(surface, rings[j], closed[i].pcurve.point_at(0.0))) enclosing[i].push_back(j);
+            if (region_holds_loop(surface, std::span(&starts[i], 1), rings[j])) enclosing[i].push_back(j);
         }
     }
     // The deepest enclosing imprint is the one enclosed by the most others.

@@ -7,6 +7,7 @@
 
 #include "builders/faces/chord_path.h"
 #include "builders/faces/support.h"
+#include "geometry/nearest_on_segment.h"
 #include "model/profile_iterator.h"
 #include "model/views/face.h"
 #include "model/views/loop.h"
@@ -210,14 +211,49 @@ std::pair<geometry::Point2, geometry::Point2> box_of(std::span<const geometry::P
 double distance_to_sides(geometry::Point2 p, std::span<const geometry::Point2> polygon) {
     double nearest = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < polygon.size(); ++k) {
-        const auto a = polygon[k];
-        const auto side = polygon[(k + 1) % polygon.size()] - a;
-        const double squared = side.x * side.x + side.y * side.y;
-        const double t = squared > 0.0 ? std::clamp(((p.x - a.x) * side.x + (p.y - a.y) * side.y) / squared, 0.0, 1.0)
-                                       : 0.0;
-        nearest = std::min(nearest, std::hypot(p.x - a.x - t * side.x, p.y - a.y - t * side.y));
+        nearest = std::min(nearest, geometry::distance_to_segment(p, polygon[k], polygon[(k + 1) % polygon.size()]));
     }
     return nearest;
+}
+
+// The shifts by whole periods of `surface` that bring the box of the loop
+// sampled by `samples` onto the box of `polygon`, with the tolerance
+// `polygon_holds` allows: one per image of the loop that the polygon may
+// hold. Judged by the first sample's images, as the loop moves as one.
+std::vector<geometry::Vector2> images_onto(const geometry::dim3::Surface& surface,
+                                           std::span<const geometry::Point2> samples,
+                                           std::span<const geometry::Point2> polygon) {
+    const auto [low, high] = box_of(polygon);
+    const auto [loop_low, loop_high] = box_of(samples);
+    const geometry::Point2 first = samples.front();
+    const geometry::Vector2 room{imprint_tolerance, imprint_tolerance};
+    const geometry::Point2 reach_low = low - (loop_high - first) - room;
+    const geometry::Point2 reach_high = high + (first - loop_low) + room;
+    return periodic_shifts_into(surface, first, reach_low, reach_high);
+}
+
+// How far past a side's boundary the samples of a hole on that side may
+// lie when none holds them all: a section that passes outside the face by
+// up to twice the imprint tolerance (a block's face 1e-9 mm into a hole's
+// top line, past the hole's vertex there) is left to the split, whose cut
+// then runs that close inside the hole's vertex.
+constexpr double hole_reach = 2.0 * imprint_tolerance;
+
+// Whether `polygon` holds every sample of the loop sampled by `samples`, or
+// passes within `reach` of it, in one of the loop's images that
+// `images_onto` gives, or as it stands without a surface. A loop across the
+// polygon's boundary is held by no image; an empty loop or polygon: false.
+bool holds_whole_loop(const geometry::dim3::Surface* surface, std::span<const geometry::Point2> samples,
+                      std::span<const geometry::Point2> polygon, double reach = 0.0) {
+    if (samples.empty() || polygon.empty()) return false;
+    const auto shifts = surface != nullptr ? images_onto(*surface, samples, polygon)
+                                           : std::vector<geometry::Vector2>{geometry::Vector2{}};
+    const auto holds = [&](geometry::Point2 p) {
+        return polygon_holds(p, polygon) || (reach > 0.0 && distance_to_sides(p, polygon) <= reach);
+    };
+    return std::ranges::any_of(shifts, [&](geometry::Vector2 shift) {
+        return std::ranges::all_of(samples, [&](geometry::Point2 p) { return holds(p + shift); });
+    });
 }
 
 }  // namespace
@@ -229,52 +265,12 @@ geometry::Point2 clearest_sample(std::span<const geometry::Point2> samples, std:
 bool region_holds_loop(const geometry::dim3::Surface& surface, std::span<const geometry::Point2> samples,
                        std::span<const geometry::Point2> polygon) {
     if (samples.empty() || polygon.empty()) return false;
-    const auto [low, high] = box_of(polygon);
-    // The first sample's images that bring the loop's box onto the
-    // polygon's, with the tolerance `polygon_holds` allows.
-    const auto [loop_low, loop_high] = box_of(samples);
-    const geometry::Point2 first = samples.front();
-    const geometry::Vector2 room{imprint_tolerance, imprint_tolerance};
-    const geometry::Point2 reach_low = low - (loop_high - first) - room;
-    const geometry::Point2 reach_high = high + (first - loop_low) + room;
     std::vector<geometry::Point2> moved(samples.size());
-    return std::ranges::any_of(periodic_shifts_into(surface, first, reach_low, reach_high), [&](auto shift) {
+    return std::ranges::any_of(images_onto(surface, samples, polygon), [&](geometry::Vector2 shift) {
         std::ranges::transform(samples, moved.begin(), [&](geometry::Point2 p) { return p + shift; });
         return polygon_holds(clearest_sample(moved, polygon), polygon);
     });
 }
-
-namespace {
-
-// How far past a side's boundary the samples of a hole on that side may
-// lie when none holds them all: a section that passes outside the face by
-// up to twice the imprint tolerance (a block's face 1e-9 mm into a hole's
-// top line, past the hole's vertex there) is left to the split, whose cut
-// then runs that close inside the hole's vertex.
-constexpr double hole_reach = 2.0 * imprint_tolerance;
-
-// The samples moved together by the whole periods of `surface` that bring
-// the first to the image nearest the middle of the polygon's bounding box.
-// A hole's pcurves and a side's may lie in different periodic images of a
-// periodic face; compared as stored, a hole inside a side would be found
-// outside it.
-std::vector<geometry::Point2> near_polygon(const geometry::dim3::Surface* surface,
-                                           std::vector<geometry::Point2> samples,
-                                           const std::vector<geometry::Point2>& polygon) {
-    if (surface == nullptr || samples.empty() || polygon.empty()) return samples;
-    geometry::Point2 low = polygon.front();
-    geometry::Point2 high = polygon.front();
-    for (const auto& p : polygon) {
-        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-    }
-    const geometry::Point2 middle{(low.x + high.x) / 2.0, (low.y + high.y) / 2.0};
-    const auto shift = periodic_image_near(*surface, samples.front(), middle) - samples.front();
-    for (auto& p : samples) p = p + shift;
-    return samples;
-}
-
-}  // namespace
 
 std::expected<std::pair<std::vector<topology::Dart>, std::vector<topology::Dart>>, FaceImprintSplitError>
 partition_inner_loops(const model::Model& model, topology::FaceKey face, std::span<const topology::Dart> inner_seeds,
@@ -287,33 +283,21 @@ partition_inner_loops(const model::Model& model, topology::FaceKey face, std::sp
     if (!polygon_b) return std::unexpected(polygon_b.error());
     const auto* attr = model.faces().get(face);
     const geometry::dim3::Surface* surface = attr != nullptr ? &attr->surface : nullptr;
-    const auto all_in = [&](const std::vector<geometry::Point2>& samples,
-                            const std::vector<geometry::Point2>& polygon) {
-        return !polygon.empty() && std::ranges::all_of(near_polygon(surface, samples, polygon),
-                                                       [&](geometry::Point2 p) { return polygon_holds(p, polygon); });
-    };
-    const auto all_near = [&](const std::vector<geometry::Point2>& samples,
-                              const std::vector<geometry::Point2>& polygon) {
-        return !polygon.empty() &&
-               std::ranges::all_of(near_polygon(surface, samples, polygon), [&](geometry::Point2 p) {
-                   return polygon_holds(p, polygon) || distance_to_sides(p, polygon) <= hole_reach;
-               });
-    };
     for (const topology::Dart seed : inner_seeds) {
         const auto samples = sampled_loop_uvs(model, face, seed, face_pcurves);
         if (!samples) return std::unexpected(samples.error());
         if (a.is_bounded() != b.is_bounded()) {
             const bool a_bounded = a.is_bounded();
             const auto& bounded_polygon = a_bounded ? *polygon_a : *polygon_b;
-            const bool to_bounded = samples->empty() || all_in(*samples, bounded_polygon);
+            const bool to_bounded = samples->empty() || holds_whole_loop(surface, *samples, bounded_polygon);
             (to_bounded == a_bounded ? parts.first : parts.second).push_back(seed);
             continue;
         }
-        bool in_a = !samples->empty() && all_in(*samples, *polygon_a);
-        bool in_b = !samples->empty() && all_in(*samples, *polygon_b);
-        if (!in_a && !in_b && !samples->empty()) {
-            in_a = all_near(*samples, *polygon_a);
-            in_b = all_near(*samples, *polygon_b);
+        bool in_a = holds_whole_loop(surface, *samples, *polygon_a);
+        bool in_b = holds_whole_loop(surface, *samples, *polygon_b);
+        if (!in_a && !in_b) {
+            in_a = holds_whole_loop(surface, *samples, *polygon_a, hole_reach);
+            in_b = holds_whole_loop(surface, *samples, *polygon_b, hole_reach);
         }
         if (in_a == in_b) return std::unexpected(FaceImprintSplitError::InnerLoopUnassigned{face});
         (in_a ? parts.first : parts.second).push_back(seed);

@@ -122,10 +122,11 @@ struct SplitSide {
 // samples (from `face_pcurves`) lie in that side's polygon, else to the
 // other side; with both or neither bounded, to the only side whose polygon
 // holds all of them, or, where neither does, to the only side whose polygon
-// holds each of them or passes within 2e-9 of it. On a periodic face the
-// hole's samples are first moved by whole periods towards each polygon, as
-// their pcurves may lie in another image than the side's. Errors: those of
-// `sampled_loop_uvs`, and InnerLoopUnassigned (face) for a hole in both
+// holds each of them or passes within 2e-9 of it. On a periodic face each
+// image of the hole whose box meets the polygon's is tried, as its pcurves
+// may lie in another image than the side's, and a side wider than a period
+// holds an image that need not be the one nearest its middle. Errors: those
+// of `sampled_loop_uvs`, and InnerLoopUnassigned (face) for a hole in both
 // sides, in neither, or without samples.
 [[nodiscard]] std::expected<std::pair<std::vector<topology::Dart>, std::vector<topology::Dart>>, FaceImprintSplitError>
 partition_inner_loops(const model::Model& model, topology::FaceKey face, std::span<const topology::Dart> inner_seeds,

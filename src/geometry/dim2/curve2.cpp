@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "geometry/angle.h"
+#include "geometry/nearest_on_segment.h"
 #include "geometry/nurbs/curve_operations.h"
 #include "geometry/nurbs/point_inversion.h"
 #include "geometry/tolerance.h"
@@ -46,11 +47,9 @@ bool is_beyond_box(const Point2& p, const Point2& lo, const Point2& hi, double r
 // The distance from `p` to the segment [a, b]; none when the segment's
 // squared length is zero or not finite, where the foot is not worth trusting.
 std::optional<double> segment_distance(const Point2& p, const Point2& a, const Point2& b) {
-    const Vector2 along = b - a;
-    const double squared = along.length_squared();
+    const double squared = (b - a).length_squared();
     if (!(squared > 0.0) || !std::isfinite(squared)) return std::nullopt;
-    const double s = std::clamp(dot(p - a, along) / squared, 0.0, 1.0);
-    return distance(p, a + along * s);
+    return distance_to_segment(p, a, b);
 }
 
 // Whether the span whose control points are points[first, first + width)

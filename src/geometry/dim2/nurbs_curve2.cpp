@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/nearest_on_segment.h"
 #include "geometry/nurbs/curve_evaluation.h"
 #include "geometry/nurbs/curve_interpolation.h"
 #include "geometry/nurbs/curve_operations.h"
@@ -118,14 +119,6 @@ std::vector<double> NurbsCurve2::interior_knots() const {
 }
 
 namespace {
-
-// The distance from p to the segment from a to b.
-double distance_to_segment(const Point2& p, const Point2& a, const Point2& b) {
-    const Vector2 ab = b - a;
-    const double length_squared = ab.x * ab.x + ab.y * ab.y;
-    const double t = length_squared > 0.0 ? std::clamp(dot(p - a, ab) / length_squared, 0.0, 1.0) : 0.0;
-    return distance(p, a + t * ab);
-}
 
 // Whether the curve over [a, b] is flat: its middle within `tol` of the
 // chord's middle, and its quarter points within `tol` of the chord. The

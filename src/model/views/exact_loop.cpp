@@ -8,6 +8,7 @@
 #include "geometry/dim2/curve2.h"
 #include "geometry/dim2/nurbs_curve2.h"
 #include "geometry/dim2/trimmed_curve2.h"
+#include "geometry/nearest_on_segment.h"
 #include "geometry/vector2.h"
 
 namespace vorel::model::views {
@@ -53,14 +54,6 @@ double conic_turn(Point2 p, Point2 c, Vector2 x, Vector2 y, double a, double b, 
     if (std::fabs(chord) < 0.5) return sweep < pi ? chord : chord + sense * full_turn;
     const double ahead = sense * chord;
     return sense * (ahead < 0.0 ? ahead + full_turn : ahead);
-}
-
-// The distance from `p` to the segment a b.
-double segment_distance(Point2 p, Point2 a, Point2 b) {
-    const Vector2 ab = b - a;
-    const double length_squared = dot(ab, ab);
-    const double t = length_squared > 0.0 ? std::clamp(dot(p - a, ab) / length_squared, 0.0, 1.0) : 0.0;
-    return distance(p, a + t * ab);
 }
 
 // The distance from `p` to the arc of `circle` over native [t0, t1]: to
@@ -179,7 +172,7 @@ std::optional<double> piece_distance(Point2 p, const UnwrappedFaceDomainCurve& p
         return arc_distance(q, *circle, pcurve.interval.start.value, pcurve.interval.end.value);
     }
     if (pcurve.curve.is<geometry::dim2::Line2>() || is_straight_nurbs(pcurve.curve)) {
-        return segment_distance(q, pcurve.point_at(0.0), pcurve.point_at(1.0));
+        return geometry::distance_to_segment(q, pcurve.point_at(0.0), pcurve.point_at(1.0));
     }
     double nearest = std::numeric_limits<double>::infinity();
     const bool traced = visit_traced_arcs(pcurve, [&](const geometry::dim2::Circle2& circle, double t0, double t1) {
@@ -244,10 +237,10 @@ std::optional<double> exact_loop_distance(Point2 point, const UnwrappedFaceDomai
     Point2 last = loop.curves.back().chart_end();
     for (const auto& piece : loop.curves) {
         for (const Point2& bridge : piece.bridge) {
-            nearest = std::fmin(nearest, segment_distance(point, last, bridge));
+            nearest = std::fmin(nearest, geometry::distance_to_segment(point, last, bridge));
             last = bridge;
         }
-        nearest = std::fmin(nearest, segment_distance(point, last, piece.chart_start()));
+        nearest = std::fmin(nearest, geometry::distance_to_segment(point, last, piece.chart_start()));
         const auto along = piece_distance(point, piece);
         if (!along) return std::nullopt;
         nearest = std::fmin(nearest, *along);

@@ -12,6 +12,7 @@
 #include "geometry/dim2/curve2.h"
 #include "geometry/dim2/line2.h"
 #include "geometry/dim2/nurbs_curve2.h"
+#include "geometry/nearest_on_segment.h"
 #include "model/model.h"
 #include "model/views/exact_loop.h"
 #include "model/views/face.h"
@@ -58,13 +59,7 @@ std::pair<Point2, Point2> natural_box(const geometry::dim3::Surface& surface) {
 }
 
 // The offset from the point of segment a b nearest to p to p.
-geometry::Vector2 segment_offset(Point2 p, Point2 a, Point2 b) {
-    const geometry::Vector2 ab = b - a;
-    const double length_squared = ab.x * ab.x + ab.y * ab.y;
-    if (length_squared == 0.0) return {p.x - a.x, p.y - a.y};
-    const double t = std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length_squared, 0.0, 1.0);
-    return {p.x - (a.x + t * ab.x), p.y - (a.y + t * ab.y)};
-}
+geometry::Vector2 segment_offset(Point2 p, Point2 a, Point2 b) { return p - geometry::nearest_on_segment(p, a, b); }
 
 // The relative slack on a squared length, far above the few units in the
 // last place by which its rounding and that of hypot may reorder two

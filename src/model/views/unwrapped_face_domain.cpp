@@ -129,13 +129,14 @@ void reanchor(const geometry::dim3::Surface& surface, const PlacementAnchor& anc
     const double x = (coord(p, d) - anchor.value) / anchor.period;
     if (std::abs(x - std::round(x)) * anchor.period > period_tolerance) return;
     const double g = curve_fraction_at(surface, piece.curve, p);
-    // A NURBS pcurve evaluates clamped to its domain: moved on by any
-    // fraction, however small, it would stop at the domain's end short of
-    // its own start a period on, and the loop would no longer close. One
+    // A NURBS curve, pcurve or 3D, evaluates clamped to its domain: moved on
+    // by any fraction, however small, it would stop at the domain's end
+    // short of its own start a period on, and the pcurve's loop would no
+    // longer close, or the curve would end elsewhere than its pcurve. One
     // that starts within the tolerance of the anchor already starts there.
-    const bool nurbs_pcurve = piece.pcurve.curve.is<geometry::dim2::NurbsCurve2>();
-    if (nurbs_pcurve && f != 0.0) return;
-    if (piece.curve.curve.is<geometry::dim3::nurbs::NurbsCurve>() && g == 0.0) return;
+    const bool moves_nurbs_pcurve = piece.pcurve.curve.is<geometry::dim2::NurbsCurve2>() && f != 0.0;
+    const bool moves_nurbs_curve = piece.curve.curve.is<geometry::dim3::nurbs::NurbsCurve>() && g != 0.0;
+    if (moves_nurbs_pcurve || moves_nurbs_curve) return;
     const auto shifted = [](geometry::Interval interval, double fraction) {
         const double length = interval.end.value - interval.start.value;
         const double start = interval.start.value + fraction * length;

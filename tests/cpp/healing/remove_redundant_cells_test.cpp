@@ -160,7 +160,7 @@ ArcSolid extruded_arcs(std::vector<double> arcs) {
     auto& model = out.model;
     model.start_transaction();
     model::edit::ModelEdit edit(model);
-    const geometry::dim3::Curve circle = geometry::dim3::Circle{geometry::dim3::Frame::xyz(), 1.0};
+    const geometry::dim3::Curve circle = geometry::dim3::Circle{{geometry::dim3::Frame::xyz()}, 1.0};
     const bool closes = std::abs(arcs.back() - arcs.front() - 360.0) < 1e-12;
     std::vector<topology::EdgeKey> edges;
     const geometry::Point3 centre{0, 0, 0};

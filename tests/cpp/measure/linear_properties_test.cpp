@@ -42,7 +42,7 @@ Span segment(std::uint32_t index, const Point3& a, const Point3& b) {
 }
 
 dim3::Circle circle(const Point3& centre, double radius) {
-    return dim3::Circle{Frame::from_xz(centre, {1, 0, 0}, {0, 0, 1}), radius};
+    return dim3::Circle{{Frame::from_xz(centre, {1, 0, 0}, {0, 0, 1})}, radius};
 }
 
 std::array<double, 9> diagonal(double xx, double yy, double zz) { return {xx, 0, 0, 0, yy, 0, 0, 0, zz}; }

@@ -251,8 +251,8 @@ inline CylinderSolid cylinder_solid(double radius, double height) {
     };
     (void)model.edit_vertices().insert({Dart{0}, {radius, 0.0, 0.0}, {}});
     (void)model.edit_vertices().insert({Dart{2}, {radius, 0.0, height}, {}});
-    (void)model.edit_edges().insert({Dart{0}, geometry::dim3::Circle{frame_at(0.0, {0, 0, 1}), radius}, {}});
-    (void)model.edit_edges().insert({Dart{3}, geometry::dim3::Circle{frame_at(height, {0, 0, 1}), radius}, {}});
+    (void)model.edit_edges().insert({Dart{0}, geometry::dim3::Circle{{frame_at(0.0, {0, 0, 1})}, radius}, {}});
+    (void)model.edit_edges().insert({Dart{3}, geometry::dim3::Circle{{frame_at(height, {0, 0, 1})}, radius}, {}});
     const auto line = [](geometry::Point2 a, geometry::Point2 b) {
         return TrimmedCurve2{geometry::dim2::Line2{a, b - a, 1.0}, {{0.0}, {1.0}}};
     };

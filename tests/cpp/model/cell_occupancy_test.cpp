@@ -98,7 +98,7 @@ TEST(CellOccupancy, FirstSeedInsideTheMapIsTheReference) {
     // (dart 6) is then the reference and the pcurve dart 1 differs.
     FaceAttr attr = FaceAttr::with_loops(fixtures::xy_plane(),
                                          {LoopDefinition::inner(Dart{99}), LoopDefinition::outer(Dart{6})}, {});
-    attr.pcurves.emplace(Dart{1}, geometry::dim2::TrimmedCurve2{geometry::dim2::Line2{}, {0.0, 1.0}});
+    attr.pcurves.emplace(Dart{1}, geometry::dim2::TrimmedCurve2{geometry::dim2::Line2{}, {{0.0}, {1.0}}});
     const auto face = model.edit_faces().insert(attr);
     const auto result = validate_cell_occupancy(model);
     ASSERT_FALSE(result.has_value());

@@ -73,7 +73,7 @@ TEST(Model, CopyCarriesThePersistentStateAndNothingDerived) {
     ASSERT_EQ(model.get_key<Cell0>(Dart{1}), second);
     (void)model.realization_cache().edges.get_or_compute({7, {1, 1}, false, 0}, [] {
         return std::optional<geometry::dim3::TrimmedCurve>{
-            geometry::dim3::TrimmedCurve{geometry::dim3::Circle{fixtures::xy_plane(), 1.0}, {0.0, 1.0}}};
+            geometry::dim3::TrimmedCurve{geometry::dim3::Circle{fixtures::xy_plane(), 1.0}, {{0.0}, {1.0}}}};
     });
     model.start_transaction();
 
@@ -136,7 +136,7 @@ TEST(Model, EditAccessAndInvalidationDropTheDerivedData) {
     const auto request = Request<topology::EdgeKey>{0, {1, 1}, false, 0};
     const auto realized = model.realization_cache().edges.get_or_compute(request, [] {
         return std::optional<geometry::dim3::TrimmedCurve>{
-            geometry::dim3::TrimmedCurve{geometry::dim3::Circle{fixtures::xy_plane(), 1.0}, {0.0, 1.0}}};
+            geometry::dim3::TrimmedCurve{geometry::dim3::Circle{fixtures::xy_plane(), 1.0}, {{0.0}, {1.0}}}};
     });
     ASSERT_TRUE(realized.has_value());
     model.invalidate_derived_indexes();

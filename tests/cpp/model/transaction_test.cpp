@@ -335,7 +335,7 @@ TEST(Transaction, CommitEmptiesTheRealizationCache) {
     model.start_transaction();
     const auto edge = (*model.edges().begin()).first;
     const auto cached = model.realization_cache().edges.get_or_compute({model.revision(), edge, false, 0}, [] {
-        return std::optional(geometry::dim3::TrimmedCurve{geometry::dim3::Line{}, {0.0, 1.0}});
+        return std::optional(geometry::dim3::TrimmedCurve{geometry::dim3::Line{}, {{0.0}, {1.0}}});
     });
     ASSERT_TRUE(cached.has_value());
     ASSERT_EQ(model.realization_cache().edges.size(), 1u);

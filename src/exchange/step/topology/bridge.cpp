@@ -11,6 +11,7 @@
 #include <queue>
 #include <utility>
 
+#include "geometry/nearest_on_segment.h"
 #include "geometry/vector2.h"
 #include "model/model.h"
 #include "model/views/loop.h"
@@ -400,15 +401,6 @@ std::vector<Leg> legs_round(Point2 from, Point2 to, double first, double wrap, d
     return legs;
 }
 
-// The point of the segment a-b nearest to `p`.
-Point2 closest_on(Point2 a, Point2 b, Point2 p) {
-    const geometry::Vector2 d = b - a;
-    const double squared = d.length_squared();
-    if (!(squared > 0.0)) return a;
-    const double t = std::clamp(((p.x - a.x) * d.x + (p.y - a.y) * d.y) / squared, 0.0, 1.0);
-    return a + d * t;
-}
-
 // A route through the face as a polyline of straight legs in any
 // direction, for bridges that no way along parameter lines clears: the
 // shortest one through points set just inside the boundary, beside each
@@ -507,7 +499,7 @@ private:
         const double w = wrap_of(p, axis_);
         for (const auto& [a, b] : segments_) {
             const bool close = any_copy(a, b, w - near(), w + near(), axis_, period_, [&](Point2 q0, Point2 q1) {
-                return length(closest_on(q0, q1, p), p) <= near();
+                return length(geometry::nearest_on_segment(p, q0, q1), p) <= near();
             });
             if (close) return false;
         }
@@ -533,7 +525,7 @@ private:
                 // A boundary point within `near` of the leg, as where the
                 // two run along one line.
                 for (const Point2 end : {q0, q1}) {
-                    const Point2 foot = closest_on(p, q, end);
+                    const Point2 foot = geometry::nearest_on_segment(end, p, q);
                     if (length(foot, end) <= gap && away(foot)) return true;
                 }
                 return false;

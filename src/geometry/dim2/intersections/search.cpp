@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "geometry/dim2/intersections/circular_arcs.h"
+#include "geometry/nearest_on_segment.h"
 #include "support/float_order.h"
 #include "support/lu.h"
 
@@ -366,15 +367,6 @@ std::optional<CurveIntersection2::Point> nearest_point(const CurvePiece& a, cons
     return CurveIntersection2::Point{best->s, best->t, midpoint(span_a.point_at(best->s), span_b.point_at(best->t))};
 }
 
-// The distance from p to the segment [a, b].
-double segment_point_distance(const Point2& a, const Point2& b, const Point2& p) {
-    const Vector2 ab = b - a;
-    const double length_squared = ab.length_squared();
-    if (!(length_squared > 0.0)) return distance(a, p);
-    const double f = std::clamp(dot(p - a, ab) / length_squared, 0.0, 1.0);
-    return distance(a + f * ab, p);
-}
-
 // The distance between the segments [a0, a1] and [b0, b1]: zero where they
 // cross, else the least distance of an end from the other segment.
 double segment_distance(const Point2& a0, const Point2& a1, const Point2& b0, const Point2& b1) {
@@ -386,8 +378,8 @@ double segment_distance(const Point2& a0, const Point2& a1, const Point2& b0, co
         ((side_a0 < 0.0 && side_a1 > 0.0) || (side_a0 > 0.0 && side_a1 < 0.0))) {
         return 0.0;
     }
-    return std::min({segment_point_distance(a0, a1, b0), segment_point_distance(a0, a1, b1),
-                     segment_point_distance(b0, b1, a0), segment_point_distance(b0, b1, a1)});
+    return std::min({distance_to_segment(b0, a0, a1), distance_to_segment(b1, a0, a1), distance_to_segment(a0, b0, b1),
+                     distance_to_segment(a1, b0, b1)});
 }
 
 // The chord of a span from its first to its last control point, and the
@@ -407,7 +399,7 @@ std::optional<Chord> chord_of(const Bezier2& span) {
     }
     Chord chord{points.front().cartesian(), points.back().cartesian()};
     for (const auto& point : points) {
-        chord.reach = std::max(chord.reach, segment_point_distance(chord.start, chord.end, point.cartesian()));
+        chord.reach = std::max(chord.reach, distance_to_segment(point.cartesian(), chord.start, chord.end));
     }
     if (!std::isfinite(chord.reach) || !is_finite(chord.end - chord.start)) return std::nullopt;
     return chord;

@@ -13,6 +13,7 @@
 #include "builders/faces/support.h"
 #include "builders/profiles/planar_pcurves.h"
 #include "builders/scaffold.h"
+#include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/surface.h"
 #include "geometry/dim3/torus.h"
@@ -338,6 +339,69 @@ TEST_F(HolePartition, SendsAHoleThatPassesTheCutWithinTheRoundingToTheSideOfItsR
         EXPECT_EQ(parts->second, *row.taker == 1 ? hole : std::vector<Dart>{});
     }
     session_.commit_and_expect_cells({24, 24, 7, 7});
+}
+
+// Sides on a cylinder (period 2 pi in u) that are wider than a period:
+// parallelograms sheared by 1 in u over a height of 1, the band v in [0, 1]
+// and the band above it, each of which covers every point of its band once.
+// A hole near a slanted side lies in the side's box in two images, and the
+// one the side holds can be the farther from the box's middle. Each hole is
+// a square 0.1 across, laid in the chart as its centre says.
+TEST_F(HolePartition, FindsTheImageThatASideWiderThanAPeriodHolds) {
+    using Kind = model::views::LoopKind;
+    const double turn = 2.0 * std::numbers::pi;
+    const auto sheared = [turn](double v0) {
+        return std::vector<geometry::Point3>{{v0, v0, 0},
+                                             {v0 + turn, v0, 0},
+                                             {v0 + 1 + turn, v0 + 1, 0},
+                                             {v0 + 1, v0 + 1, 0}};
+    };
+    const Dart low_band = add(sheared(0.0));
+    const Dart high_band = add(sheared(1.0));
+    const auto face = fixtures::polygon_face(session_, fixtures::unit_square());
+    session_.model().edit_faces().get(face)->surface = geometry::dim3::Cylinder{geometry::dim3::Frame::xyz(), 1.0};
+    enum class Side { Low, High, Across };
+    struct Row {
+        const char* name;
+        geometry::Point2 centre;
+        Side side;
+    };
+    const Row rows[] = {
+        {"low band, by its left side low down", {0.35, 0.15}, Side::Low},
+        {"low band, by its right side high up", {turn + 0.6, 0.85}, Side::Low},
+        {"the same, a period down", {0.6, 0.85}, Side::Low},
+        {"low band, by its left side a period up", {turn + 0.35, 0.15}, Side::Low},
+        {"low band, in the middle two periods down", {std::numbers::pi - 2.0 * turn, 0.5}, Side::Low},
+        {"high band, by its left side low down", {1.35, 1.15}, Side::High},
+        {"high band, by its right side high up, a period up", {2.0 * turn + 1.6, 1.85}, Side::High},
+        {"across the line between the bands", {std::numbers::pi + 1.0, 1.0}, Side::Across},
+        {"above both bands", {std::numbers::pi, 2.5}, Side::Across},
+    };
+    const auto low = side(low_band, Kind{{}, Kind::Outer{}});
+    const auto high = side(high_band, Kind{{}, Kind::Outer{}});
+    const auto wrapping = side(high_band, Kind{{}, Kind::Wrapping{Axis2::U}});
+    const auto& model = session_.model();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto [u, v] = row.centre;
+        const std::vector<Dart> hole = {add(box(u - 0.05, v - 0.05, u + 0.05, v + 0.05))};
+        const auto both_bounded = partition_inner_loops(model, face, hole, pcurves_, low, high);
+        if (row.side == Side::Across) {
+            ASSERT_FALSE(both_bounded.has_value());
+            EXPECT_EQ(both_bounded.error(), FaceImprintSplitError(FaceImprintSplitError::InnerLoopUnassigned{face}));
+        } else {
+            ASSERT_TRUE(both_bounded.has_value());
+            EXPECT_EQ(both_bounded->first, row.side == Side::Low ? hole : std::vector<Dart>{});
+            EXPECT_EQ(both_bounded->second, row.side == Side::High ? hole : std::vector<Dart>{});
+        }
+        // With the high band's loop round the cylinder, what the low band
+        // does not hold goes to it.
+        const auto one_bounded = partition_inner_loops(model, face, hole, pcurves_, low, wrapping);
+        ASSERT_TRUE(one_bounded.has_value());
+        EXPECT_EQ(one_bounded->first, row.side == Side::Low ? hole : std::vector<Dart>{});
+        EXPECT_EQ(one_bounded->second, row.side == Side::Low ? std::vector<Dart>{} : hole);
+    }
+    session_.commit_and_expect_cells({48, 48, 12, 12});
 }
 
 }  // namespace

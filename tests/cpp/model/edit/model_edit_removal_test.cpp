@@ -483,7 +483,7 @@ TEST(ModelEditRemoveIsolatedDarts, RenumbersTheRestInEveryArrayRecordAndAttribut
     const auto vertex = edit.add_vertex_with_origin(VertexAttr{Dart{4}, {}, {}}, EditOrigin::fresh());
     const auto edge = edit.add_edge_with_origin(EdgeAttr{Dart{2}, geometry::dim3::Line{}, {}}, EditOrigin::fresh());
     topology::PcurveMap pcurves;
-    pcurves.emplace(Dart{2}, geometry::dim2::TrimmedCurve2{geometry::dim2::Line2{}, {0.0, 1.0}});
+    pcurves.emplace(Dart{2}, geometry::dim2::TrimmedCurve2{geometry::dim2::Line2{}, {{0.0}, {1.0}}});
     const auto face = edit.add_face_with_origin(FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{4}, {Dart{2}},
                                                                        pcurves),
                                                 EditOrigin::fresh());
@@ -534,7 +534,7 @@ TEST(ModelEditRemoveIsolatedDarts, DropsTheRecordsOfRemovedDartsAndRekeysEveryPc
                                                      EditOrigin::fresh());
     topology::PcurveMap pcurves;
     for (const std::uint32_t dart : {0U, 2U, 4U, 5U, 6U}) {
-        pcurves.emplace(Dart{dart}, geometry::dim2::TrimmedCurve2{geometry::dim2::Line2{}, {0.0, 1.0 + dart}});
+        pcurves.emplace(Dart{dart}, geometry::dim2::TrimmedCurve2{geometry::dim2::Line2{}, {{0.0}, {1.0 + dart}}});
     }
     const auto face = edit.add_face_with_origin(FaceAttr::with_pcurves(fixtures::xy_plane(), Dart{6}, {}, pcurves),
                                                 EditOrigin::fresh());

@@ -358,16 +358,27 @@ TEST(UnwrappedFaceDomain, AnchorRotatesALoopToTheEdgeStartingOnIt) {
     expect_valid_with_cells(square.model.topology(), {4, 4, 1, 1});
 }
 
+// The unit sphere bounded by one edge round its equator on `curve`, from
+// (1, 0, 0), its pcurve the straight chart segment from u = 0 to 2 pi.
+struct EquatorFace {
+    Model model;
+    topology::FaceKey key;
+
+    explicit EquatorFace(const geometry::dim3::Curve& curve) : model(model_of(fixtures::single_edge(true))) {
+        (void)model.edit_vertices().insert(VertexAttr{Dart{0}, {1, 0, 0}, {}});
+        (void)model.edit_edges().insert(EdgeAttr{Dart{0}, curve, {}});
+        topology::PcurveMap pcurves;
+        pcurves.emplace(Dart{0}, chart_segment({0, 0}, {turn, 0}));
+        key = model.edit_faces().insert(
+            FaceAttr::with_loops(unit_sphere, {topology::LoopDefinition::wrapping(Dart{0}, geometry::dim2::Axis2::U)},
+                                 std::move(pcurves)));
+    }
+};
+
 TEST(UnwrappedFaceDomain, AnchorReanchorsAOneEdgeLoopSpanningOnePeriod) {
-    Model model = model_of(fixtures::single_edge(true));
-    (void)model.edit_vertices().insert(VertexAttr{Dart{0}, {1, 0, 0}, {}});
-    (void)model.edit_edges().insert(EdgeAttr{Dart{0}, fixtures::circle(1.0), {}});
-    topology::PcurveMap pcurves;
-    pcurves.emplace(Dart{0}, chart_segment({0, 0}, {turn, 0}));
-    const auto key = model.edit_faces().insert(
-        FaceAttr::with_loops(unit_sphere, {topology::LoopDefinition::wrapping(Dart{0}, geometry::dim2::Axis2::U)},
-                             std::move(pcurves)));
-    const Face face(model, key, false);
+    const EquatorFace equator(fixtures::circle(1.0));
+    const Model& model = equator.model;
+    const Face face(model, equator.key, false);
     const auto loops = face.loops();
     ASSERT_EQ(loops.size(), 1u);
 
@@ -395,6 +406,54 @@ TEST(UnwrappedFaceDomain, AnchorReanchorsAOneEdgeLoopSpanningOnePeriod) {
         EXPECT_NEAR(placed.curve.interval.end.value, row.curve_start + turn, 1e-9);
     }
     expect_valid_with_cells(model.topology(), {1, 1, 1, 1});
+}
+
+// The equator's one-edge loop, its curve the circle or the same circle as
+// a NURBS curve. However the loop is placed, the placed pcurve's ends lie on
+// the surface where the placed curve's ends lie, and a NURBS curve is read
+// only inside its domain: it evaluates clamped there, so a curve moved past
+// the domain's end would stop short of the point the pcurve ends at.
+TEST(UnwrappedFaceDomain, AReanchoredOneEdgeLoopKeepsItsCurveOnItsPcurve) {
+    const geometry::dim3::Curve circle = fixtures::circle(1.0);
+    const auto nurbs = circle.to_nurbs();
+    ASSERT_TRUE(nurbs.has_value());
+    struct Row {
+        const char* name;
+        geometry::dim3::Curve curve;
+        double anchor;
+    };
+    const std::vector<Row> rows{
+        {"circle, half a turn", circle, std::numbers::pi},
+        {"circle, a quarter turn", circle, std::numbers::pi / 2.0},
+        {"NURBS circle, half a turn", *nurbs, std::numbers::pi},
+        {"NURBS circle, a quarter turn", *nurbs, std::numbers::pi / 2.0},
+        {"NURBS circle, on its start", *nurbs, turn},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const EquatorFace equator(row.curve);
+        const Model& model = equator.model;
+        const Face face(model, equator.key, false);
+        const auto loops = face.loops();
+        ASSERT_EQ(loops.size(), 1u);
+        std::vector<UnwrappedFaceDomainCurve> pieces;
+        Vector2 offset{0, 0};
+        const PlacementAnchor anchor{row.anchor, turn, geometry::dim2::Axis2::U};
+        ASSERT_TRUE(place_loop(face, loops[0], sphere_periods, anchor, pieces, offset).has_value());
+        ASSERT_EQ(pieces.size(), 1u);
+        const auto& placed = pieces[0];
+        const double t0 = placed.curve.interval.start.value;
+        const double t1 = placed.curve.interval.end.value;
+        if (const auto* spline = row.curve.get_if<geometry::dim3::nurbs::NurbsCurve>()) {
+            const auto [lo, hi] = spline->domain();
+            EXPECT_GE(std::min(t0, t1), lo - 1e-12);
+            EXPECT_LE(std::max(t0, t1), hi + 1e-12);
+        }
+        const auto on_surface = [](Point2 p) { return unit_sphere.point_at(p.x, p.y); };
+        EXPECT_LE(geometry::distance(on_surface(placed.chart_start()), placed.curve.curve.point_at(t0)), 1e-9);
+        EXPECT_LE(geometry::distance(on_surface(placed.chart_end()), placed.curve.curve.point_at(t1)), 1e-9);
+        expect_valid_with_cells(model.topology(), {1, 1, 1, 1});
+    }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "geometry/dim3/intersections/surface_surface/touching_cylinders.h"
 #include "geometry/dim3/intersections/surface_surface/touching_points.h"
 #include "geometry/dim3/intersections/surface_surface/tracer.h"
+#include "geometry/nearest_on_segment.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 
@@ -428,12 +429,7 @@ bool lies_along_samples(std::span<const SurfaceIntersectionBranch> branches, con
     for (const auto& branch : branches) {
         const auto& samples = branch.samples;
         for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
-            const Vector3 chord = samples[i + 1].point - samples[i].point;
-            const double length_squared = chord.length_squared();
-            const double s = length_squared > 0.0
-                                 ? std::clamp(dot(p - samples[i].point, chord) / length_squared, 0.0, 1.0)
-                                 : 0.0;
-            if (distance(samples[i].point + s * chord, p) <= tolerance) return true;
+            if (distance_to_segment(p, samples[i].point, samples[i + 1].point) <= tolerance) return true;
         }
     }
     return false;

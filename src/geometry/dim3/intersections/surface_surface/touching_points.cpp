@@ -15,6 +15,7 @@
 #include "geometry/dim3/intersections/surface_surface/refit_with_denser_trace.h"
 #include "geometry/dim3/intersections/surface_surface/tracer.h"
 #include "geometry/dim3/torus.h"
+#include "geometry/nearest_on_segment.h"
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 
@@ -636,10 +637,8 @@ std::optional<Meeting> meeting_of(const VertexHalf& one, const VertexHalf& other
             if (best && length >= best->length) break;
             const Point3& q = others[j].point;
             const Vector3 chord = others[j + 1].point - q;
-            const double length_squared = chord.length_squared();
-            if (!(length_squared > 0.0) || !(dot(heading, chord) < 0.0)) continue;
-            const double s = std::clamp(dot(p - q, chord) / length_squared, 0.0, 1.0);
-            if (distance(q + s * chord, p) <= reach) best = Meeting{i, j, length};
+            if (!(chord.length_squared() > 0.0) || !(dot(heading, chord) < 0.0)) continue;
+            if (distance_to_segment(p, q, others[j + 1].point) <= reach) best = Meeting{i, j, length};
         }
     }
     return best;

@@ -11,6 +11,7 @@
 #include "geometry/dim2/axis2.h"
 #include "geometry/dim3/intersections/surface_surface/closed_period.h"
 #include "geometry/dim3/nurbs/prepared_nurbs_surface.h"
+#include "geometry/nearest_on_segment.h"
 #include "support/float_order.h"
 #include "support/lu.h"
 
@@ -483,14 +484,6 @@ std::optional<TraceState> pole_landing(const PreparedPair& prepared, const Param
 // step cut short by the boundary that still moves. False for NaN sizes.
 bool can_step(double s, double t, double h, const IntersectionOptions& options) {
     return s >= options.min_step || (s > options.step_tolerance && t <= h);
-}
-
-// The distance (mm) from p to the segment from a to b.
-double distance_to_segment(const Point3& p, const Point3& a, const Point3& b) {
-    const Vector3 chord = b - a;
-    const double length_squared = chord.length_squared();
-    const double s = length_squared > 0.0 ? std::clamp(dot(p - a, chord) / length_squared, 0.0, 1.0) : 0.0;
-    return distance(a + s * chord, p);
 }
 
 // How far (as a share of the step's chord) the seed may lie off the chord

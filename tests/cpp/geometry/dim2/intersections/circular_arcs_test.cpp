@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "geometry/dim2/ellipse2.h"
 
 namespace vorel::geometry::dim2::intersections {
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 std::vector<Bezier2> spans_of(const std::expected<NurbsCurve2, NurbsError>& curve) {
     EXPECT_TRUE(curve.has_value());

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <string>
 
@@ -13,8 +12,6 @@
 
 namespace vorel::geometry::dim3::intersections::surface_surface {
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 // The torus (2, 0.5) about z: its NURBS form is what the search sees, as
 // of a spline wall.
