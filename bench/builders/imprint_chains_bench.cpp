@@ -52,7 +52,7 @@ void normalize_repeatedly(benchmark::State& state, const SquareFace& square, con
     for (auto _ : state) {
         ContactRecorder recorder;
         recorder.imprints[square.face] = imprints;
-        benchmark::DoNotOptimize(normalize_face_imprint_chains(square.model, recorder, 1e-10));
+        benchmark::DoNotOptimize(normalize_face_imprint_chains(square.model, recorder, 1e-10, 1e-10));
         benchmark::DoNotOptimize(recorder.imprints.size());
     }
 }

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstddef>
-#include <numbers>
 #include <random>
 #include <vector>
 
@@ -31,8 +30,6 @@ using vorel::topology::Dart;
 using vorel::topology::FaceKey;
 using vorel::topology::LoopDefinition;
 using vorel::topology::PcurveMap;
-
-constexpr double half_pi = std::numbers::pi / 2.0;
 
 // Adds a clockwise square hole with corners `corners` (chart points, each
 // put in space by `at`) to the face of `model`, joined by a bridge inserted
