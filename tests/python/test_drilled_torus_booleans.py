@@ -11,13 +11,6 @@ import boolean_campaign as campaign
 from vorel.core.measurement import solid_properties
 from vorel.core.modeling import booleans
 
-# Not mended yet: the fuse with the cylinder, which closes off the hole's
-# bottom as a void, files the hole's wall and bottom there as a shell of
-# their own, the cut taken the other way round loses most of the drill,
-# and the pair of tori leaves a shell open.
-OPEN = pytest.mark.xfail(strict=True, reason="a tool across a blind hole in a torus is not answered yet")
-
-
 def volume(solid):
     return solid_properties(solid).amount
 
@@ -44,7 +37,6 @@ PAIRS = {
 }
 
 
-@OPEN
 @pytest.mark.parametrize("seed, index", PAIRS.values(), ids=PAIRS.keys())
 def test_a_tool_across_a_blind_hole_keeps_the_identities(seed, index):
     base, drill, tool = drilled_pair(seed, index)
@@ -66,7 +58,6 @@ def test_a_tool_across_a_blind_hole_keeps_the_identities(seed, index):
     assert got["cut"] == pytest.approx(left, abs=1e-9 * scale)
 
 
-@OPEN
 def test_cutting_the_tool_first_then_the_drill_leaves_the_same_region():
     # The torus less the cylinder, then less the drill: the region is the
     # torus less both, whichever goes first, and the drill's part outside
@@ -81,7 +72,6 @@ def test_cutting_the_tool_first_then_the_drill_leaves_the_same_region():
     assert volume(first_tool) == pytest.approx(exact, abs=1e-9 * torus_volume(*base.sizes))
 
 
-@OPEN
 @pytest.mark.parametrize("operation", ["cut", "intersect"])
 def test_answers_across_a_blind_hole_read_back_from_step(operation):
     # The cylinder crosses the hole near its bottom, its axis 0.02 from the

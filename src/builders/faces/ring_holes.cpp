@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_set>
+#include <vector>
 
 #include "builders/faces/loop_queries.h"
 #include "support/check.h"
@@ -109,6 +110,51 @@ double chain_level_at(const WrappingChain& chain, double along, Axis2 axis, std:
     return level_at_crossing(crossing, along, axis, period);
 }
 
+// The levels, in increasing order, at which the chain passes `along` on
+// `axis`: one per stretch between two samples of a link (32 each) whose
+// ends lie on either side of the place, a sample at the place counting
+// with those past it, so that a chain through a sample passes there once.
+// A step whose gaps differ by half a period or more wraps round the far
+// side of the period and passes nothing.
+std::vector<double> chain_levels_at(const WrappingChain& chain, double along, Axis2 axis,
+                                    std::optional<double> period) {
+    std::vector<double> levels;
+    const double wrap = period ? *period / 2.0 : std::numeric_limits<double>::infinity();
+    for (const auto& link : chain.links) {
+        double before = gap_to(coordinate_along(link.imprint.pcurve.point_at(0.0), axis), along, period);
+        for (int k = 1; k <= link_samples; ++k) {
+            const double t = static_cast<double>(k) / link_samples;
+            const double gap = gap_to(coordinate_along(link.imprint.pcurve.point_at(t), axis), along, period);
+            if ((before < 0.0) != (gap < 0.0) && std::abs(gap - before) < wrap) {
+                const Crossing stretch{&link.imprint, t - 1.0 / link_samples, t};
+                levels.push_back(level_at_crossing(stretch, along, axis, period));
+            }
+            before = gap;
+        }
+    }
+    std::ranges::sort(levels);
+    return levels;
+}
+
+// How far `point` lies from the chain across its axis, positive above it.
+// A chain once around passes each place along the axis an odd number of
+// times: once where it runs straight round, three times or more where it
+// winds back along the axis. The point lies above the chain where an odd
+// number of those passes lie below it, and is measured from the nearest
+// pass between it and the chain's other side; the pass nearest in the
+// samples can be one that the chain winds back from. Where the passes do
+// not number odd, from the level of `chain_level_at`.
+double offset_across_chain(const WrappingChain& chain, geometry::Point2 point, Axis2 axis,
+                           std::optional<double> period) {
+    const double along = coordinate_along(point, axis);
+    const double level = coordinate_along(point, other_axis(axis));
+    const auto levels = chain_levels_at(chain, along, axis, period);
+    if (levels.size() % 2 == 0) return level - chain_level_at(chain, along, axis, period);
+    const auto next = std::ranges::lower_bound(levels, level);
+    const auto below = static_cast<std::size_t>(next - levels.begin());
+    return below % 2 == 1 ? level - levels[below - 1] : level - *next;
+}
+
 }  // namespace
 
 std::optional<std::vector<LoopCut>> cut_tree_from(const model::Model& model, std::span<const std::vector<Dart>> loops,
@@ -193,7 +239,6 @@ std::expected<std::vector<bool>, FaceImprintSplitError> holes_to_moved(const top
                                                                        std::span<const Dart> holes, Dart kept_loop,
                                                                        const WrappingChain& chain) {
     const Axis2 axis = chain.axis;
-    const Axis2 across = other_axis(axis);
     const auto period = period_along(attr.surface.periodicity(), axis);
     const auto middle_of = [&](Dart seed) -> std::optional<geometry::Point2> {
         const auto found = attr.pcurves.find(seed);
@@ -202,14 +247,12 @@ std::expected<std::vector<bool>, FaceImprintSplitError> holes_to_moved(const top
     };
     const auto kept_middle = middle_of(kept_loop);
     if (!kept_middle) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, kept_loop});
-    const double kept_side = coordinate_along(*kept_middle, across) -
-                             chain_level_at(chain, coordinate_along(*kept_middle, axis), axis, period);
+    const double kept_side = offset_across_chain(chain, *kept_middle, axis, period);
     std::vector<bool> to_moved;
     for (const Dart hole : holes) {
         const auto middle = middle_of(hole);
         if (!middle) return std::unexpected(FaceImprintSplitError::MissingPcurve{face, hole});
-        const double side = coordinate_along(*middle, across) -
-                            chain_level_at(chain, coordinate_along(*middle, axis), axis, period);
+        const double side = offset_across_chain(chain, *middle, axis, period);
         if (std::abs(side) <= imprint_tolerance)
             return std::unexpected(FaceImprintSplitError::InnerLoopUnassigned{face});
         to_moved.push_back(side * kept_side < 0.0);
@@ -219,8 +262,7 @@ std::expected<std::vector<bool>, FaceImprintSplitError> holes_to_moved(const top
 
 double offset_from_chain(const topology::FaceAttr& attr, geometry::Point2 point, const WrappingChain& chain) {
     const auto period = period_along(attr.surface.periodicity(), chain.axis);
-    return coordinate_along(point, other_axis(chain.axis)) -
-           chain_level_at(chain, coordinate_along(point, chain.axis), chain.axis, period);
+    return offset_across_chain(chain, point, chain.axis, period);
 }
 
 std::expected<std::vector<double>, FaceImprintSplitError> hole_offsets_from_chain(const topology::FaceAttr& attr,

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <numbers>
 
 #include "builders/faces/imprint_fixtures.h"
+#include "geometry/dim3/cylinder.h"
 #include "geometry/dim3/frame.h"
 #include "geometry/dim3/surface.h"
 #include "geometry/dim3/torus.h"
@@ -63,6 +65,50 @@ TEST(RingHoles, OffsetFromAChainSlantedAcrossItsAxisIsReadWhereTheChainPasses) {
         SCOPED_TRACE(row.name);
         const Point2 point{row.u, slanted_level(row.u) + row.offset};
         EXPECT_NEAR(offset_from_chain(attr, point, chain), row.offset, 1e-12);
+    }
+}
+
+// A chain once around a cylinder along u that winds back on itself: up to
+// u = 4, back to u = 2 and on round to 2 pi, rising in v all the way, three
+// straight links. Between u = 2 and u = 4 it passes each place three times;
+// a point there lies above the chain where one or three passes lie below it,
+// and its offset is read from the nearest pass on the chain's other side.
+TEST(RingHoles, OffsetFromAChainThatWindsBackCountsThePassesBelow) {
+    const geometry::dim3::Surface surface = geometry::dim3::Cylinder{geometry::dim3::Frame::xyz(), 1.0};
+    const auto attr = topology::FaceAttr::closed(surface, topology::Dart{});
+    const std::array<Point2, 4> corners = {Point2{0.0, 1.0}, Point2{4.0, 1.5}, Point2{2.0, 2.5}, Point2{tau, 3.0}};
+    WrappingChain chain{{}, Axis2::U};
+    for (std::size_t k = 0; k < 3; ++k) {
+        chain.links.push_back({torus_imprint(surface, corners[k], corners[k + 1]), k, {0.0, 1.0}});
+    }
+    // The level in v of link k where it passes `u`.
+    const auto level = [&](std::size_t k, double u) {
+        const Point2 a = corners[k];
+        const Point2 b = corners[k + 1];
+        return a.y + (u - a.x) / (b.x - a.x) * (b.y - a.y);
+    };
+    struct Row {
+        const char* name;
+        double u;
+        double v;
+        double offset;
+    };
+    const double u = 3.1;
+    const double w = 5.0;
+    const Row rows[] = {
+        {"below all three passes", u, 1.2, 1.2 - level(0, u)},
+        {"above the first pass", u, 1.7, 1.7 - level(0, u)},
+        {"just above the first pass", u, level(0, u) + 1e-3, 1e-3},
+        {"just below the pass back", u, level(1, u) - 1e-3, level(1, u) - level(0, u) - 1e-3},
+        {"just above the pass back", u, level(1, u) + 1e-3, 1e-3 - (level(2, u) - level(1, u))},
+        {"just below the last pass", u, level(2, u) - 1e-3, -1e-3},
+        {"above all three passes", u, 2.9, 2.9 - level(2, u)},
+        {"below where it passes once", w, 2.6, 2.6 - level(2, w)},
+        {"above where it passes once", w, 2.95, 2.95 - level(2, w)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NEAR(offset_from_chain(attr, {row.u, row.v}, chain), row.offset, 1e-12);
     }
 }
 
