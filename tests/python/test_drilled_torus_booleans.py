@@ -11,6 +11,7 @@ import boolean_campaign as campaign
 from vorel.core.measurement import solid_properties
 from vorel.core.modeling import booleans
 
+
 def volume(solid):
     return solid_properties(solid).amount
 
